@@ -1,0 +1,74 @@
+#pragma once
+
+class RampManager;
+
+/** The interface every sound module of the engine implements: the voice and the five effects.
+    Each module owns a list of integer parameters and processes one stereo sample at a time. */
+class OrnFX
+{
+public:
+    virtual ~OrnFX() = default;
+
+    virtual void prepare (double rate)
+    {
+        sampleRate = rate;
+        silenceCounter = 0;
+        silenceHold = (int) (rate * 0.5);
+    }
+
+    virtual int getNumParameters() const = 0;
+    virtual void setParameter (int index, int value) = 0;
+    virtual int getParameter (int index) const = 0;
+    virtual int getParameterMin (int) const { return 0; }
+    virtual int getParameterMax (int) const { return 100; }
+    virtual int getParameterDefault (int) const { return 0; }
+    virtual const char* getParameterName (int index) const = 0;
+
+    /** Choice labels of a parameter whose value indexes a list, or nullptr with count 0. */
+    virtual const char* const* getParameterChoices (int, int* count) const
+    {
+        if (count != nullptr)
+            *count = 0;
+        return nullptr;
+    }
+
+    virtual void handleMidi (int /*status*/, int /*data1*/, int /*data2*/) {}
+
+    /** Processes one sample of each channel in place. */
+    virtual void process (float* left, float* right) = 0;
+
+    virtual void setRamp (RampManager* manager) { ramp = manager; }
+
+    double getSampleRate() const { return sampleRate; }
+
+    /** Target of the effect's bypass ramp: 1 bypasses the effect, 0 lets it act. */
+    void setBypassTarget (float target) { bypassTarget = target; }
+    float getBypassTarget() const { return bypassTarget; }
+    float getBypassAmount() const { return bypassAmount; }
+    float* getBypassAmountAddress() { return &bypassAmount; }
+
+protected:
+    /** Silence gate shared by the effects: true while the module has to run for this sample. */
+    bool gateOpen (float inLeft, float inRight) noexcept
+    {
+        if (inLeft > 1.0e-6f || inLeft < -1.0e-6f || inRight > 1.0e-6f || inRight < -1.0e-6f)
+            silenceCounter = silenceHold;
+        return silenceCounter != 0;
+    }
+
+    /** Keeps the gate open while the effect's own signal (its tail) is audible. */
+    void updateGate (float internalSignal) noexcept
+    {
+        if (internalSignal > 1.0e-6f || internalSignal < -1.0e-6f)
+            silenceCounter = silenceHold;
+        else if (silenceCounter > 0)
+            --silenceCounter;
+    }
+
+    double sampleRate = 44100.0;
+    RampManager* ramp = nullptr;
+    int silenceCounter = 0;
+    int silenceHold = 22050;
+    float bypassTarget = 0.0f;
+    float bypassAmount = 0.0f;
+};

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on a fresh Debian 12 machine:
+# Debian packages, JUCE 8.0.6 built from the next Debian release's source package
+# into a private prefix, and Steinberg's VST3 validator. Safe to re-run: finished
+# steps are skipped.
+set -euo pipefail
+
+DEPS="${ORK_DEPS:-/opt/ork8810-deps}"
+JUCE_VERSION=8.0.6
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+
+log() { printf '== %s\n' "$*"; }
+
+add_trixie_sources() {
+    local list=/etc/apt/sources.list.d/ork8810-trixie-src.sources
+    local pin=/etc/apt/preferences.d/ork8810-trixie-pin
+    [ -f "$list" ] && [ -f "$pin" ] && return 0
+    local uri
+    uri=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(TARGET_OF)' \
+          | awk '$2=="bookworm" && $3=="deb"{print $1; exit}')
+    [ -n "$uri" ] || { echo "no bookworm archive found in apt's sources" >&2; exit 1; }
+    $SUDO tee "$list" >/dev/null <<SRC
+Types: deb-src
+URIs: $uri
+Suites: trixie
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    $SUDO tee "$pin" >/dev/null <<PIN
+Package: *
+Pin: release n=trixie
+Pin-Priority: -1
+PIN
+}
+
+PACKAGES=(
+    g++ cmake ninja-build pkg-config dpkg-dev patch
+    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrender-dev
+    libxcomposite-dev libxrandr-dev libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev
+    zlib1g-dev libflac-dev libvorbis-dev libcurl4-openssl-dev
+    libgtest-dev libgmock-dev
+    xvfb xauth x11-utils imagemagick
+    ardour sox
+    timgm6mb-soundfont fluid-soundfont-gm
+)
+
+install_packages() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ] || [ ! -f /etc/apt/sources.list.d/ork8810-trixie-src.sources ]; then
+        add_trixie_sources
+        log "apt-get update"
+        $SUDO apt-get update -qq
+    fi
+    if [ ${#missing[@]} -gt 0 ]; then
+        log "installing ${missing[*]}"
+        $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build_juce() {
+    if [ -f "$DEPS/juce/lib/cmake/JUCE-$JUCE_VERSION/JUCEConfig.cmake" ]; then return 0; fi
+    log "building JUCE $JUCE_VERSION into $DEPS/juce"
+    local work="$DEPS/src"
+    $SUDO mkdir -p "$work" && $SUDO chown "$(id -u)" "$DEPS" "$work"
+    cd "$work"
+    rm -rf juce-*
+    apt-get source -qq juce/trixie
+    local src
+    src=$(find . -maxdepth 1 -type d -name 'juce-*' | head -n1)
+    cd "$src"
+    patch -R -p1 < debian/patches/debian_cmake.patch
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$DEPS/juce" -DJUCE_BUILD_EXTRAS=OFF -DJUCE_BUILD_EXAMPLES=OFF >/dev/null
+    cmake --build build
+    cmake --install build >/dev/null
+}
+
+build_validator() {
+    if [ -x "$DEPS/vst3sdk/validator" ]; then return 0; fi
+    log "building the VST3 validator"
+    local work="$DEPS/src/vst3sdk"
+    rm -rf "$work" && mkdir -p "$work" && cd "$work"
+    apt-get source --download-only -qq vst3sdk/trixie || true
+    local main
+    main=$(ls vst3sdk_*.orig.tar.* | head -n1)
+    mkdir sdk && tar -xf "$main" -C sdk --strip-components=1
+    for part in base cmake pluginterfaces public-sdk; do
+        local tarball dest
+        tarball=$(ls vst3sdk_*.orig-"$part".tar.* | head -n1)
+        dest="sdk/$part"; [ "$part" = public-sdk ] && dest="sdk/public.sdk"
+        rm -rf "$dest" && mkdir -p "$dest"
+        tar -xf "$tarball" -C "$dest" --strip-components=1
+    done
+    rm -rf sdk/public.sdk/samples/vst-hosting/{editorhost,audiohost,inspectorapp}
+    cmake -S sdk -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DSMTG_ENABLE_VST3_PLUGIN_EXAMPLES=OFF -DSMTG_ENABLE_VSTGUI_SUPPORT=OFF \
+        -DSMTG_RUN_VST_VALIDATOR=OFF >/dev/null
+    cmake --build build --target validator
+    cp "$(find build -type f -name validator -perm -u+x | head -n1)" "$DEPS/vst3sdk/validator" 2>/dev/null || {
+        mkdir -p "$DEPS/vst3sdk"; cp "$(find build -type f -name validator -perm -u+x | head -n1)" "$DEPS/vst3sdk/validator"; }
+}
+
+install_packages
+build_juce
+build_validator
+log "dependencies ready in $DEPS"
