@@ -2,21 +2,34 @@
 
 #include "OrnFX.h"
 
-/** Placeholder until the effect's sound is built: passes its input unchanged. */
-class OrnExciter : public OrnFX
+/** Brightens the voice: a short fractional delay whose first and second differences are mixed
+    back in. Mono in (left), the same sample out on both channels. */
+class OrnExciter final : public OrnFX
 {
 public:
     static constexpr int numParameters = 2;
 
+    void prepare (double rate) override;
+
     int getNumParameters() const override { return numParameters; }
-    void setParameter (int index, int value) override { if (index >= 0 && index < numParameters) values[index] = value; }
-    int getParameter (int index) const override { return index >= 0 && index < numParameters ? values[index] : 0; }
-    int getParameterMin (int index) const override { static const int t[] = { 0, -100 }; return t[index]; }
-    int getParameterMax (int index) const override { static const int t[] = { 100, 100 }; return t[index]; }
-    int getParameterDefault (int index) const override { static const int t[] = { 0, 0 }; return t[index]; }
-    const char* getParameterName (int index) const override { static const char* const t[] = { "EX:FREQ", "EX:MIX" }; return t[index]; }
-    void process (float*, float*) override {}
+    void setParameter (int index, int value) override;
+    int getParameter (int index) const override;
+    int getParameterMin (int index) const override;
+    int getParameterMax (int index) const override;
+    int getParameterDefault (int index) const override;
+    const char* getParameterName (int index) const override;
+
+    void process (float* left, float* right) override;
 
 private:
+    void rampTo (float& value, float target);
+
+    static constexpr int historySize = 32;
+
     int values[numParameters] {};
+    int writeIndex = 0;
+    float frequencyTarget = 0.0f, frequency = 0.0f;
+    float mixTarget = 0.0f, mix = 0.1f;
+    float inputHistory[historySize] {};
+    float differenceHistory[historySize] {};
 };

@@ -1,0 +1,108 @@
+#include "OrnExciter.h"
+#include "RampManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace
+{
+    struct ParameterInfo { const char* name; int minimum, maximum, defaultValue; };
+
+    constexpr ParameterInfo parameterInfo[OrnExciter::numParameters] = {
+        { "EX:FREQ", 0, 100, 0 },
+        { "EX:MIX", -100, 100, 0 },
+    };
+
+    constexpr float rampSeconds = 0.1f;
+
+    bool isValidIndex (int index) { return index >= 0 && index < OrnExciter::numParameters; }
+}
+
+void OrnExciter::prepare (double rate)
+{
+    OrnFX::prepare (rate);
+
+    if (ramp != nullptr)
+    {
+        ramp->cancel (&frequency);
+        ramp->cancel (&mix);
+    }
+
+    frequency = frequencyTarget;
+    mix = mixTarget;
+    std::fill (std::begin (inputHistory), std::end (inputHistory), 0.0f);
+    std::fill (std::begin (differenceHistory), std::end (differenceHistory), 0.0f);
+    writeIndex = 0;
+}
+
+void OrnExciter::setParameter (int index, int value)
+{
+    if (! isValidIndex (index))
+        return;
+
+    // Program bytes reach us unchecked from files and dumps, so the range is enforced here.
+    const auto& info = parameterInfo[index];
+    value = std::clamp (value, info.minimum, info.maximum);
+    values[index] = value;
+
+    if (index == 0)
+    {
+        frequencyTarget = std::clamp ((float) value * 0.01f, 0.0f, 1.0f);
+        rampTo (frequency, frequencyTarget);
+    }
+    else
+    {
+        mixTarget = (float) value * 0.01f;
+        rampTo (mix, mixTarget);
+    }
+}
+
+int OrnExciter::getParameter (int index) const            { return isValidIndex (index) ? values[index] : 0; }
+int OrnExciter::getParameterMin (int index) const         { return isValidIndex (index) ? parameterInfo[index].minimum : 0; }
+int OrnExciter::getParameterMax (int index) const         { return isValidIndex (index) ? parameterInfo[index].maximum : 0; }
+int OrnExciter::getParameterDefault (int index) const     { return isValidIndex (index) ? parameterInfo[index].defaultValue : 0; }
+const char* OrnExciter::getParameterName (int index) const { return isValidIndex (index) ? parameterInfo[index].name : ""; }
+
+void OrnExciter::rampTo (float& value, float target)
+{
+    if (ramp != nullptr)
+        ramp->setTarget (&value, target, rampSeconds);
+    else
+        value = target;
+}
+
+void OrnExciter::process (float* left, float* right)
+{
+    if (! gateOpen (*left, *right))
+        return;
+
+    constexpr int mask = historySize - 1;
+    const float x = *left;
+
+    // 1 sample at full frequency up to 21 samples at zero: the delay sets where the emphasis peaks.
+    const float delay = 1.0f + (1.0f - frequency) * 20.0f;
+    float readPosition = (float) writeIndex - delay;
+    if (readPosition < 0.0f)
+        readPosition += (float) historySize;
+
+    const int k = (int) readPosition;
+    const float fraction = readPosition - (float) k;
+    const int k0 = k & mask;
+    const int k1 = (k + 1) & mask;
+
+    const float a = inputHistory[k0] + (inputHistory[k1] - inputHistory[k0]) * fraction;
+    const float b = differenceHistory[k0] + (differenceHistory[k1] - differenceHistory[k0]) * fraction;
+
+    const float e = x - a;
+    inputHistory[writeIndex] = x;
+    differenceHistory[writeIndex] = e;
+
+    const float wet = a - 2.0f * mix * (e - b);
+    const float out = x * bypassAmount + wet * (1.0f - bypassAmount);
+    *left = out;
+    *right = out;
+
+    writeIndex = (writeIndex + 1) & mask;
+    updateGate (std::max (std::abs (a), std::abs (b)));
+}
