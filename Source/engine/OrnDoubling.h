@@ -2,21 +2,47 @@
 
 #include "OrnFX.h"
 
-/** Placeholder until the effect's sound is built: passes its input unchanged. */
-class OrnDoubling : public OrnFX
+#include <cstdint>
+#include <vector>
+
+/** Mixes a short delayed copy (up to 100 ms) into the voice, with optional feedback for a slap
+    sound. Mono in (left), the same sample out on both channels. */
+class OrnDoubling final : public OrnFX
 {
 public:
     static constexpr int numParameters = 2;
 
+    OrnDoubling();
+
+    void prepare (double rate) override;
+
     int getNumParameters() const override { return numParameters; }
-    void setParameter (int index, int value) override { if (index >= 0 && index < numParameters) values[index] = value; }
-    int getParameter (int index) const override { return index >= 0 && index < numParameters ? values[index] : 0; }
-    int getParameterMin (int index) const override { static const int t[] = { 0, 0 }; return t[index]; }
-    int getParameterMax (int index) const override { static const int t[] = { 100, 100 }; return t[index]; }
-    int getParameterDefault (int index) const override { static const int t[] = { 30, 0 }; return t[index]; }
-    const char* getParameterName (int index) const override { static const char* const t[] = { "DB:TIME", "DB:MIX" }; return t[index]; }
-    void process (float*, float*) override {}
+    void setParameter (int index, int value) override;
+    int getParameter (int index) const override;
+    int getParameterMin (int index) const override;
+    int getParameterMax (int index) const override;
+    int getParameterDefault (int index) const override;
+    const char* getParameterName (int index) const override;
+
+    void process (float* left, float* right) override;
 
 private:
-    int values[numParameters] {};
+    void designFilters();
+    void rampTo (float& value, float target);
+
+    static constexpr int lineLength = 8192;
+
+    int values[numParameters] { 30, 0 };
+    int delay = 1323;
+    float feedbackTarget = 0.0f, feedback = 0.0f;
+    float wetTarget = 0.0f, wet = 0.0f;
+
+    // First-order DC blocker and top-end low-pass on the delayed signal.
+    float highPassA1 = 0.0f, highPassB0 = 1.0f, highPassB1 = 0.0f;
+    float lowPassA1 = 0.0f, lowPassB0 = 1.0f, lowPassB1 = 0.0f;
+    float previousDelayed = 0.0f, previousHighPass = 0.0f, previousLowPass = 0.0f;
+
+    // 16-bit storage halves the line's memory; the power-of-two length wraps by masking.
+    std::vector<int16_t> line;
+    int writeIndex = 0;
 };
