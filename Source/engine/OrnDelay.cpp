@@ -1,0 +1,179 @@
+#include "OrnDelay.h"
+#include "RampManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    struct ParameterInfo { const char* name; int minimum, maximum, defaultValue; };
+
+    constexpr ParameterInfo parameterInfo[OrnDelay::numParameters] = {
+        { "DL:TIME", 0, 100, 50 },
+        { "DL:DAMP", 0, 100, 0 },
+        { "DL:FEEDBACK", 0, 100, 0 },
+        { "DL:MIX", 0, 100, 0 },
+    };
+
+    constexpr float rampSeconds = 0.1f;
+
+    bool isValidIndex (int index) { return index >= 0 && index < OrnDelay::numParameters; }
+
+    /** Bilinear prewarp constant. A first-order section whose corner reaches half the rate loses
+        its stability, so at rates of 40 kHz and below the corner is held just under Nyquist. */
+    double prewarp (double cornerHz, double rate)
+    {
+        constexpr double pi = 3.141592653589793;
+        return std::tan (pi * std::min (cornerHz, rate * 0.49) / rate);
+    }
+
+    double lowPassCorner (double d)
+    {
+        if (d <= 20.0) return 20000.0 - 600.0 * d;
+        if (d <= 40.0) return 8000.0 - 200.0 * (d - 20.0);
+        if (d <= 60.0) return 4000.0 - 100.0 * (d - 40.0);
+        if (d <= 80.0) return 2000.0 - 50.0 * (d - 60.0);
+        return 1000.0 - 25.0 * (d - 80.0);
+    }
+
+    double highPassCorner (double d)
+    {
+        if (d <= 0.0)  return 1.0;
+        if (d <= 25.0) return 5.0 * d;
+        if (d <= 50.0) return 125.0 + 5.0 * (d - 25.0);
+        if (d <= 75.0) return 250.0 + 10.0 * (d - 50.0);
+        return 500.0 + 20.0 * (d - 75.0);
+    }
+}
+
+OrnDelay::OrnDelay()
+    : line ((size_t) lineLength, 0)
+{
+}
+
+void OrnDelay::prepare (double rate)
+{
+    OrnFX::prepare (rate);
+    designDamping (values[1]);
+    previousDelayed = previousHighPass = previousLowPass = 0.0f;
+    std::fill (line.begin(), line.end(), (int16_t) 0);
+}
+
+int OrnDelay::delayForTime (int time)
+{
+    time = std::clamp (time, 0, 100);
+
+    // 2.5 ms steps up to 125 ms at 50 and 20 ms steps from 100 ms at 60 upwards. In between the
+    // time glides evenly from the one to the other, so no step of the knob jumps or wraps round.
+    int samples;
+    if (time <= 50)
+        samples = (int) ((float) time * 110.25f);
+    else if (time < 60)
+        samples = 5512 - (time - 50) * (5512 - 4410) / 10;
+    else
+        samples = (time - 60) * 882 + 4410;
+
+    // A delay of 0 would read the slot about to be written, i.e. the oldest sample in the line.
+    return std::max (1, samples);
+}
+
+void OrnDelay::designDamping (int damp)
+{
+    const double d = (double) std::clamp (damp, 0, 100);
+
+    const double kLow = prewarp (lowPassCorner (d), sampleRate);
+    const double c = (1.0 - kLow) / (1.0 + kLow);
+    lowPassA1 = (float) c;
+    lowPassB0 = (float) ((1.0 - c) * 0.5);
+    lowPassB1 = lowPassB0;
+
+    const double kHigh = prewarp (highPassCorner (d), sampleRate);
+    const double a = (1.0 - kHigh) / (1.0 + kHigh);
+    highPassA1 = (float) a;
+    highPassB0 = (float) ((1.0 + a) * 0.5);
+    highPassB1 = (float) (-(1.0 + a) * 0.5);
+}
+
+void OrnDelay::setParameter (int index, int value)
+{
+    if (! isValidIndex (index))
+        return;
+
+    // Program bytes reach us unchecked from files and dumps, so the range is enforced here.
+    const auto& info = parameterInfo[index];
+    value = std::clamp (value, info.minimum, info.maximum);
+    values[index] = value;
+
+    switch (index)
+    {
+        case 0:
+            delay = delayForTime (value);
+            break;
+
+        case 1:
+            designDamping (value);
+            break;
+
+        case 2:
+            if (value <= 50)
+                feedbackTarget = (float) value * 0.006f;
+            else if (value < 100)
+                feedbackTarget = (float) (value - 50) * 0.02f * 0.7f + 0.3f;
+            else
+                feedbackTarget = 0.99f;
+            rampTo (feedback, feedbackTarget);
+            break;
+
+        default:
+            mixTarget = (float) value * 0.01f;
+            rampTo (mix, mixTarget);
+            break;
+    }
+}
+
+int OrnDelay::getParameter (int index) const            { return isValidIndex (index) ? values[index] : 0; }
+int OrnDelay::getParameterMin (int index) const         { return isValidIndex (index) ? parameterInfo[index].minimum : 0; }
+int OrnDelay::getParameterMax (int index) const         { return isValidIndex (index) ? parameterInfo[index].maximum : 0; }
+int OrnDelay::getParameterDefault (int index) const     { return isValidIndex (index) ? parameterInfo[index].defaultValue : 0; }
+const char* OrnDelay::getParameterName (int index) const { return isValidIndex (index) ? parameterInfo[index].name : ""; }
+
+void OrnDelay::rampTo (float& value, float target)
+{
+    if (ramp != nullptr)
+        ramp->setTarget (&value, target, rampSeconds);
+    else
+        value = target;
+}
+
+void OrnDelay::process (float* left, float* right)
+{
+    if (! gateOpen (*left, *right))
+        return;
+
+    constexpr int mask = lineLength - 1;
+
+    const float s = (float) line[(size_t) ((writeIndex - delay) & mask)] * (1.0f / 32767.0f);
+    const float h = highPassB0 * s + highPassB1 * previousDelayed + highPassA1 * previousHighPass;
+    const float l = lowPassB0 * h + lowPassB1 * previousHighPass + lowPassA1 * previousLowPass;
+    previousDelayed = s;
+    previousHighPass = h;
+    previousLowPass = l;
+
+    // Feeding back the filtered repeat darkens and thins every further repeat.
+    const float x = *left;
+    const float written = std::clamp (x + feedback * l, -1.0f, 1.0f);
+    line[(size_t) writeIndex] = (int16_t) (written * 32767.0f);
+
+    const float out = (1.0f - mix) * x + mix * l;
+    const float result = x * bypassAmount + out * (1.0f - bypassAmount);
+    *left = result;
+    *right = result;
+
+    writeIndex = (writeIndex + 1) & mask;
+    updateGate (std::max (std::abs (l), std::abs (h)));
+
+    // Sound still travelling through the line has yet to be heard: echoes longer than the
+    // silence hold would otherwise be swallowed and then come out late with the next note.
+    if (std::abs (written) > 1.0e-6f)
+        silenceCounter = std::max (silenceCounter, silenceHold + delay);
+}
