@@ -1,40 +1,58 @@
 #pragma once
 
 #include "OrnFX.h"
-#include "RampManager.h"
 
-/** Placeholder until the effect's sound is built: passes its input unchanged. */
-class OrnMasterEQ : public OrnFX
+/** The last stage of the instrument: a 250 Hz low shelf, a 5 kHz high shelf and a DC blocker per
+    channel, then the output gain made of OUTPUT LEVEL and EQ:GAIN. It is never bypassed. */
+class OrnMasterEQ final : public OrnFX
 {
 public:
     static constexpr int numParameters = 3;
 
+    OrnMasterEQ();
+
+    void prepare (double rate) override;
+
     int getNumParameters() const override { return numParameters; }
-    void setParameter (int index, int value) override { if (index >= 0 && index < numParameters) values[index] = value; }
-    int getParameter (int index) const override { return index >= 0 && index < numParameters ? values[index] : 0; }
-    int getParameterMin (int index) const override { static const int t[] = { -18, -18, -18 }; return t[index]; }
-    int getParameterMax (int index) const override { static const int t[] = { 18, 18, 18 }; return t[index]; }
-    int getParameterDefault (int index) const override { static const int t[] = { 0, 0, 0 }; return t[index]; }
-    const char* getParameterName (int index) const override { static const char* const t[] = { "EQ:LOW", "EQ:HIGH", "EQ:GAIN" }; return t[index]; }
-    void process (float*, float*) override {}
+    void setParameter (int index, int value) override;
+    int getParameter (int index) const override;
+    int getParameterMin (int index) const override;
+    int getParameterMax (int index) const override;
+    int getParameterDefault (int index) const override;
+    const char* getParameterName (int index) const override;
 
-    /** OUTPUT LEVEL as a factor 0..1; the output gain ramps to level squared. */
-    void setOutputLevel (float newLevel)
-    {
-        level = newLevel;
-        outputGainTarget = level * level;
-        if (ramp != nullptr)
-            ramp->setTarget (&outputGain, outputGainTarget, 0.1f);
-        else
-            outputGain = outputGainTarget;
-    }
+    void process (float* left, float* right) override;
 
-    /** Linear output gain the engine applies to the noise loop. */
-    float getOutputGain() const { return outputGain; }
-    float getOutputGainTarget() const { return outputGainTarget; }
+    /** OUTPUT LEVEL as a factor 0..1; the output gain ramps to level squared times EQ:GAIN. */
+    void setOutputLevel (float newLevel);
+
+    /** Linear output gain applied to the signal at this moment; the engine scales the noise
+        loop with it so that the noise follows OUTPUT LEVEL and EQ:GAIN. */
+    float getOutputGain() const noexcept { return outputGain; }
+    float getOutputGainTarget() const noexcept { return outputGainTarget; }
 
 private:
+    struct Shelf
+    {
+        double frequency, gainDb = 0.0, k = 0.0;
+        float b0 = 1.0f, b1 = 0.0f, a1 = 0.0f;
+    };
+
+    struct ChannelState
+    {
+        float input = 0.0f, highShelf = 0.0f, lowShelf = 0.0f, dcBlocker = 0.0f;
+    };
+
+    void designLowShelf();
+    void designHighShelf();
+    void startOutputGainRamp();
+    float processChannel (float x, ChannelState& state) const noexcept;
+
     int values[numParameters] {};
+    Shelf lowShelf { 250.0 }, highShelf { 5000.0 };
+    float dcCoefficient = 0.0f;
+    ChannelState states[2];
+    float gainFactor = 1.0f;
     float level = 1.0f;
     float outputGainTarget = 1.0f;
     float outputGain = 1.0f;

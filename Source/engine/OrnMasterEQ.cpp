@@ -1,0 +1,170 @@
+#include "OrnMasterEQ.h"
+#include "FastMath.h"
+#include "RampManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    struct ParameterInfo { const char* name; int minimum, maximum, defaultValue; };
+
+    constexpr ParameterInfo parameterInfo[OrnMasterEQ::numParameters] = {
+        { "EQ:LOW", -18, 18, 0 },
+        { "EQ:HIGH", -18, 18, 0 },
+        { "EQ:GAIN", -18, 18, 0 },
+    };
+
+    constexpr float rampSeconds = 0.1f;
+    constexpr double pi = 3.141592653589793;
+
+    bool isValidIndex (int index) { return index >= 0 && index < OrnMasterEQ::numParameters; }
+
+    // Adding and removing a tiny constant rounds values near the denormal range to exactly 0
+    // without a branch. The constant must be tiny: one as large as 1 would round every state to
+    // steps of 6e-8, which freezes decaying states above the gate's threshold (so the equaliser
+    // never rests) and leaves the DC blocker holding an offset instead of settling to 0.
+    float flushTiny (float x) noexcept
+    {
+        constexpr float tiny = 1.0e-20f;
+        return (x + tiny) - tiny;
+    }
+}
+
+OrnMasterEQ::OrnMasterEQ()
+{
+    prepare (sampleRate);
+}
+
+void OrnMasterEQ::prepare (double rate)
+{
+    OrnFX::prepare (rate);
+
+    lowShelf.k = std::tan (lowShelf.frequency * pi / rate);
+    // The high shelf is the low-shelf design mirrored about a quarter of the rate, hence the
+    // cotangent of its corner.
+    highShelf.k = std::tan ((pi - 2.0 * pi * highShelf.frequency / rate) * 0.5);
+    designLowShelf();
+    designHighShelf();
+
+    dcCoefficient = (float) (1.0 - 16.0 / rate);
+    states[0] = states[1] = {};
+}
+
+void OrnMasterEQ::designLowShelf()
+{
+    const double v = fastPow (10.0, lowShelf.gainDb * 0.05);
+    const double k = lowShelf.k;
+
+    // A cut is the exact inverse of the boost of the same size, so +g and -g mirror each other.
+    if (v >= 1.0)
+    {
+        lowShelf.b0 = (float) ((1.0 + v * k) / (1.0 + k));
+        lowShelf.b1 = (float) ((v * k - 1.0) / (1.0 + k));
+        lowShelf.a1 = (float) ((1.0 - k) / (1.0 + k));
+    }
+    else
+    {
+        const double kv = (double) (float) (k / v);
+        lowShelf.b0 = (float) ((1.0 + k) / (1.0 + kv));
+        lowShelf.b1 = (float) ((k - 1.0) / (1.0 + kv));
+        lowShelf.a1 = (float) ((1.0 - kv) / (1.0 + kv));
+    }
+}
+
+void OrnMasterEQ::designHighShelf()
+{
+    const double v = fastPow (10.0, highShelf.gainDb * 0.05);
+    const double k = highShelf.k;
+
+    if (v >= 1.0)
+    {
+        highShelf.b0 = (float) ((1.0 + v * k) / (1.0 + k));
+        highShelf.b1 = (float) ((1.0 - v * k) / (1.0 + k));
+        highShelf.a1 = (float) ((k - 1.0) / (1.0 + k));
+    }
+    else
+    {
+        const double kv = k / v;
+        highShelf.b0 = (float) ((1.0 + k) / (1.0 + kv));
+        highShelf.b1 = (float) ((1.0 - k) / (1.0 + kv));
+        highShelf.a1 = (float) ((kv - 1.0) / (kv + 1.0));
+    }
+}
+
+void OrnMasterEQ::setParameter (int index, int value)
+{
+    if (! isValidIndex (index))
+        return;
+
+    // A damaged program byte must never become a +127 dB boost, so the range is enforced here.
+    const auto& info = parameterInfo[index];
+    value = std::clamp (value, info.minimum, info.maximum);
+    values[index] = value;
+
+    switch (index)
+    {
+        case 0:
+            lowShelf.gainDb = value;
+            designLowShelf();
+            break;
+
+        case 1:
+            highShelf.gainDb = value;
+            designHighShelf();
+            break;
+
+        default:
+            gainFactor = (float) fastPow (10.0, value * 0.05);
+            startOutputGainRamp();
+            break;
+    }
+}
+
+void OrnMasterEQ::setOutputLevel (float newLevel)
+{
+    level = newLevel;
+    startOutputGainRamp();
+}
+
+void OrnMasterEQ::startOutputGainRamp()
+{
+    outputGainTarget = level * level * gainFactor;
+
+    if (ramp != nullptr)
+        ramp->setTarget (&outputGain, outputGainTarget, rampSeconds);
+    else
+        outputGain = outputGainTarget;
+}
+
+int OrnMasterEQ::getParameter (int index) const            { return isValidIndex (index) ? values[index] : 0; }
+int OrnMasterEQ::getParameterMin (int index) const         { return isValidIndex (index) ? parameterInfo[index].minimum : 0; }
+int OrnMasterEQ::getParameterMax (int index) const         { return isValidIndex (index) ? parameterInfo[index].maximum : 0; }
+int OrnMasterEQ::getParameterDefault (int index) const     { return isValidIndex (index) ? parameterInfo[index].defaultValue : 0; }
+const char* OrnMasterEQ::getParameterName (int index) const { return isValidIndex (index) ? parameterInfo[index].name : ""; }
+
+float OrnMasterEQ::processChannel (float x, ChannelState& state) const noexcept
+{
+    const float s = highShelf.b0 * x + highShelf.b1 * state.input + highShelf.a1 * state.highShelf;
+    const float t = lowShelf.b0 * s + lowShelf.b1 * state.highShelf + lowShelf.a1 * state.lowShelf;
+    const float u = t - state.lowShelf + dcCoefficient * state.dcBlocker;
+
+    state.input = flushTiny (x);
+    state.highShelf = flushTiny (s);
+    state.lowShelf = flushTiny (t);
+    state.dcBlocker = flushTiny (u);
+    return u;
+}
+
+void OrnMasterEQ::process (float* left, float* right)
+{
+    if (! gateOpen (*left, *right))
+        return;
+
+    const float outLeft = processChannel (*left, states[0]);
+    const float outRight = processChannel (*right, states[1]);
+    *left = outputGain * outLeft;
+    *right = outputGain * outRight;
+
+    updateGate (std::max (std::abs (states[0].lowShelf), std::abs (states[1].lowShelf)));
+}
