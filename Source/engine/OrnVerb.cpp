@@ -67,6 +67,7 @@ void OrnVerb::resizeLines (double rate)
             if (comb.buffer.size() != length)
             {
                 comb.buffer.assign (length, 0.0f);
+                comb.length = (int) length;
                 comb.index = 0;
             }
         }
@@ -78,6 +79,7 @@ void OrnVerb::resizeLines (double rate)
             if (allPass.buffer.size() != length)
             {
                 allPass.buffer.assign (length, 0.0f);
+                allPass.length = (int) length;
                 allPass.index = 0;
             }
         }
@@ -127,43 +129,44 @@ void OrnVerb::process (float* left, float* right)
     if (! gateOpen (*left, *right))
         return;
 
-    const float in = (*left + *right) * inputGain;
-    const float damp2 = 1.0f - damp1;
-    float sums[2] = { 0.0f, 0.0f };
+    const float inLeft = *left, inRight = *right;
+    const float in = (inLeft + inRight) * inputGain;
+    const float d1 = damp1, d2 = 1.0f - damp1, fb = feedback;
+    float sums[2];
 
+    // Both channels' combs are independent of each other, so the processor can overlap them.
     for (int ch = 0; ch < 2; ++ch)
     {
         float sum = 0.0f;
 
         for (auto& comb : combs[ch])
         {
-            auto& slot = comb.buffer[(size_t) comb.index];
-            const float y = slot;
-            comb.store = y * damp2 + comb.store * damp1;
-            slot = in + comb.store * feedback;
-            if (++comb.index == (int) comb.buffer.size())
-                comb.index = 0;
+            const int i = comb.index;
+            const float y = comb.buffer[(size_t) i];
+            const float store = y * d2 + comb.store * d1;
+            comb.store = store;
+            comb.buffer[(size_t) i] = in + store * fb;
+            comb.index = i + 1 < comb.length ? i + 1 : 0;
             sum += y;
         }
 
         for (auto& allPass : allPasses[ch])
         {
-            auto& slot = allPass.buffer[(size_t) allPass.index];
-            const float b = slot;
-            slot = sum + b * allPassFeedback;
-            if (++allPass.index == (int) allPass.buffer.size())
-                allPass.index = 0;
+            const int i = allPass.index;
+            const float b = allPass.buffer[(size_t) i];
+            allPass.buffer[(size_t) i] = sum + b * allPassFeedback;
+            allPass.index = i + 1 < allPass.length ? i + 1 : 0;
             sum = b - sum;
         }
 
         sums[ch] = sum;
     }
 
-    const float outLeft = wet1 * sums[0] + wet2 * sums[1] + dryGain * *left;
-    const float outRight = wet1 * sums[1] + wet2 * sums[0] + dryGain * *right;
+    const float outLeft = wet1 * sums[0] + wet2 * sums[1] + dryGain * inLeft;
+    const float outRight = wet1 * sums[1] + wet2 * sums[0] + dryGain * inRight;
 
-    *left = *left * bypassAmount + outLeft * (1.0f - bypassAmount);
-    *right = *right * bypassAmount + outRight * (1.0f - bypassAmount);
+    *left = inLeft * bypassAmount + outLeft * (1.0f - bypassAmount);
+    *right = inRight * bypassAmount + outRight * (1.0f - bypassAmount);
 
     updateGate (std::max (std::abs (sums[0]), std::abs (sums[1])));
 }

@@ -31,14 +31,14 @@ private:
     struct VerbComb
     {
         std::vector<float> buffer;
-        int index = 0;
+        int length = 0, index = 0;
         float store = 0.0f;
     };
 
     struct VerbAllPass
     {
         std::vector<float> buffer;
-        int index = 0;
+        int length = 0, index = 0;
     };
 
     void resizeLines (double rate);
