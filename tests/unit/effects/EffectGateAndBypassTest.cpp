@@ -36,7 +36,7 @@ namespace
 
         float l = probeLeft, r = probeRight;
         fx.process (&l, &r);
-        return l != probeLeft || r != probeRight; // NOLINT: exact comparison is the point
+        return l != probeLeft || r != probeRight; // exact: an untouched sample keeps every bit
     }
 
     template <typename FX>
