@@ -189,7 +189,7 @@ void ORNAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     if (! (juce::exactlyEqual (engine.getNoiseLoopRate(), sampleRate) && ! engine.isNoiseLoopEmpty()))
         rebuildNoiseLoop (sampleRate);
 
-    deferredMidi.clear();
+    // Events kept from a busy block survive a new preparation: a lost note-off would hang.
     deferredMidi.ensureSize (deferredMidiBytes);
 
     const juce::ScopedLock sl (midiQueueLock);
