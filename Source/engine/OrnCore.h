@@ -32,54 +32,64 @@ public:
 
     void handleMidi (int status, int data1, int data2) override
     {
-        if ((status & 0xF0) == 0xB0)
-            controllerValues[data1 & 0x7F] = (uint8_t) data2;
+        const int kind = status & 0xF0;
+        if (kind == 0xB0 && data1 == breathController)
+            breathLevel = (float) data2 / 127.0f;
+        else if (kind == 0xB0 && data1 == glideController)
+            glideLevel = (float) data2 / 127.0f;
+        else if (kind == 0xD0)
+        {
+            if (breathController == 96) breathLevel = (float) data1 / 127.0f;
+            if (glideController == 96) glideLevel = (float) data1 / 127.0f;
+        }
     }
 
     bool skip (int) { return true; }
     void checkIdle (int) {}
     void setOversampling (int type) { requestedOversampling.store (type == 1 ? 16 : type == 2 ? 64 : 4); markDirty(); }
-    int getRequestedOversampling() const { return requestedOversampling.load(); }
-    void setAnalogAmount (float amount) { analogAmount = amount; }
-    float getAnalogAmount() const { return analogAmount; }
+    int getRequestedOversampling() const noexcept { return requestedOversampling.load(); }
+    void markDirty() noexcept { dirty.store (1, std::memory_order_release); }
+    void setAnalogAmount (float amount) noexcept { analogAmount = amount; }
+    float getAnalogAmount() const noexcept { return analogAmount; }
     void updateSoundFontLevels() {}
 
-    void markDirty() { dirty.store (1, std::memory_order_release); }
-
-    void setTuning (float referenceHz) { tuning = referenceHz; }
-    float getTuning() const { return tuning; }
-    void setBreathController (int cc) { breathController = (uint8_t) cc; }
-    void setGlideController (int cc) { glideController = (uint8_t) cc; }
-    void setVibratoController (int cc) { vibratoController = (uint8_t) cc; }
-    int getBreathController() const { return breathController; }
-    int getGlideController() const { return glideController; }
-    int getVibratoController() const { return vibratoController; }
-    int getControllerValue (int cc) const { return controllerValues[cc & 0x7F]; }
-    void setBreathSmoothingType (int type) { breathSmoothingType.store (type); }
-    void setBreathSmoothingTime (float) {}
+    // System settings, given as the setting's own value.
+    void setTuning (float hertz) { tuning = hertz; }
+    float getTuning() const noexcept { return tuning; }
+    void setBreathController (int cc) { breathController = cc; }
+    void setGlideController (int cc) { glideController = cc; }
+    void setVibratoController (int cc) { vibratoController = cc; }
+    int getBreathController() const noexcept { return breathController; }
+    int getGlideController() const noexcept { return glideController; }
+    int getVibratoController() const noexcept { return vibratoController; }
+    void setBreathSmoothType (int type) { breathSmoothType.store (type); }
+    void setBreathSmoothValue (float) {}
     void setAllPassFrequency (float) {}
     void setAllPassResonance (float) {}
     void setAllPassGain (float) {}
     void setBandPassFrequency (float) {}
     void setBandPassBandwidth (float) {}
     void setBandPassGain (float) {}
-    void designBandPass() {}
-    void setBreathVcfAmount (float) {}
+    void setBreathVcfAmount (float) noexcept {}
     void setTranspose (int) {}
     void setVibratoReturn (float) {}
-    void setVibratoSmoothing (float) {}
-    void setBendToVibrato (float) {}
+    void setVibratoSmooth (float) {}
+    void setPitchBendAsVibrato (bool) {}
     void setVibratoDepth (float) {}
     void setGlideDepth (float) {}
     void setBreathCurve (float) {}
+    void designBandPass() {}
+
+    float getBreathLevel() const noexcept { return breathLevel; }
+    float getGlideLevel() const noexcept { return glideLevel; }
 
 private:
     int values[numParameters] {};
     float analogAmount = 0.01f;
     float tuning = 440.0f;
-    uint8_t breathController = 2, glideController = 5, vibratoController = 1;
-    uint8_t controllerValues[128] {};
-    std::atomic<int> breathSmoothingType { 0 };
+    int breathController = 2, glideController = 5, vibratoController = 1;
+    float breathLevel = 0.0f, glideLevel = 0.0f;
+    std::atomic<int> breathSmoothType { 0 };
     std::atomic<int> requestedOversampling { 4 };
     std::atomic<uint8_t> dirty { 1 };
 };

@@ -23,8 +23,6 @@ public:
         return y;
     }
 
-    void reset() noexcept { z1 = z2 = 0.0f; }
-
 private:
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float z1 = 0.0f, z2 = 0.0f;

@@ -41,7 +41,6 @@ public:
         }
     }
 
-    double getSampleRate() const noexcept { return sampleRate; }
     int getNumActive() const noexcept;
     bool isRamping (const float* value) const noexcept;
 

@@ -100,6 +100,7 @@ TEST (EngineMidi, IgnoredNrpnsChangeNothingButStillReachTheModules)
     for (auto& c : cases)
     {
         OrnEngine engine;
+        engine.setSystemSetting (OrnEngine::breathController, 6.0f);
         RecordingListener listener;
         ScopedRegistration registration (engine, listener);
         const ProgramRecord before = engine.getEditBuffer();
@@ -116,7 +117,7 @@ TEST (EngineMidi, IgnoredNrpnsChangeNothingButStillReachTheModules)
         EXPECT_TRUE (listener.calls.empty()) << c.what;
         engine.dispatchPendingChanges();
         EXPECT_EQ (listener.calls, std::vector<std::string> { "pendingChangesFlushed" }) << c.what;
-        EXPECT_EQ (engine.getVoice().getControllerValue (6), 65) << c.what;
+        EXPECT_NEAR (engine.getVoice().getBreathLevel(), 65.0f / 127.0f, 1.0e-6f) << c.what;
     }
 }
 
@@ -141,12 +142,14 @@ TEST (EngineMidi, ProgramChangeObeysTheReceiveSetting)
 
 TEST (EngineMidi, ControllerAssignmentsFromTheSettingsReachTheVoice)
 {
-    struct Case { int setting, number; };
+    enum Level { breath, glide };
+    struct Case { int setting, number; Level level; };
     const Case cases[] = {
-        { OrnEngine::breathController, 11 },
-        { OrnEngine::glideController, 16 },
-        { OrnEngine::vibratoController, 96 },
-        { OrnEngine::breathController, 0 },
+        { OrnEngine::breathController, 11, breath },
+        { OrnEngine::breathController, 0, breath },
+        { OrnEngine::breathController, 96, breath },     // 96 selects channel pressure
+        { OrnEngine::glideController, 16, glide },
+        { OrnEngine::glideController, 96, glide },
     };
 
     for (auto& c : cases)
@@ -155,14 +158,25 @@ TEST (EngineMidi, ControllerAssignmentsFromTheSettingsReachTheVoice)
         nrpnValue (engine, 126, c.setting, c.number);
 
         auto& voice = engine.getVoice();
-        const int assigned = c.setting == OrnEngine::breathController ? voice.getBreathController()
-                           : c.setting == OrnEngine::glideController ? voice.getGlideController()
-                                                                     : voice.getVibratoController();
+        const int assigned = c.level == breath ? voice.getBreathController() : voice.getGlideController();
         EXPECT_EQ (assigned, c.number) << c.setting;
 
-        // The controller's message itself passes the engine unchanged, whatever its channel.
-        controller (engine, c.number, 0);
-        engine.handleMidi (0xB7, c.number, 93);
-        EXPECT_EQ (voice.getControllerValue (c.number), 93) << c.setting;
+        const auto level = [&] { return c.level == breath ? voice.getBreathLevel() : voice.getGlideLevel(); };
+
+        // The default controllers no longer drive it.
+        engine.handleMidi (0xB0, c.level == breath ? 2 : 5, 127);
+        EXPECT_EQ (level(), 0.0f) << c.number;
+
+        // The assigned one does, on any channel.
+        if (c.number == 96)
+            engine.handleMidi (0xD5, 100, 0);
+        else
+            engine.handleMidi (0xB7, c.number, 100);
+
+        EXPECT_NEAR (level(), 100.0f / 127.0f, 1.0e-6f) << c.number;
     }
+
+    OrnEngine engine;
+    nrpnValue (engine, 126, OrnEngine::vibratoController, 74);
+    EXPECT_EQ (engine.getVoice().getVibratoController(), 74);
 }

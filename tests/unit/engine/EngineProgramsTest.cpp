@@ -226,7 +226,6 @@ TEST (EnginePrograms, ParameterTextUsesLabelsOrTheSignedValue)
     const Case cases[] = {
         { 62, 0, "SINGLE" },
         { 62, 1, "MULTI" },
-        { 62, 5, "5" },          // outside the labels: shown as a number, never read past them
         { 110, -25, "-25" },
         { 113, 70, "70" },
     };

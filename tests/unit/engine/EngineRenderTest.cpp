@@ -84,7 +84,7 @@ TEST (EngineRender, MonoOutputIsTheMeanOfTheTwoChannels)
         e->setSystemSetting (OrnEngine::noise, 100.0f);
     }
 
-    std::vector<float> m (2500, 0.3f), l (2500, 0.3f), r (2500, -0.3f);
+    std::vector<float> m (2500, 0.3f), l (2500, 0.3f), r (2500, 0.3f);
     mono.render (m.data(), nullptr, 2500);
     stereo.render (l.data(), r.data(), 2500);
 
@@ -97,46 +97,48 @@ TEST (EngineRender, MonoOutputIsTheMeanOfTheTwoChannels)
     EXPECT_GT (energy, 1.0);
 }
 
+// The noise is added after the modules, so an engine with noise differs from one without by the
+// shelved noise alone.
 TEST (EngineRender, NoiseLoopWrapsAndFollowsItsGain)
 {
     struct Case { float setting; float gain; };
     for (auto c : { Case { 100.0f, 1.0f }, Case { 50.0f, 0.25f }, Case { 0.0f, 0.0f } })
     {
-        OrnEngine engine;
-        std::vector<float> noise { 1.0f, 0.0f, 0.0f };
-        engine.setNoiseLoop (noise, noise, 44100.0);
-        engine.setSystemSetting (OrnEngine::noise, c.setting);
+        OrnEngine noisy, quiet;
+        const std::vector<float> left { 1.0f, 0.0f, 0.0f }, right { 0.0f, -1.0f, 0.0f };
+        noisy.setNoiseLoop (left, right, 44100.0);
+        noisy.setSystemSetting (OrnEngine::noise, c.setting);
 
-        // Impulses every third sample: the shelf's response repeats with the loop.
-        std::vector<float> l (9000), r (9000);
-        engine.render (l.data(), r.data(), 9000);
+        std::vector<float> nl (9000), nr (9000), ql (9000), qr (9000);
+        noisy.render (nl.data(), nr.data(), 9000);
+        quiet.render (ql.data(), qr.data(), 9000);
 
-        OutputShelf shelf;
-        shelf.design (44100.0);
+        OutputShelf shelfL, shelfR;
+        shelfL.design (44100.0);
+        shelfR.design (44100.0);
         for (int i = 0; i < 9000; ++i)
         {
-            const float expected = shelf.processSample (i % 3 == 0 ? c.gain : 0.0f);
-            ASSERT_FLOAT_EQ (l[(size_t) i], expected) << i;
-            ASSERT_FLOAT_EQ (r[(size_t) i], expected) << i;
+            const float expectedL = shelfL.processSample (i % 3 == 0 ? c.gain : 0.0f);
+            const float expectedR = shelfR.processSample (i % 3 == 1 ? -c.gain : 0.0f);
+            ASSERT_NEAR (nl[(size_t) i] - ql[(size_t) i], expectedL, 1.0e-6f) << i;
+            ASSERT_NEAR (nr[(size_t) i] - qr[(size_t) i], expectedR, 1.0e-6f) << i;
         }
     }
 }
 
 TEST (EngineRender, EmptyNoiseLoopAddsNothing)
 {
-    OrnEngine engine;
-    engine.setSystemSetting (OrnEngine::noise, 100.0f);
-    engine.setNoiseLoop ({}, { 1.0f }, 44100.0);
-    EXPECT_TRUE (engine.isNoiseLoopEmpty());
-    EXPECT_EQ (engine.getNoiseLoopRate(), 0.0);
+    OrnEngine withSetting, without;
+    withSetting.setSystemSetting (OrnEngine::noise, 100.0f);
+    withSetting.setNoiseLoop ({}, { 1.0f }, 44100.0);
+    EXPECT_TRUE (withSetting.isNoiseLoopEmpty());
+    EXPECT_EQ (withSetting.getNoiseLoopRate(), 0.0);
 
-    std::vector<float> l (64, 0.7f), r (64, 0.7f);
-    engine.render (l.data(), r.data(), 64);
-    for (size_t i = 0; i < 64; ++i)
-    {
-        EXPECT_EQ (l[i], 0.0f);
-        EXPECT_EQ (r[i], 0.0f);
-    }
+    std::vector<float> l (64), r (64), ol (64), or_ (64);
+    withSetting.render (l.data(), r.data(), 64);
+    without.render (ol.data(), or_.data(), 64);
+    EXPECT_EQ (l, ol);
+    EXPECT_EQ (r, or_);
 }
 
 TEST (EngineRender, OutputShelfIsFlatAtDcAndLiftsTheTop)
