@@ -2,30 +2,148 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class ORNAudioProcessor : public juce::AudioProcessor
+#include "OrnEngine.h"
+#include "OrnLookAndFeel.h"
+#include "bxjuce/BxCloudStorageManager.h"
+
+#include <atomic>
+
+/** The instrument as the plug-in framework sees it: owns the synth engine and everything that
+    lives as long as one instance (the MIDI queue into the audio thread, the host parameters,
+    the look-and-feel, the cloud manager, the user's settings file).
+
+    Threads: construction, destruction, the settings file and the queue writers run on the
+    message thread; processBlock on the audio thread. Message-thread code that changes the
+    engine holds the engine's edit guard; processBlock only tries it and, when it is taken,
+    renders that block as silence and keeps the block's MIDI for the next block. */
+class ORNAudioProcessor : public juce::AudioProcessor,
+                          public juce::AudioProcessorParameter::Listener,
+                          public OrnManagerListener
 {
 public:
+    static constexpr int numSaveLocations = 4;
+
     ORNAudioProcessor();
     ~ORNAudioProcessor() override;
 
+    //==============================================================================
     const juce::String getName() const override { return "ORK8810"; }
-    void prepareToPlay (double, int) override {}
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 128; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "INIT"; }
-    void changeProgramName (int, const juce::String&) override {}
+    int getNumPrograms() override { return OrnEngine::numPrograms; }
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
 
+    //==============================================================================
+    OrnEngine& getEngine() noexcept { return engine; }
+
+    /** False after prepareToPlay was given a rate that the engine cannot render at its true
+        pitch and tempo (below 22050 Hz or above 384000 Hz); the instrument is then silent
+        instead of out of tune. */
+    bool isSampleRateSupported() const noexcept { return sampleRateSupported.load(); }
+
+    /** Queues one 3-byte message for the audio thread, at the start of the next block. */
+    void queueShortMessage (int status, int data1, int data2);
+
+    /** Queues any complete message (SysEx included) for the audio thread. */
+    void queueMidiMessage (const juce::MidiMessage& message);
+
+    /** How many times the current program changed since construction (atomic). */
+    int64_t getProgramChangeCount() const noexcept { return programChangeCount.load(); }
+
+    //==============================================================================
+    // Settings of the user, kept in "SystemSettings.xml" inside the data folder.
+
+    static juce::File getDataFolder();
+    static juce::File getSystemSettingsFile();
+    static void migrateDataFolder();
+
+    /** True when the file could be read as XML; a missing or broken file changes nothing. */
+    bool loadSystemSettings();
+
+    /** True when the file was written. */
+    bool saveSystemSettings() const;
+
+    void addSeenTutorial (const juce::String& id);
+    bool hasSeenTutorial (const juce::String& id) const { return seenTutorials.contains (id); }
+    const juce::StringArray& getSeenTutorials() const noexcept { return seenTutorials; }
+
+    bool isIcloudSyncEnabled() const noexcept { return icloudSyncEnabled; }
+    void setIcloudSyncEnabled (bool shouldSync) noexcept { icloudSyncEnabled = shouldSync; }
+
+    /** Chooses where programs are saved: 0 "Local", 1 "iCloud", 2 "Google Drive", 3 "OneDrive".
+        Any other value is refused and changes nothing. */
+    void setStorageLocation (int location);
+    int getStorageLocation() const noexcept { return saveLocation; }
+
+    /** The name of a save location, "Local" for any value outside 0..3. */
+    static juce::String getStorageLocationName (int location);
+
+    bxjuce::BxCloudStorageManager* getCloudManager() const noexcept { return cloudManager.get(); }
+
+    /** "VER. 1.0.39 VST3", or "... Standalone" in the standalone program. */
+    juce::String getVersionText() const;
+
+    //==============================================================================
+    // Localised texts.
+
+    /** Installs the English or Japanese texts, following the user's display language. */
+    static void loadLocalisation();
+
+    /** Installs the texts for a language code such as "ja-JP" or "en"; false when none was
+        found. */
+    static bool installLocalisation (const juce::String& language);
+
+    /** "ja_JP" for any language whose first two letters are "ja" in any case, else "en_US". */
+    static juce::String getLocalisationName (const juce::String& language);
+
 private:
+    //==============================================================================
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+    void currentProgramChanged() override;
+
+    void createHostParameters();
+    void rebuildNoiseLoop (double rate);
+
+    void handleEvent (const juce::uint8* data, int size);
+    void applyRemoteParameter (const juce::uint8* data, int size);
+    void deferBlockEvents (const juce::MidiBuffer& midi);
+
+    //==============================================================================
+    OrnEngine engine;
+    std::atomic<int64_t> programChangeCount { 0 };
+
+    juce::MidiBuffer midiQueue;
+    juce::CriticalSection midiQueueLock;
+
+    // MIDI of blocks that found the engine busy; handled first in the next block so that
+    // the order of events (a note-on before its note-off) survives the delay. Audio thread
+    // only, with storage reserved by prepareToPlay.
+    juce::MidiBuffer deferredMidi;
+
+    OrnLookAndFeel lookAndFeel;
+
+    bool icloudSyncEnabled = false;
+    juce::StringArray seenTutorials;
+    int saveLocation = 0;
+
+    juce::AudioProcessLoadMeasurer loadMeasurer;
+    std::atomic<bool> sampleRateSupported { true };
+
+    std::unique_ptr<bxjuce::BxCloudStorageManager> cloudManager;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORNAudioProcessor)
 };

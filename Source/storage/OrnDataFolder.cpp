@@ -1,0 +1,92 @@
+#include "OrnDataFolder.h"
+
+namespace
+{
+juce::CriticalSection& overrideLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+
+juce::File& rootOverride()
+{
+    static juce::File root;
+    return root;
+}
+} // namespace
+
+void OrnDataFolder::setRootOverride (const juce::File& root)
+{
+    const juce::ScopedLock sl (overrideLock());
+    rootOverride() = root;
+}
+
+juce::File OrnDataFolder::getApplicationDataRoot()
+{
+    {
+        const juce::ScopedLock sl (overrideLock());
+
+        if (rootOverride() != juce::File())
+            return rootOverride();
+    }
+
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("ORK_DATA_ROOT", {});
+
+    if (juce::File::isAbsolutePath (fromEnvironment))
+        return juce::File (fromEnvironment);
+
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+}
+
+juce::File OrnDataFolder::get()
+{
+    const auto folder = getApplicationDataRoot().getChildFile ("BELMORAX").getChildFile ("ORK8810");
+
+    if (folder.isDirectory())
+        return folder;
+
+    if (folder.exists() && ! folder.deleteFile())
+        return folder;
+
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File OrnDataFolder::getLegacyFolder()
+{
+    return getApplicationDataRoot().getChildFile ("ORK8810");
+}
+
+void OrnDataFolder::migrateLegacyFolder()
+{
+    const auto legacy = getLegacyFolder();
+
+    if (! legacy.isDirectory())
+        return;
+
+    const auto current = get();
+
+    if (legacy == current)
+        return;
+
+    for (const auto& entry : legacy.findChildFiles (juce::File::findFilesAndDirectories, false))
+    {
+        const auto destination = current.getChildFile (entry.getFileName());
+
+        if (destination.exists())
+            continue;
+
+        if (entry.isDirectory())
+        {
+            if (entry.copyDirectoryTo (destination))
+                entry.deleteRecursively();
+        }
+        else
+        {
+            entry.moveFileTo (destination);
+        }
+    }
+
+    if (legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        legacy.deleteFile();
+}

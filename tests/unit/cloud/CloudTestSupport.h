@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <functional>
+
+namespace juce::detail
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace cloudtest
+{
+
+/** Runs the message loop until the condition holds or the time is up; returns the condition. */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+/** Runs the message loop for a while, to show that nothing more arrives. */
+inline void pumpFor (int ms)
+{
+    pumpUntil ([] { return false; }, ms);
+}
+
+/** A fresh folder below the test run's scratch folder, removed again afterwards. */
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        auto base = juce::SystemStats::getEnvironmentVariable ("ORK_TEST_TMP", {});
+        auto parent = base.isNotEmpty() ? juce::File (base) : juce::File::getSpecialLocation (juce::File::tempDirectory);
+        folder = parent.getChildFile ("cloud").getNonexistentChildFile ("case", {}, false);
+        folder.createDirectory();
+    }
+
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    const juce::File& get() const noexcept { return folder; }
+
+private:
+    juce::File folder;
+};
+
+inline juce::MemoryBlock bytes (const juce::String& text)
+{
+    return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+inline juce::String text (const juce::MemoryBlock& block)
+{
+    return block.toString();
+}
+
+} // namespace cloudtest

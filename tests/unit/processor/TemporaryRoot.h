@@ -1,0 +1,28 @@
+#pragma once
+
+#include "storage/OrnDataFolder.h"
+
+/** Points the application-data root at a fresh empty folder for one test and puts the previous
+    root back afterwards. */
+class TemporaryRoot
+{
+public:
+    TemporaryRoot()
+        : previous (OrnDataFolder::getApplicationDataRoot()),
+          root (previous.getNonexistentChildFile ("case", {}, false))
+    {
+        root.createDirectory();
+        OrnDataFolder::setRootOverride (root);
+    }
+
+    ~TemporaryRoot()
+    {
+        OrnDataFolder::setRootOverride (previous);
+        root.deleteRecursively();
+    }
+
+    const juce::File& get() const noexcept { return root; }
+
+private:
+    juce::File previous, root;
+};
