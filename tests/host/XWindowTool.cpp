@@ -2,8 +2,9 @@
 // manager does when the user clicks the close button: a WM_DELETE_WINDOW client message. Tests
 // use it instead of killing the program, so what they check is the program's own quit path.
 //
-//   ork_xwindow wait  <title> [seconds]   waits until a viewable window with that title exists
-//   ork_xwindow close <title>             sends it the close request
+//   ork_xwindow wait  <pid> <title> [seconds]   waits until the process shows a window so titled
+//   ork_xwindow close <pid> <title>             sends that window the close request
+// Windows are matched by owner process as well as title, so several instances may share a display.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -42,7 +43,23 @@ std::string windowTitle (Display* d, Window w)
     return title.empty() ? textProperty (d, w, "WM_NAME") : title;
 }
 
-Window findWindow (Display* d, Window parent, const std::string& title)
+unsigned long ownerPid (Display* d, Window w)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0, pid = 0;
+    unsigned char* data = nullptr;
+
+    if (XGetWindowProperty (d, w, XInternAtom (d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
+                            &count, &after, &data) == Success
+        && data != nullptr && format == 32 && count == 1)
+        pid = *reinterpret_cast<const unsigned long*> (data);
+    if (data != nullptr)
+        XFree (data);
+    return pid;
+}
+
+Window findWindow (Display* d, Window parent, unsigned long pid, const std::string& title)
 {
     Window root = 0, up = 0, *children = nullptr;
     unsigned int n = 0;
@@ -53,10 +70,11 @@ Window findWindow (Display* d, Window parent, const std::string& title)
     for (unsigned int i = 0; i < n && found == 0; ++i)
     {
         XWindowAttributes a {};
-        if (XGetWindowAttributes (d, children[i], &a) && a.map_state == IsViewable && windowTitle (d, children[i]) == title)
+        if (XGetWindowAttributes (d, children[i], &a) && a.map_state == IsViewable && ownerPid (d, children[i]) == pid
+            && windowTitle (d, children[i]) == title)
             found = children[i];
         else
-            found = findWindow (d, children[i], title);
+            found = findWindow (d, children[i], pid, title);
     }
     if (children != nullptr)
         XFree (children);
@@ -80,9 +98,9 @@ bool acceptsDeleteRequest (Display* d, Window w, Atom deleteWindow)
 
 int main (int argc, char** argv)
 {
-    if (argc < 3 || (std::strcmp (argv[1], "wait") != 0 && std::strcmp (argv[1], "close") != 0))
+    if (argc < 4 || (std::strcmp (argv[1], "wait") != 0 && std::strcmp (argv[1], "close") != 0))
     {
-        std::fprintf (stderr, "usage: %s wait|close <title> [seconds]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s wait|close <pid> <title> [seconds]\n", argv[0]);
         return 2;
     }
 
@@ -93,18 +111,19 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    const std::string title = argv[2];
-    const double seconds = argc > 3 ? std::atof (argv[3]) : 0.0;
+    const unsigned long pid = std::strtoul (argv[2], nullptr, 10);
+    const std::string title = argv[3];
+    const double seconds = argc > 4 ? std::atof (argv[4]) : 0.0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds ((long) (seconds * 1000.0));
 
     Window w = 0;
-    while ((w = findWindow (d, DefaultRootWindow (d), title)) == 0 && std::chrono::steady_clock::now() < deadline)
+    while ((w = findWindow (d, DefaultRootWindow (d), pid, title)) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
 
     int rc = 0;
     if (w == 0)
     {
-        std::fprintf (stderr, "no window titled \"%s\"\n", title.c_str());
+        std::fprintf (stderr, "process %lu shows no window titled \"%s\"\n", pid, title.c_str());
         rc = 1;
     }
     else if (std::strcmp (argv[1], "wait") == 0)

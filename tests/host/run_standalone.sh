@@ -21,7 +21,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$wo
 pid=$!
 finish() { cat "$work/program.log"; echo "FAIL: $*"; kill -KILL "$pid" 2>/dev/null || true; exit 1; }
 
-"$xwindow" wait "$title" 30 || finish "no window appeared"
+"$xwindow" wait "$pid" "$title" 30 || finish "no window appeared"
 sleep 1   # let it settle: a program that dies while starting up must not pass
 kill -0 "$pid" 2>/dev/null || finish "the program died after opening its window"
 
@@ -30,7 +30,7 @@ if [ -n "$shot" ]; then
 fi
 
 case "$how" in
-    close) "$xwindow" close "$title" || finish "could not ask the window to close" ;;
+    close) "$xwindow" close "$pid" "$title" || finish "could not ask the window to close" ;;
     interrupt) kill -INT "$pid" ;;
     *) finish "unknown request $how" ;;
 esac
