@@ -1,11 +1,34 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: a Release build, then a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Both suites run on one private virtual X
+# display, so tests of windows and editors work on machines without a screen. JOBS limits the
+# parallel compile and test jobs (default: all cores). Exits non-zero if either suite fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+. scripts/xvfb.sh
+export JOBS="${JOBS:-$(nproc)}"
+started=$SECONDS
+status=0
+
+stamp() { printf '== %s (%d s)\n' "$*" $((SECONDS - started)); }
+
 BUILD_DIR=build BUILD_TYPE=Release bash scripts/build.sh
-(cd build && ctest --output-on-failure -j "$jobs")
+stamp "Release build done"
+
+ork_start_xvfb
+trap 'ork_stop_xvfb' EXIT
+stamp "tests run on X display $DISPLAY"
+
+(cd build && ctest --output-on-failure -j "$JOBS") || status=1
+stamp "Release suite done"
+
+# Programs not built with the sanitizers (the VST3 validator, Ardour) cannot load a
+# sanitizer-built bundle; those tests carry the label no-sanitizer.
 BUILD_DIR=build-asan BUILD_TYPE=RelWithDebInfo ORK_SANITIZE=1 bash scripts/build.sh
+stamp "sanitizer build done"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j "$jobs" -LE no-sanitizer)
+    ctest --output-on-failure -j "$JOBS" -LE no-sanitizer) || status=1
+stamp "sanitizer suite done"
+
+[ "$status" -eq 0 ] && echo "All test suites passed." || echo "Some tests FAILED (see above)."
+exit "$status"

@@ -1,0 +1,160 @@
+// Finds a program's top-level window on the X display and asks it to close the way a window
+// manager does when the user clicks the close button: a WM_DELETE_WINDOW client message. Tests
+// use it instead of killing the program, so what they check is the program's own quit path.
+//
+//   ork_xwindow wait  <pid> <title> [seconds]   waits until the process shows a window so titled
+//   ork_xwindow close <pid> <title>             sends that window the close request
+// Windows are matched by owner process as well as title, so several instances may share a display.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace
+{
+std::string textProperty (Display* d, Window w, const char* name)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+
+    if (XGetWindowProperty (d, w, XInternAtom (d, name, False), 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                            &after, &data) == Success
+        && data != nullptr && format == 8)
+        text.assign (reinterpret_cast<const char*> (data), count);
+    if (data != nullptr)
+        XFree (data);
+    return text;
+}
+
+// Titles may be set as UTF-8 in either property, which XFetchName does not read.
+std::string windowTitle (Display* d, Window w)
+{
+    auto title = textProperty (d, w, "_NET_WM_NAME");
+    return title.empty() ? textProperty (d, w, "WM_NAME") : title;
+}
+
+unsigned long ownerPid (Display* d, Window w)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0, pid = 0;
+    unsigned char* data = nullptr;
+
+    if (XGetWindowProperty (d, w, XInternAtom (d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
+                            &count, &after, &data) == Success
+        && data != nullptr && format == 32 && count == 1)
+        pid = *reinterpret_cast<const unsigned long*> (data);
+    if (data != nullptr)
+        XFree (data);
+    return pid;
+}
+
+Window findWindow (Display* d, Window parent, unsigned long pid, const std::string& title)
+{
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (! XQueryTree (d, parent, &root, &up, &children, &n))
+        return 0;
+
+    Window found = 0;
+    for (unsigned int i = 0; i < n && found == 0; ++i)
+    {
+        XWindowAttributes a {};
+        if (XGetWindowAttributes (d, children[i], &a) && a.map_state == IsViewable && ownerPid (d, children[i]) == pid
+            && windowTitle (d, children[i]) == title)
+            found = children[i];
+        else
+            found = findWindow (d, children[i], pid, title);
+    }
+    if (children != nullptr)
+        XFree (children);
+    return found;
+}
+
+bool acceptsDeleteRequest (Display* d, Window w, Atom deleteWindow)
+{
+    Atom* protocols = nullptr;
+    int n = 0;
+    bool ok = false;
+    if (XGetWMProtocols (d, w, &protocols, &n))
+    {
+        for (int i = 0; i < n; ++i)
+            ok = ok || protocols[i] == deleteWindow;
+        XFree (protocols);
+    }
+    return ok;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 4 || (std::strcmp (argv[1], "wait") != 0 && std::strcmp (argv[1], "close") != 0))
+    {
+        std::fprintf (stderr, "usage: %s wait|close <pid> <title> [seconds]\n", argv[0]);
+        return 2;
+    }
+
+    Display* d = XOpenDisplay (nullptr);
+    if (d == nullptr)
+    {
+        std::fprintf (stderr, "cannot open display \"%s\"\n", std::getenv ("DISPLAY") ? std::getenv ("DISPLAY") : "");
+        return 2;
+    }
+
+    const unsigned long pid = std::strtoul (argv[2], nullptr, 10);
+    const std::string title = argv[3];
+    const double seconds = argc > 4 ? std::atof (argv[4]) : 0.0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds ((long) (seconds * 1000.0));
+
+    Window w = 0;
+    while ((w = findWindow (d, DefaultRootWindow (d), pid, title)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+    int rc = 0;
+    if (w == 0)
+    {
+        std::fprintf (stderr, "process %lu shows no window titled \"%s\"\n", pid, title.c_str());
+        rc = 1;
+    }
+    else if (std::strcmp (argv[1], "wait") == 0)
+    {
+        XWindowAttributes a {};
+        XGetWindowAttributes (d, w, &a);
+        std::printf ("window 0x%lx \"%s\" %dx%d at %d,%d\n", (unsigned long) w, title.c_str(), a.width, a.height, a.x, a.y);
+    }
+    else
+    {
+        Atom protocols = XInternAtom (d, "WM_PROTOCOLS", False);
+        Atom deleteWindow = XInternAtom (d, "WM_DELETE_WINDOW", False);
+        if (! acceptsDeleteRequest (d, w, deleteWindow))
+        {
+            std::fprintf (stderr, "window 0x%lx does not take close requests\n", (unsigned long) w);
+            rc = 1;
+        }
+        else
+        {
+            XEvent ev {};
+            ev.xclient.type = ClientMessage;
+            ev.xclient.window = w;
+            ev.xclient.message_type = protocols;
+            ev.xclient.format = 32;
+            ev.xclient.data.l[0] = (long) deleteWindow;
+            ev.xclient.data.l[1] = CurrentTime;
+            XSendEvent (d, w, False, NoEventMask, &ev);
+            XFlush (d);
+            std::printf ("close request sent to window 0x%lx\n", (unsigned long) w);
+        }
+    }
+    XCloseDisplay (d);
+    return rc;
+}
