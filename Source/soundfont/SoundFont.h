@@ -126,7 +126,16 @@ private:
         std::vector<Sf2SampleHeader> sampleHeaders;
     };
 
-    using GeneratorList = std::vector<Sf2Generator>;
+    /** The generators of one bag: a range inside a generator table. */
+    struct GeneratorList
+    {
+        const Sf2Generator* first = nullptr;
+        const Sf2Generator* last = nullptr;
+
+        const Sf2Generator* begin() const noexcept { return first; }
+        const Sf2Generator* end() const noexcept { return last; }
+        bool empty() const noexcept { return first == last; }
+    };
 
     struct DlsSampleParameters
     {
@@ -188,7 +197,8 @@ private:
     static const Sf2Generator* findGenerator (const GeneratorList&, uint16_t op) noexcept;
     static std::shared_ptr<SoundFont> parseSf2 (const SoundFontSource&, std::string& message);
     static std::vector<Preset> listSf2Presets (const SoundFontSource&, std::string& message);
-    Preset buildSf2Preset (const Sf2Tables&, size_t headerIndex, const std::vector<bool>& playable) const;
+    Preset buildSf2Preset (const Sf2Tables&, size_t headerIndex, const std::vector<bool>& playable,
+                           size_t& mergeBudget) const;
 
     // DLS
     static bool readDlsRiff (const SoundFontSource&, std::vector<uint8_t>& instrumentList,

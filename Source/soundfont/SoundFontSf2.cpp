@@ -31,6 +31,11 @@ namespace
     constexpr uint16_t compressedSampleFlag = 0x0010;
     constexpr uint16_t romSampleFlag = 0x8000;
 
+    // Bag indices let every preset zone of a damaged or hostile file point at one instrument
+    // with tens of thousands of zones: billions of merged zones. Real files merge a few
+    // ten thousand; past this many the remaining zones are dropped like any unusable zone.
+    constexpr size_t zoneMergeBudget = 1u << 20;
+
     /** The zone parameters while the four generator levels are merged into one zone. Sums are
         kept wide because a damaged file may repeat a generator tens of thousands of times. */
     struct ZoneAccumulator
@@ -180,15 +185,17 @@ std::shared_ptr<SoundFont> SoundFont::parseSf2 (const SoundFontSource& source, s
     const auto numPresets = tables.presetHeaders.size() - 1;
     model->presets.reserve (numPresets);
 
+    auto mergeBudget = zoneMergeBudget;
+
     for (size_t i = 0; i < numPresets; ++i)
-        model->presets.push_back (model->buildSf2Preset (tables, i, playable));
+        model->presets.push_back (model->buildSf2Preset (tables, i, playable, mergeBudget));
 
     model->presetSamplesLoaded.assign (model->presets.size(), 0);
     return model;
 }
 
 SoundFont::Preset SoundFont::buildSf2Preset (const Sf2Tables& tables, size_t headerIndex,
-                                             const std::vector<bool>& playable) const
+                                             const std::vector<bool>& playable, size_t& mergeBudget) const
 {
     const auto& header = tables.presetHeaders[headerIndex];
     Preset preset;
@@ -217,9 +224,19 @@ SoundFont::Preset SoundFont::buildSf2Preset (const Sf2Tables& tables, size_t hea
         if (instrumentIndex < 0 || (size_t) instrumentIndex + 1 >= tables.instruments.size())
             continue;
 
-        const auto instrumentLists = collectBagGenerators (tables.instruments[(size_t) instrumentIndex],
-                                                           tables.instruments[(size_t) instrumentIndex + 1],
-                                                           tables.instrumentBags, tables.instrumentGenerators);
+        const size_t firstBag = tables.instruments[(size_t) instrumentIndex];
+        const size_t endBag = tables.instruments[(size_t) instrumentIndex + 1];
+
+        if (endBag > firstBag && endBag - firstBag > mergeBudget)
+        {
+            mergeBudget = 0;
+            break;
+        }
+
+        const auto instrumentLists = collectBagGenerators (firstBag, endBag, tables.instrumentBags, tables.instrumentGenerators);
+
+        if (endBag > firstBag)
+            mergeBudget -= endBag - firstBag;
 
         const GeneratorList* instrumentGlobal = nullptr;
         std::vector<const GeneratorList*> instrumentZones;
@@ -293,7 +310,7 @@ std::vector<SoundFont::GeneratorList> SoundFont::collectBagGenerators (size_t fi
         const size_t end = k + 1 < bags.size() ? bags[k + 1] : generators.size();
 
         if (end >= start && end <= generators.size())
-            lists.emplace_back (generators.begin() + (std::ptrdiff_t) start, generators.begin() + (std::ptrdiff_t) end);
+            lists.push_back ({ generators.data() + start, generators.data() + end });
     }
 
     return lists;

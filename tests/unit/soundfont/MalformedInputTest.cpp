@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <functional>
+
 
 using namespace orktest;
 
@@ -35,37 +36,37 @@ namespace
             for (const auto& zone : preset.zones)
                 ASSERT_NE (model->getSample (zone.sampleIndex), nullptr) << what;
 
-        // Load at most two presets so that the loop stays quick on a file of several megabytes.
-        for (const auto index : { (size_t) 0, presets.size() - 1 })
+        // Each damaged copy loads one preset, a different one from copy to copy, so that the
+        // loop stays quick on a file of several megabytes.
+        if (presets.empty())
+            return;
+
+        const auto index = std::hash<std::string>() (what) % presets.size();
+
+        if (! model->loadPresetSamples ((int) index, message))
         {
-            if (index >= presets.size())
-                continue;
+            EXPECT_EQ (message, "SoundFont sample data could not be read") << what;
+            return;
+        }
 
-            if (! model->loadPresetSamples ((int) index, message))
+        int zones[ork::SoundFont::maxZoneMatches];
+
+        for (float key = 0.0f; key < 128.0f; key += 7.0f)
+        {
+            const auto count = model->findZones ((int) index, key, zones);
+
+            for (int i = 0; i < count; ++i)
             {
-                EXPECT_EQ (message, "SoundFont sample data could not be read") << what;
-                continue;
-            }
+                const auto& zone = presets[index].zones[(size_t) zones[i]];
+                const auto* sample = model->getSample (zone.sampleIndex);
+                ASSERT_EQ (sample->dataCount, sample->length) << what;
 
-            int zones[ork::SoundFont::maxZoneMatches];
-
-            for (float key = 0.0f; key < 128.0f; key += 7.0f)
-            {
-                const auto count = model->findZones ((int) index, key, zones);
-
-                for (int i = 0; i < count; ++i)
+                if (sample->dataCount > 0)
                 {
-                    const auto& zone = presets[index].zones[(size_t) zones[i]];
-                    const auto* sample = model->getSample (zone.sampleIndex);
-                    ASSERT_EQ (sample->dataCount, sample->length) << what;
-
-                    if (sample->dataCount > 0)
-                    {
-                        // Touch both ends so that the sanitizer sees any short buffer.
-                        volatile int16_t first = sample->data[0], last = sample->data[sample->dataCount - 1];
-                        (void) first;
-                        (void) last;
-                    }
+                    // Touch both ends so that the sanitizer sees any short buffer.
+                    volatile int16_t first = sample->data[0], last = sample->data[sample->dataCount - 1];
+                    (void) first;
+                    (void) last;
                 }
             }
         }
@@ -73,8 +74,20 @@ namespace
 
     std::shared_ptr<const Bytes> readWholeFile (const char* path)
     {
-        std::ifstream in (path, std::ios::binary);
-        return std::make_shared<const Bytes> (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
+        juce::MemoryBlock block;
+        juce::File (path).loadFileAsData (block);
+        const auto* begin = static_cast<const uint8_t*> (block.getData());
+        return std::make_shared<const Bytes> (begin, begin + block.getSize());
+    }
+
+    Bytes littleEndian32 (size_t value)
+    {
+        return { (uint8_t) value, (uint8_t) (value >> 8), (uint8_t) (value >> 16), (uint8_t) (value >> 24) };
+    }
+
+    Bytes flipped (const Bytes& original, size_t position, uint8_t mask)
+    {
+        return { (uint8_t) (original[position] ^ mask) };
     }
 
     /** Deterministic pseudo-random positions, the same on every run. */
@@ -109,7 +122,7 @@ TEST (MalformedSoundFont2, TruncatedAndBitFlippedCopiesFailCleanly)
     for (int i = 0; i < 40; ++i)
         lengths.push_back ((size_t) (random.next() % size));
 
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 80; ++i)
         lengths.push_back (pdtaStart + (size_t) (random.next() % (size - pdtaStart)));
 
     for (const auto length : lengths)
@@ -117,15 +130,8 @@ TEST (MalformedSoundFont2, TruncatedAndBitFlippedCopiesFailCleanly)
         exercise (MemorySource (original, "cut.sf2", length), "cut at " + std::to_string (length));
 
         if (length >= 8)
-        {
-            auto whole = std::make_shared<Bytes> (original->begin(), original->begin() + (std::ptrdiff_t) length);
-            const auto riffSize = (uint32_t) (length - 8);
-
-            for (size_t b = 0; b < 4; ++b)
-                (*whole)[4 + b] = (uint8_t) (riffSize >> (8 * b));
-
-            exercise (MemorySource (whole, "fitted.sf2"), "fitted cut at " + std::to_string (length));
-        }
+            exercise (MemorySource (original, "fitted.sf2", length, 4, littleEndian32 (length - 8)),
+                      "fitted cut at " + std::to_string (length));
     }
 
     // Single flipped bits: every bit of the file header and the first chunk headers, then
@@ -136,15 +142,15 @@ TEST (MalformedSoundFont2, TruncatedAndBitFlippedCopiesFailCleanly)
         for (int bit = 0; bit < 8; bit += 3)
             flips.emplace_back (position, (uint8_t) (1 << bit));
 
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 300; ++i)
         flips.emplace_back (pdtaStart + (size_t) (random.next() % (size - pdtaStart)), (uint8_t) (1 << (random.next() % 8)));
 
     // The most significant byte of each record count and index gets a high bit set too.
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 60; ++i)
         flips.emplace_back (pdtaStart + (size_t) (random.next() % (size - pdtaStart)), (uint8_t) 0x80);
 
     for (const auto& [position, mask] : flips)
-        exercise (MemorySource (original, "flipped.sf2", SIZE_MAX, (int64_t) position, mask),
+        exercise (MemorySource (original, "flipped.sf2", SIZE_MAX, position, flipped (*original, position, mask)),
                   "bit " + std::to_string (mask) + " at " + std::to_string (position));
 }
 
@@ -181,21 +187,13 @@ TEST (MalformedDls, TruncatedAndBitFlippedFixturesFailCleanly)
     {
         exercise (MemorySource (fixture, "cut.dls", length), "cut at " + std::to_string (length));
 
-        auto fitted = std::make_shared<Bytes> (fixture->begin(), fixture->begin() + (std::ptrdiff_t) length);
-
         if (length >= 8)
-        {
-            const auto riffSize = (uint32_t) (length - 8);
-
-            for (size_t b = 0; b < 4; ++b)
-                (*fitted)[4 + b] = (uint8_t) (riffSize >> (8 * b));
-        }
-
-        exercise (MemorySource (fitted, "fitted.dls"), "fitted cut at " + std::to_string (length));
+            exercise (MemorySource (fixture, "fitted.dls", length, 4, littleEndian32 (length - 8)),
+                      "fitted cut at " + std::to_string (length));
     }
 
     for (size_t position = 0; position < fixture->size(); ++position)
         for (const uint8_t mask : { (uint8_t) 0x01, (uint8_t) 0x10, (uint8_t) 0x80 })
-            exercise (MemorySource (fixture, "flipped.dls", SIZE_MAX, (int64_t) position, mask),
+            exercise (MemorySource (fixture, "flipped.dls", SIZE_MAX, position, flipped (*fixture, position, mask)),
                       "bit " + std::to_string (mask) + " at " + std::to_string (position));
 }

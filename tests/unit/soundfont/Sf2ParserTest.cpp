@@ -362,3 +362,27 @@ TEST (SoundFont2Parser, NamesTheFileItCannotRead)
         EXPECT_EQ (message, "SoundFont file could not be read: " + path.toStdString());
     }
 }
+
+TEST (SoundFont2Parser, BoundsTheWorkOfAFileWhoseZonesAllShareOneLargeInstrument)
+{
+    // Every preset zone names the same instrument; without a bound the zones to merge grow
+    // as the product of the two counts.
+    const auto build = [] (int presetZones, int instrumentZones, int16_t sampleIndex)
+    {
+        TestPreset preset { "Wide", 0, 0, {} };
+        preset.bags.assign ((size_t) presetZones, std::vector<Gen> { { 41, 0 } });
+        TestInstrument instrument { "Deep", {} };
+        instrument.bags.assign ((size_t) instrumentZones, std::vector<Gen> { { 53, sampleIndex } });
+        return buildSoundFont2 ({ preset }, { instrument }, { { "S", 0, 10, 0, 0, 44100, 60, 0, 1 } }, std::vector<int16_t> (56));
+    };
+
+    std::string message;
+    const auto ordinary = parseBytes (build (300, 300, 0), message);
+    ASSERT_NE (ordinary, nullptr) << message;
+    EXPECT_EQ (ordinary->getPresets()[0].zones.size(), 90000u);
+
+    // 3.6 billion merges of zones that name a missing sample: the parse still returns at once.
+    const auto hostile = parseBytes (build (60000, 60000, 5), message);
+    ASSERT_NE (hostile, nullptr) << message;
+    EXPECT_TRUE (hostile->getPresets()[0].zones.empty());
+}

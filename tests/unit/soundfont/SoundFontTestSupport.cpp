@@ -44,8 +44,8 @@ namespace
     class MemoryStream final : public ork::SoundFontStream
     {
     public:
-        MemoryStream (std::shared_ptr<const Bytes> d, size_t len, int64_t patchPos, uint8_t patch)
-            : data (std::move (d)), length (std::min (len, data->size())), patchPosition (patchPos), patchXor (patch) {}
+        MemoryStream (std::shared_ptr<const Bytes> d, size_t len, size_t patchPos, const Bytes& p)
+            : data (std::move (d)), length (std::min (len, data->size())), patchPosition (patchPos), patch (p) {}
 
         bool setPosition (int64_t p) override
         {
@@ -64,27 +64,30 @@ namespace
             if (numBytes <= 0 || position >= (int64_t) length)
                 return 0;
 
-            const auto n = (int) std::min<int64_t> (numBytes, (int64_t) length - position);
-            std::memcpy (dest, data->data() + position, (size_t) n);
+            const auto start = (size_t) position;
+            const auto n = (size_t) std::min<int64_t> (numBytes, (int64_t) length - position);
+            auto* out = static_cast<uint8_t*> (dest);
+            std::memcpy (out, data->data() + start, n);
 
-            if (patchPosition >= position && patchPosition < position + n)
-                static_cast<uint8_t*> (dest)[patchPosition - position] ^= patchXor;
+            for (size_t i = 0; i < patch.size(); ++i)
+                if (patchPosition + i >= start && patchPosition + i < start + n)
+                    out[patchPosition + i - start] = patch[i];
 
-            position += n;
-            return n;
+            position += (int64_t) n;
+            return (int) n;
         }
 
     private:
         std::shared_ptr<const Bytes> data;
         size_t length;
-        int64_t patchPosition;
-        uint8_t patchXor;
+        size_t patchPosition;
+        const Bytes& patch;
         int64_t position = 0;
     };
 }
 
-MemorySource::MemorySource (std::shared_ptr<const Bytes> d, std::string n, size_t len, int64_t patchPos, uint8_t patch)
-    : data (std::move (d)), name (std::move (n)), length (len), patchPosition (patchPos), patchXor (patch)
+MemorySource::MemorySource (std::shared_ptr<const Bytes> d, std::string n, size_t len, size_t patchPos, Bytes p)
+    : data (std::move (d)), name (std::move (n)), length (len), patchPosition (patchPos), patch (std::move (p))
 {
 }
 
@@ -95,18 +98,22 @@ MemorySource::MemorySource (Bytes d, std::string n)
 
 std::unique_ptr<ork::SoundFontStream> MemorySource::createStream() const
 {
-    return std::make_unique<MemoryStream> (data, length, patchPosition, patchXor);
+    return std::make_unique<MemoryStream> (data, length, patchPosition, patch);
 }
 
 std::string MemorySource::getIdentity() const
 {
-    return name + "\n" + std::to_string (std::min (length, data->size())) + "\n"
-         + std::to_string (patchPosition) + ":" + std::to_string (patchXor);
+    std::string identity = name + "\n" + std::to_string (std::min (length, data->size())) + "\n" + std::to_string (patchPosition);
+
+    for (auto b : patch)
+        identity += ":" + std::to_string (b);
+
+    return identity;
 }
 
 std::unique_ptr<ork::SoundFontSource> MemorySource::clone() const
 {
-    return std::make_unique<MemorySource> (data, name, length, patchPosition, patchXor);
+    return std::make_unique<MemorySource> (data, name, length, patchPosition, patch);
 }
 
 //==============================================================================

@@ -51,13 +51,13 @@ struct RiffNode
     Bytes serialise() const;
 };
 
-/** An in-memory SoundFont source over a shared buffer, optionally cut short or with one byte
-    changed, so that hundreds of damaged copies of a large file cost no copies. */
+/** An in-memory SoundFont source over a shared buffer, optionally cut short or with a few bytes
+    replaced, so that hundreds of damaged copies of a large file cost no copies. */
 class MemorySource final : public ork::SoundFontSource
 {
 public:
     MemorySource (std::shared_ptr<const Bytes> data, std::string name, size_t length = SIZE_MAX,
-                  int64_t patchPosition = -1, uint8_t patchXor = 0);
+                  size_t patchPosition = 0, Bytes patch = {});
     explicit MemorySource (Bytes data, std::string name = "memory.sf2");
 
     std::unique_ptr<ork::SoundFontStream> createStream() const override;
@@ -69,8 +69,8 @@ private:
     std::shared_ptr<const Bytes> data;
     std::string name;
     size_t length;
-    int64_t patchPosition;
-    uint8_t patchXor;
+    size_t patchPosition;
+    Bytes patch;
 };
 
 /** What a plain walk of the file's RIFF structure finds, read without the product's parser. */
