@@ -8,15 +8,17 @@ namespace ork
 
 namespace
 {
-    struct ModelCache
+    /** One per process, shared by every plug-in instance. It holds weak pointers only, so a
+        model lives exactly as long as someone uses it. */
+    struct SharedModelCache
     {
-        std::mutex mutex;
-        std::map<std::string, std::weak_ptr<SoundFont>> models;
+        std::mutex soundFontCacheMutex;
+        std::map<std::string, std::weak_ptr<SoundFont>> soundFontCache;
     };
 
-    ModelCache& getModelCache()
+    SharedModelCache& getSharedModelCache()
     {
-        static ModelCache cache;
+        static SharedModelCache cache;
         return cache;
     }
 
@@ -27,14 +29,14 @@ SoundFont::SoundFont (CreationKey) {}
 
 std::shared_ptr<SoundFont> SoundFont::loadShared (const SoundFontSource& source, std::string& message)
 {
-    auto& cache = getModelCache();
+    auto& cache = getSharedModelCache();
     const auto identity = source.getIdentity();
 
     {
-        const std::lock_guard<std::mutex> lock (cache.mutex);
-        const auto found = cache.models.find (identity);
+        const std::lock_guard<std::mutex> lock (cache.soundFontCacheMutex);
+        const auto found = cache.soundFontCache.find (identity);
 
-        if (found != cache.models.end())
+        if (found != cache.soundFontCache.end())
         {
             if (auto model = found->second.lock())
             {
@@ -42,7 +44,7 @@ std::shared_ptr<SoundFont> SoundFont::loadShared (const SoundFontSource& source,
                 return model;
             }
 
-            cache.models.erase (found);
+            cache.soundFontCache.erase (found);
         }
     }
 
@@ -51,8 +53,8 @@ std::shared_ptr<SoundFont> SoundFont::loadShared (const SoundFontSource& source,
 
     if (model != nullptr)
     {
-        const std::lock_guard<std::mutex> lock (cache.mutex);
-        cache.models.emplace (identity, model);
+        const std::lock_guard<std::mutex> lock (cache.soundFontCacheMutex);
+        cache.soundFontCache.emplace (identity, model);
     }
 
     return model;

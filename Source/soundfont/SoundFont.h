@@ -65,6 +65,7 @@ public:
 
     static constexpr int maxZoneMatches = 16;
 
+    // Models come only from the readers, always through std::make_shared; the key is private.
     explicit SoundFont (CreationKey);
     SoundFont (const SoundFont&) = delete;
     SoundFont& operator= (const SoundFont&) = delete;
@@ -78,6 +79,8 @@ public:
     /** Names, banks and programs of the presets, without zones and without building a model. */
     static std::vector<Preset> listPresets (const SoundFontSource& source, std::string& message);
 
+    /** Reads the data of every sample the preset's zones play. Loaded data is never moved or
+        freed while the model lives; a failure leaves the preset to be tried again. */
     bool loadPresetSamples (int presetIndex, std::string& message);
     bool loadSample (int sampleIndex, std::string& message);
 
