@@ -23,6 +23,12 @@ namespace
     }
 
     const char* const sampleReadError = "SoundFont sample data could not be read";
+
+    // Sample headers may all point at the same stretch of a file, so a small hostile file could
+    // make every preset load ask for many times the memory the file holds. Real files load at
+    // most about their own size (twice that for 8-bit waves, more only for the few DLS waves
+    // played with several loops); beyond this multiple loading fails.
+    constexpr uint64_t maxStorageToFileRatio = 8;
 }
 
 SoundFont::SoundFont (CreationKey) {}
@@ -151,6 +157,15 @@ bool SoundFont::loadSampleLocked (int sampleIndex, std::string& message)
     }
 
     const auto length = (size_t) sample.length;
+    const auto storageBytes = (uint64_t) length * sizeof (int16_t);
+    const auto fileLength = stream->getTotalLength();
+
+    if (fileLength < 0 || loadedStorageBytes + storageBytes > maxStorageToFileRatio * (uint64_t) fileLength)
+    {
+        message = sampleReadError;
+        return false;
+    }
+
     bool complete = false;
 
     try
@@ -198,6 +213,7 @@ bool SoundFont::loadSampleLocked (int sampleIndex, std::string& message)
 
     sample.data = sample.storage.data();
     sample.dataCount = (int) sample.storage.size();
+    loadedStorageBytes += storageBytes;
     return true;
 }
 

@@ -227,6 +227,7 @@ private:
     std::vector<Preset> presets;
     std::vector<uint8_t> presetSamplesLoaded;
     std::mutex sampleMutex;
+    uint64_t loadedStorageBytes = 0;   // guarded by sampleMutex
 };
 
 /** Builds the model of a DLS file: instruments become presets, regions zones, and waves samples

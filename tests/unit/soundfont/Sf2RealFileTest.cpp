@@ -166,3 +166,32 @@ INSTANTIATE_TEST_SUITE_P (DebianSoundFonts, RealSoundFontFile,
                           ::testing::Values (RealFile { "/usr/share/sounds/sf2/TimGM6mb.sf2", 136 },
                                              RealFile { "/usr/share/sounds/sf2/FluidR3_GM.sf2", 189 }),
                           [] (const auto& info) { return juce::File (info.param.path).getFileNameWithoutExtension().removeCharacters ("_").toStdString(); });
+
+TEST (RealSoundFontFileLoading, EveryPresetOfABankLoadsAndNoSampleIsReadTwice)
+{
+    for (const char* path : { "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2" })
+    {
+        if (! juce::File (path).existsAsFile())
+            continue;
+
+        SCOPED_TRACE (path);
+        std::string message;
+        const auto model = ork::SoundFont::parse (ork::JuceSoundFontSource (path), message);
+        ASSERT_NE (model, nullptr) << message;
+
+        std::vector<const int16_t*> firstLoad (model->getSamples().size());
+
+        for (size_t p = 0; p < model->getPresets().size(); ++p)
+        {
+            ASSERT_TRUE (model->loadPresetSamples ((int) p, message)) << model->getPresets()[p].name << ": " << message;
+
+            for (const auto& zone : model->getPresets()[p].zones)
+            {
+                auto& seen = firstLoad[(size_t) zone.sampleIndex];
+                const auto* data = model->getSamples()[(size_t) zone.sampleIndex].data;
+                EXPECT_TRUE (seen == nullptr || seen == data);
+                seen = data;
+            }
+        }
+    }
+}

@@ -174,3 +174,34 @@ TEST (SoundFontModel, FindsTheZonesThatPlayAKey)
     EXPECT_EQ (model->findZones (1, 60.0f, found), 0);
     EXPECT_EQ (model->findZones (-1, 60.0f, found), 0);
 }
+
+TEST (SoundFontModel, RefusesToLoadFarMoreThanTheFileHolds)
+{
+    // Forty sample headers that all cover the file's whole sample data, each played by a
+    // zone of one preset: loading them all would need forty copies of the data.
+    const int frames = 20000;
+    std::vector<TestSample> samples;
+    std::vector<std::vector<Gen>> zones;
+
+    for (int i = 0; i < 40; ++i)
+    {
+        samples.push_back ({ "Whole", 0, (uint32_t) frames, 0, 0, 44100, 60, 0, 1 });
+        zones.push_back ({ { 53, (int16_t) i } });
+    }
+
+    const auto bytes = buildSoundFont2 ({ { "Greedy", 0, 0, { { { 41, 0 } } } } }, { { "I", zones } }, samples,
+                                        std::vector<int16_t> ((size_t) frames + 46));
+    std::string message;
+    const auto model = ork::SoundFont::parse (MemorySource (bytes, "greedy.sf2"), message);
+    ASSERT_NE (model, nullptr) << message;
+
+    EXPECT_FALSE (model->loadPresetSamples (0, message));
+    EXPECT_EQ (message, "SoundFont sample data could not be read");
+
+    uint64_t loadedBytes = 0;
+    for (const auto& s : model->getSamples())
+        loadedBytes += (uint64_t) s.dataCount * 2;
+
+    EXPECT_GT (loadedBytes, 0u);
+    EXPECT_LE (loadedBytes, 8 * (uint64_t) bytes.size());
+}
