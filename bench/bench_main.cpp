@@ -1,7 +1,8 @@
-#include <cstdio>
+#include "SoundFontBench.h"
 
 int main()
 {
-    std::printf ("nothing to measure yet\n");
-    return 0;
+    bool allMet = true;
+    allMet = runSoundFontBench() && allMet;
+    return allMet ? 0 : 1;
 }
