@@ -5,6 +5,7 @@
 #include "OrnNoiseRecording.h"
 #include "storage/OrnDataFolder.h"
 
+#include <cmath>
 #include <optional>
 
 namespace
@@ -127,13 +128,19 @@ void ORNAudioProcessor::createHostParameters()
         }
         else
         {
-            // The start and legato times are stored in tens of milliseconds.
+            // The start and legato times are stored in tens of milliseconds and shown in
+            // milliseconds; text typed into a host is read back the same way.
             const bool showsTenMilliseconds = i >= 84 && i <= 86;
-            auto attributes = juce::AudioParameterIntAttributes().withStringFromValueFunction (
-                [showsTenMilliseconds] (int value, int)
-                {
-                    return showsTenMilliseconds ? juce::String (value * 10) + " ms" : juce::String (value);
-                });
+            auto attributes = juce::AudioParameterIntAttributes()
+                                  .withStringFromValueFunction ([showsTenMilliseconds] (int value, int)
+                                  {
+                                      return showsTenMilliseconds ? juce::String (value * 10) + " ms" : juce::String (value);
+                                  })
+                                  .withValueFromStringFunction ([showsTenMilliseconds] (const juce::String& text)
+                                  {
+                                      const auto number = text.trim().getDoubleValue();
+                                      return (int) std::lround (showsTenMilliseconds ? number / 10.0 : number);
+                                  });
 
             parameter = std::make_unique<juce::AudioParameterInt> (id, name,
                                                                    engine.getParameterMin (i),

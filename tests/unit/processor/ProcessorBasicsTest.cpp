@@ -115,6 +115,9 @@ TEST (HostParameters, ValueTexts)
             continue;
 
         EXPECT_EQ (ranged->getText (ranged->convertTo0to1 ((float) c.value), 100), c.text);
+
+        // What the host shows, typed back in, gives the same value.
+        EXPECT_EQ ((int) ranged->convertFrom0to1 (ranged->getValueForText (c.text)), c.value);
     }
 }
 
