@@ -1,4 +1,5 @@
 #include "OrnEngine.h"
+#include "OrnProgramMigration.h"
 
 namespace
 {
@@ -74,8 +75,23 @@ const ProgramRecord* OrnEngine::getFactoryProgram (int i) noexcept
     return &factoryTable.records[i];
 }
 
+bool OrnEngine::getMigratedFactoryProgram (int i, ProgramRecord& result) noexcept
+{
+    const auto* stored = getFactoryProgram (i);
+
+    if (stored == nullptr)
+        return false;
+
+    result = *stored;
+    migrateProgramData (result.bytes, ProgramRecord::size, ProgramRecord::size, 0);
+    return true;
+}
+
 void OrnEngine::initFactoryBank()
 {
     for (int n = 0; n < numPrograms; ++n)
         bank[n] = factoryTable.records[n < numFactoryPrograms ? n : 0];
+
+    // The table keeps the voicings as they were made, in the older layout.
+    migrateProgramData (bank[0].bytes, bankSize, ProgramRecord::size, 0);
 }
