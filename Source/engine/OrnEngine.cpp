@@ -5,6 +5,7 @@
 #include "OrnDoubling.h"
 #include "OrnExciter.h"
 #include "OrnMasterEQ.h"
+#include "OrnProgramMigration.h"
 #include "OrnVerb.h"
 
 #include <algorithm>
@@ -838,6 +839,7 @@ bool OrnEngine::readProgramChunk (const void* data, int size)
 
     ProgramRecord record;
     std::memcpy (record.bytes, in + 10, (size_t) ProgramRecord::size);
+    migrateProgramData (record.bytes, ProgramRecord::size, ProgramRecord::size, readBigEndian32 (in + 4));
 
     loadParameters (record);
 
@@ -919,9 +921,11 @@ bool OrnEngine::readBankFile (const juce::File& file)
     if (stream.read (programs.get(), bankSize) != bankSize)
         return false;
 
+    const uint32_t version = readBigEndian32 (header + 4);
+    migrateProgramData (programs.get(), bankSize, ProgramRecord::size, version);
     std::memcpy (bank[0].bytes, programs.get(), (size_t) bankSize);
 
-    if (readBigEndian32 (header + 4) < glideDefaultsVersion)
+    if (version < glideDefaultsVersion)
     {
         // Banks this old predate the glide controls; give them the glide the sound was made with.
         for (auto& record : bank)

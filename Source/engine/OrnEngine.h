@@ -108,6 +108,10 @@ public:
     /** One of the built-in factory records as stored (before migration), or nullptr. */
     static const ProgramRecord* getFactoryProgram (int i) noexcept;
 
+    /** Factory record i in the layout the voice plays (migrated), for code that loads a factory
+        program directly rather than through the bank; false for an index outside 0..30. */
+    static bool getMigratedFactoryProgram (int i, ProgramRecord& result) noexcept;
+
     //==============================================================================
     // Parameters
 

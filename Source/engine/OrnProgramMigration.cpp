@@ -1,0 +1,332 @@
+#include "OrnProgramMigration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    constexpr int numVoiceBytes = 109;
+    constexpr int numSteps = 101;
+
+    // The voice's envelope tables: attack increment / linear decrement and exponential
+    // multiplier per 3 ms step, on a 16-bit scale.
+    const uint16_t incTable[numSteps] =
+    {
+        64915, 32147, 21225, 15763, 12487, 10302, 8742, 7571, 6661, 5933,
+        5337, 4841, 4421, 4061, 3749, 3475, 3235, 3020, 2829, 2656,
+        2500, 2358, 2229, 2110, 2001, 1900, 1807, 1720, 1639, 1564,
+        1494, 1427, 1365, 1307, 1252, 1200, 1151, 1104, 1060, 1018,
+        978, 940, 904, 869, 836, 804, 774, 745, 717, 690,
+        665, 640, 616, 593, 571, 550, 529, 509, 490, 472,
+        454, 437, 420, 403, 388, 372, 358, 343, 329, 316,
+        303, 290, 277, 265, 253, 242, 231, 220, 209, 199,
+        189, 179, 169, 160, 151, 142, 133, 124, 116, 108,
+        100, 92, 84, 77, 69, 62, 55, 48, 41, 35,
+        28
+    };
+
+    const uint16_t mulTable[numSteps] =
+    {
+        0, 4096, 7936, 11536, 14911, 18075, 21042, 23823, 26430, 28875,
+        31167, 33315, 35329, 37217, 38987, 40647, 42203, 43662, 45030, 46312,
+        47514, 48641, 49697, 50687, 51615, 52485, 53301, 54066, 54783, 55455,
+        56085, 56676, 57230, 57750, 58237, 58694, 59122, 59523, 59899, 60252,
+        60583, 60893, 61184, 61456, 61711, 61950, 62175, 62385, 62582, 62767,
+        62940, 63103, 63255, 63398, 63532, 63658, 63776, 63886, 63990, 64087,
+        64178, 64263, 64343, 64418, 64488, 64554, 64616, 64674, 64728, 64779,
+        64827, 64872, 64914, 64953, 64990, 65025, 65057, 65087, 65115, 65142,
+        65167, 65190, 65212, 65233, 65252, 65270, 65287, 65303, 65318, 65332,
+        65345, 65357, 65369, 65380, 65390, 65400, 65409, 65417, 65425, 65432,
+        65439
+    };
+
+    // Filter cutoff of each VCF FREQ position, on the voice's filter-note scale.
+    const float vcfFreqTable[numSteps] =
+    {
+        6.6f, 9.3f, 11.6f, 14.6f, 17.9f, 20.7f, 23.6f, 26.6f, 29.1f, 32.0f,
+        35.1f, 37.9f, 40.5f, 42.1f, 43.3f, 44.8f, 46.2f, 47.6f, 48.9f, 50.3f,
+        51.7f, 53.0f, 54.4f, 55.8f, 57.1f, 58.4f, 59.7f, 61.1f, 62.3f, 63.6f,
+        64.8f, 66.0f, 67.3f, 68.4f, 69.5f, 70.7f, 72.0f, 73.0f, 74.0f, 75.0f,
+        76.0f, 77.0f, 78.0f, 79.0f, 80.0f, 81.0f, 82.0f, 83.0f, 84.0f, 85.0f,
+        86.0f, 87.0f, 88.0f, 89.0f, 90.0f, 91.0f, 92.0f, 93.0f, 94.0f, 95.0f,
+        96.0f, 97.0f, 98.0f, 99.0f, 100.0f, 101.0f, 102.0f, 103.0f, 104.0f, 105.0f,
+        106.0f, 107.0f, 108.0f, 110.0f, 111.7f, 113.6f, 115.6f, 117.6f, 119.5f, 121.4f,
+        123.2f, 125.2f, 127.1f, 129.0f, 130.9f, 132.8f, 134.6f, 136.5f, 138.3f, 140.1f,
+        141.9f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f,
+        143.0f
+    };
+
+    constexpr double stepSeconds = 0.003;
+    constexpr double ln2 = 0.6931471805599453;
+
+    /** Where one source's parameters sit in a record. */
+    struct SourceLayout
+    {
+        int freq, fine, oscEgDepth, vcfFreq, keyTrack, vcfEnvelope, vcaEnvelope;
+    };
+
+    constexpr SourceLayout sources[2] =
+    {
+        { 0, 1, 4, 10, 13, 15, 20 },
+        { 31, 32, 35, 36, 39, 41, 46 }
+    };
+
+    // Offsets inside an envelope's five bytes.
+    enum { attack = 0, decay, sustain, release, depth };
+
+    /** The converter's 8-bit step of a 0..100 value. */
+    int level (int n) noexcept
+    {
+        return (655 * std::clamp (n, 0, 100)) / 256;
+    }
+
+    bool improves (double d, double best) noexcept
+    {
+        return d < best - 1.0e-12 * std::max (1.0, best);
+    }
+
+    /** Index 0..100 whose value lies nearest; equal distances keep the lower index. */
+    template <typename Distance>
+    int nearestIndex (Distance&& distanceOf)
+    {
+        int best = 0;
+        double bestDistance = distanceOf (0);
+
+        for (int k = 1; k < numSteps; ++k)
+        {
+            const double d = distanceOf (k);
+
+            if (improves (d, bestDistance))
+            {
+                best = k;
+                bestDistance = d;
+            }
+        }
+
+        return best;
+    }
+
+    double oldAttackSeconds (int a)
+    {
+        return 0.0028117914 * std::pow (3625.919333205159, std::clamp (a, 0, 100) / 101.0);
+    }
+
+    double oldFallSeconds (int x)
+    {
+        return 0.0017953386103857633 * std::pow (874.4072205725955, std::max (x, 0) / 101.0);
+    }
+
+    double newAttackSeconds (int k)
+    {
+        return stepSeconds * (double) (65535 / incTable[k] + 1);
+    }
+
+    double stepsToSeconds (double steps)
+    {
+        return stepSeconds * std::ceil (steps);
+    }
+
+    struct Record
+    {
+        uint8_t* bytes;
+
+        int get (int i) const noexcept { return (int) (int8_t) bytes[i]; }
+        void set (int i, int v) const noexcept { bytes[i] = (uint8_t) (int8_t) v; }
+    };
+
+    void migrateEnvelope (Record r, int base, bool isAmplifier)
+    {
+        const int a = r.get (base + attack);
+        const int d = r.get (base + decay);
+        const int s = r.get (base + sustain);
+        const int rel = r.get (base + release);
+        const int sc = std::clamp (s, 0, 100);
+        const double g = sc / 100.0;
+
+        const double attackTarget = oldAttackSeconds (a);
+        r.set (base + attack, nearestIndex ([&] (int k)
+        {
+            return k == 0 ? std::abs (0.006 - attackTarget) : std::abs (newAttackSeconds (k) - attackTarget);
+        }));
+
+        if (d >= 100)
+        {
+            r.set (base + decay, 100);
+        }
+        else if (g >= 1.0)
+        {
+            r.set (base + decay, 0);
+        }
+        else
+        {
+            const double target = oldFallSeconds (d);
+
+            r.set (base + decay, nearestIndex ([&] (int k)
+            {
+                if (isAmplifier)
+                {
+                    if (k == 0)
+                        return std::abs (stepsToSeconds (0.5047754756219671 - sc * 0.005047754756219672) - target);
+
+                    return std::abs (stepsToSeconds ((32767.5 - sc * 327.675) / incTable[k]) - target);
+                }
+
+                if (k == 0)
+                    return std::abs (stepSeconds - target);
+
+                return std::abs (stepsToSeconds (std::log (0.5 + sc * 0.005) / std::log (mulTable[k] / 65536.0)) - target);
+            }));
+        }
+
+        if (rel >= 100)
+        {
+            r.set (base + release, 100);
+        }
+        else
+        {
+            const double target = oldFallSeconds (rel);
+
+            r.set (base + release, nearestIndex ([&] (int k)
+            {
+                if (k == 0)
+                    return std::abs (stepSeconds - target);
+
+                const double steps = isAmplifier ? 32767.5 / incTable[k]
+                                                 : -ln2 / std::log (mulTable[k] / 65536.0);
+                return std::abs (stepsToSeconds (steps) - target);
+            }));
+        }
+
+        r.set (base + sustain, nearestIndex ([&] (int k)
+        {
+            return std::abs (level (k) * 257 / 65535.0 - g);
+        }));
+
+        if (isAmplifier)
+        {
+            const double target = std::clamp (r.get (base + depth), 0, 100) / 100.0;
+
+            r.set (base + depth, nearestIndex ([&] (int k)
+            {
+                return std::abs ((double) ((level (k) * 65535) / 2048) * 0.00011451248827392119 - target);
+            }));
+        }
+    }
+
+    /** Cutoff of the old engine for a control value b and an envelope amount a, in the single
+        precision it computed with. */
+    float legacyCutoff (int b, int a)
+    {
+        const int w = std::clamp (b + (a == 0 ? 0 : (level (a) * 65535) / 1024), 0, 13567);
+        const float y = (float) (5.0 - w * 0.0006103515625);
+
+        if (y > 1.5f)
+            return 87.79554f - (27.733335f * y - 12.800001f);
+
+        return 87.79554f - 19.2f * y;
+    }
+
+    void migrateSource (Record r, const SourceLayout& src)
+    {
+        migrateEnvelope (r, src.vcfEnvelope, false);
+        migrateEnvelope (r, src.vcaEnvelope, true);
+
+        const double pitchDepth = std::clamp (r.get (src.oscEgDepth), 0, 100) * 0.12;
+        r.set (src.oscEgDepth, nearestIndex ([&] (int k)
+        {
+            return std::abs ((double) (((level (k) * 65535) / 256) / 48) * 0.009765625 - pitchDepth);
+        }));
+
+        // The old engine added the pitch envelope's sustain level to the pitch: fold it into
+        // FREQ and FINE, and move the cutoff back so that the key-tracked filter stays put.
+        const int sustainProduct = level (r.get (src.oscEgDepth)) * level (r.get (src.vcfEnvelope + sustain));
+        const double offset = (double) (sustainProduct / 48) * 0.009765625;
+        const int keyTrack = std::clamp (r.get (src.keyTrack), 0, 100);
+
+        if (offset != 0.0)
+        {
+            const double oldPitch = r.get (src.freq) + r.get (src.fine) * 0.01;
+            const double q = std::clamp (oldPitch + offset, -13.0, 25.0);
+
+            const int freq = std::clamp ((int) std::round (q), -12, 24);
+            const int fine = std::clamp ((int) std::round ((q - freq) * 100.0), -100, 100);
+            r.set (src.freq, freq);
+            r.set (src.fine, fine);
+
+            const double shift = (freq + fine * 0.01) - oldPitch;
+            const double target = vcfFreqTable[std::clamp (r.get (src.vcfFreq), 0, 100)] - shift * keyTrack / 90.0;
+
+            r.set (src.vcfFreq, nearestIndex ([&] (int k)
+            {
+                return std::abs ((double) vcfFreqTable[k] - target);
+            }));
+        }
+
+        const float cutoff = (float) (vcfFreqTable[std::clamp (r.get (src.vcfFreq), 0, 100)]
+                                      + (r.get (src.freq) + r.get (src.fine) * 0.01) * keyTrack / 90.0);
+        const float x = cutoff - 87.79554f;
+        const int control = x * -0.03125f > 0.90000004f
+                              ? (int) std::lround (8192.0f - (x * -59.076923f + 756.1847f))
+                              : (int) std::lround (8192.0f - x * -85.333336f);
+
+        const int oldDepth = std::clamp (r.get (src.vcfEnvelope + depth), 0, 100);
+        const float base = legacyCutoff (control, 0);
+        const auto distanceOf = [&] (int k)
+        {
+            return std::abs ((double) legacyCutoff (control, k) - (double) base - 2.0 * oldDepth);
+        };
+
+        // Where several depths move the cutoff equally far (the converter saturates), keep the
+        // end that the old depth pointed to: the top for any depth, the bottom for none.
+        int best = 0;
+        double bestDistance = distanceOf (0);
+
+        for (int k = 1; k < numSteps; ++k)
+        {
+            const double d = distanceOf (k);
+            const bool tie = std::abs (d - bestDistance) <= 1.0e-12 * std::max (1.0, std::max (d, bestDistance));
+
+            if (improves (d, bestDistance) || (oldDepth > 0 && tie))
+            {
+                best = k;
+                bestDistance = d;
+            }
+        }
+
+        r.set (src.vcfEnvelope + depth, best);
+    }
+
+    uint32_t readBigEndian32 (const uint8_t* p) noexcept
+    {
+        return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
+    }
+}
+
+bool migrateProgramData (uint8_t* data, int totalBytes, int programSize, uint32_t version)
+{
+    if (version >= currentProgramLayoutVersion || programSize < numVoiceBytes
+        || totalBytes < 0 || totalBytes % programSize != 0)
+        return false;
+
+    for (int offset = 0; offset < totalBytes; offset += programSize)
+        for (auto& src : sources)
+            migrateSource (Record { data + offset }, src);
+
+    return true;
+}
+
+bool isValidProgramChunk (uint8_t* data, int size, int length)
+{
+    if (data == nullptr || size < 10 || size != length + 10 || std::memcmp (data, "ORKP", 4) != 0
+        || (((int) data[8] << 8) | (int) data[9]) != length)
+        return false;
+
+    if (migrateProgramData (data + 10, length, length, readBigEndian32 (data + 4)))
+    {
+        const uint8_t current[4] = { 0x01, 0x00, 0x1B, 0x00 };
+        std::memcpy (data + 4, current, 4);
+    }
+
+    return true;
+}

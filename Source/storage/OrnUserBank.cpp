@@ -1,0 +1,201 @@
+#include "OrnUserBank.h"
+
+#include "OrnBankFile.h"
+#include "OrnEngine.h"
+#include "BinaryData.h"
+
+namespace
+{
+    using EditGuard = OrnEngine::EditLock::ScopedLockType;
+
+    juce::int64 lastWriteTime (const juce::File& file)
+    {
+        const auto t = file.getLastModificationTime().toMilliseconds();
+        return t > 0 ? t : 0;
+    }
+}
+
+OrnUserBank::OrnUserBank (OrnEngine& e, const juce::File& folder)
+    : engine (e),
+      dataFolder (folder),
+      // Earlier than any file, so that the first load always reads.
+      userBankTime (std::numeric_limits<juce::int64>::min())
+{
+}
+
+void OrnUserBank::setAssignmentHooks (AssignmentHooks newHooks)
+{
+    hooks = std::move (newHooks);
+}
+
+juce::File OrnUserBank::getUserBankFile() const
+{
+    return dataFolder.getChildFile ("UserPresets.ork8kbank");
+}
+
+juce::File OrnUserBank::getLegacyBankFile() const
+{
+    return dataFolder.getChildFile ("UserPresets.dat");
+}
+
+//==============================================================================
+void OrnUserBank::load (bool force)
+{
+    const auto userFile = getUserBankFile();
+
+    if (userFile.existsAsFile())
+    {
+        const auto t = lastWriteTime (userFile);
+
+        if (! force && userBankTime >= t)
+            return;
+
+        if (readUserBank (userFile, t))
+            return;
+    }
+
+    const auto legacyFile = getLegacyBankFile();
+
+    if (legacyFile.existsAsFile())
+    {
+        bool converted;
+        {
+            const EditGuard guard (engine.getEditLock());
+            converted = engine.readBankFile (legacyFile);
+        }
+
+        // An unreadable legacy bank is left for the user to rescue: nothing is written over it.
+        if (converted)
+            save();
+
+        return;
+    }
+
+    if (loadFactoryBank())
+        save();
+}
+
+bool OrnUserBank::readUserBank (const juce::File& file, juce::int64 fileTime)
+{
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    OrnBankFile::Contents contents;
+
+    if (OrnBankFile::readPrograms (in, contents).failed())
+        return false;
+
+    const bool migrated = OrnBankFile::migratePrograms (contents);
+
+    {
+        const EditGuard guard (engine.getEditLock());
+        engine.setBank (contents.programs.data());
+    }
+
+    userBankTime = fileTime;
+
+    if (hooks.toJson != nullptr)
+    {
+        juce::MemoryBlock text;
+
+        if (OrnBankFile::readSoundFontBlock (in, text))
+            applySoundFontText (text);
+        else if (hooks.loadLegacy != nullptr)
+            hooks.loadLegacy();
+    }
+
+    if (migrated && ! save())
+        userBankTime = 0;
+
+    return true;
+}
+
+void OrnUserBank::applySoundFontText (const juce::MemoryBlock& text)
+{
+    juce::String json;
+
+    if (text.getSize() > 0 && static_cast<const char*> (text.getData())[0] != 0)
+        json = juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) text.getSize());
+
+    json = json.trim();
+
+    if (json.isEmpty())
+    {
+        if (hooks.clear != nullptr)
+            hooks.clear();
+
+        return;
+    }
+
+    juce::var value;
+
+    // Unparsable assignments leave the current ones alone rather than wiping them.
+    if (juce::JSON::parse (json, value).wasOk() && hooks.restore != nullptr)
+        hooks.restore (value);
+}
+
+//==============================================================================
+bool OrnUserBank::save()
+{
+    const auto target = getUserBankFile();
+
+    if (writeBank (target, true).failed())
+        return false;
+
+    userBankTime = lastWriteTime (target);
+    return true;
+}
+
+juce::Result OrnUserBank::exportBank (const juce::File& target)
+{
+    return writeBank (target, false);
+}
+
+juce::Result OrnUserBank::writeBank (const juce::File& target, bool replace)
+{
+    std::vector<uint8_t> programs ((size_t) OrnBankFile::programDataSize);
+    {
+        const EditGuard guard (engine.getEditLock());
+        std::memcpy (programs.data(), engine.getBankData(), programs.size());
+    }
+
+    juce::MemoryBlock text;
+    const bool withAssignments = hooks.toJson != nullptr;
+
+    if (withAssignments)
+    {
+        const auto json = hooks.toJson();
+        text.append (json.toRawUTF8(), json.getNumBytesAsUTF8());
+    }
+
+    const auto* block = withAssignments ? &text : nullptr;
+    const auto version = OrnBankFile::getWriterVersion();
+
+    return replace ? OrnBankFile::replaceFile (target, programs.data(), version, block)
+                   : OrnBankFile::writeNewFile (target, programs.data(), version, block);
+}
+
+//==============================================================================
+bool OrnUserBank::loadFactoryBank()
+{
+    return loadFactoryBank (BinaryData::FactoryPreset_ork8kbank, (size_t) BinaryData::FactoryPreset_ork8kbankSize);
+}
+
+bool OrnUserBank::loadFactoryBank (const void* bankFileData, size_t size)
+{
+    juce::MemoryInputStream in (bankFileData, size, false);
+    OrnBankFile::Contents contents;
+
+    // Only the programs: the factory file's assignments never replace the user's.
+    if (OrnBankFile::readPrograms (in, contents).failed())
+        return false;
+
+    OrnBankFile::migratePrograms (contents);
+
+    const EditGuard guard (engine.getEditLock());
+    engine.setBank (contents.programs.data());
+    engine.selectProgram (0);
+    return true;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+class OrnEngine;
+
+/** The user's bank on disk: "UserPresets.ork8kbank" in the data folder, which the instrument
+    loads when it starts and saves after every change to the bank. A first start (no bank file)
+    fills it from the embedded factory bank; a bank file of an older version, or the legacy
+    "UserPresets.dat", is converted and saved in the current form.
+
+    The SoundFont assignments that travel with the bank (the "ORSF" block) belong to the
+    SoundFont library; it takes part through AssignmentHooks. Without hooks the block is neither
+    written nor read.
+
+    Message thread only. Each call takes the engine's edit guard around its own accesses to the
+    engine (so the audio thread never sees a half-replaced bank): do not hold the guard when you
+    call, and do not call from inside an engine listener callback. */
+class OrnUserBank
+{
+public:
+    /** The SoundFont library's side of the "ORSF" block. */
+    struct AssignmentHooks
+    {
+        std::function<juce::String()> toJson;                  ///< the assignments as JSON text
+        std::function<void (const juce::var&)> restore;        ///< replace them with a parsed value
+        std::function<void()> clear;                           ///< remove them all
+        std::function<void()> loadLegacy;                      ///< read the older assignments file
+    };
+
+    OrnUserBank (OrnEngine& engine, const juce::File& dataFolder);
+
+    void setAssignmentHooks (AssignmentHooks hooks);
+    void setDataFolder (const juce::File& folder) { dataFolder = folder; }
+
+    juce::File getUserBankFile() const;
+    juce::File getLegacyBankFile() const;
+
+    /** Brings the bank up to date with the disk: the user bank when it is readable (unless it has
+        not changed since this object last loaded or saved it and force is false), else the
+        legacy bank, else the factory bank; a converted or factory bank is saved at once. Does
+        not select a program except where the factory bank is loaded. */
+    void load (bool force);
+
+    /** Writes the bank and the assignments to the user bank file; true when it was replaced. On
+        failure the old file is left as it was. */
+    bool save();
+
+    /** Replaces the bank with the embedded factory bank and selects program 0. */
+    bool loadFactoryBank();
+    bool loadFactoryBank (const void* bankFileData, size_t size);
+
+    /** Writes the bank and the assignments to a new file (an export). On failure the file is
+        deleted and the result carries the text to show. */
+    juce::Result exportBank (const juce::File& target);
+
+    /** The modification time of the user bank file when it was last loaded or saved here. */
+    juce::int64 getUserBankTime() const noexcept { return userBankTime; }
+
+private:
+    bool readUserBank (const juce::File& file, juce::int64 fileTime);
+    void applySoundFontText (const juce::MemoryBlock& text);
+    juce::Result writeBank (const juce::File& target, bool replace);
+
+    OrnEngine& engine;
+    juce::File dataFolder;
+    AssignmentHooks hooks;
+    juce::int64 userBankTime;
+
+    JUCE_DECLARE_NON_COPYABLE (OrnUserBank)
+};

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include "BankTestSupport.h"
+#include "BinaryData.h"
+#include "OrnBankFile.h"
+#include "OrnProgramMigration.h"
+#include "OrnUserBank.h"
+
+using namespace banktest;
+
+namespace
+{
+    const juce::Time longAgo (2020, 0, 1, 12, 0);
+
+    /** Stands in for the SoundFont library and records what the bank asks of it. */
+    struct FakeLibrary
+    {
+        juce::String json = "{\r\n  \"version\": 1,\r\n  \"programs\": {\r\n  }\r\n}";
+        juce::StringArray calls;
+
+        OrnUserBank::AssignmentHooks hooks()
+        {
+            return { [this] { return json; },
+                     [this] (const juce::var& v) { calls.add ("restore " + juce::JSON::toString (v, true)); },
+                     [this] { calls.add ("clear"); },
+                     [this] { calls.add ("legacy"); } };
+        }
+    };
+
+    void writeBankFile (const juce::File& file, const std::vector<uint8_t>& programs, uint32_t version,
+                        const juce::MemoryBlock* text = nullptr)
+    {
+        ASSERT_TRUE (OrnBankFile::replaceFile (file, programs.data(), version, text).wasOk());
+        file.setLastModificationTime (longAgo);
+    }
+
+    std::vector<uint8_t> programsOf (const juce::File& file)
+    {
+        OrnBankFile::Contents contents;
+        EXPECT_TRUE (OrnBankFile::read (file, contents).wasOk());
+        return contents.programs;
+    }
+
+    std::vector<uint8_t> factoryFilePrograms()
+    {
+        juce::MemoryInputStream in (BinaryData::FactoryPreset_ork8kbank, (size_t) BinaryData::FactoryPreset_ork8kbankSize, false);
+        OrnBankFile::Contents contents;
+        EXPECT_TRUE (OrnBankFile::read (in, contents).wasOk());
+        return contents.programs;
+    }
+}
+
+TEST (UserBank, FirstStartWritesTheFactoryBankAndSecondStartKeepsIt)
+{
+    auto folder = freshFolder ("first-start");
+
+    {
+        OrnEngine engine;
+        engine.selectProgram (9);
+        OrnUserBank bank (engine, folder);
+        bank.load (false);
+
+        const auto file = folder.getChildFile ("UserPresets.ork8kbank");
+        ASSERT_TRUE (file.existsAsFile());
+        EXPECT_EQ (engine.getCurrentProgramIndex(), 0);
+        EXPECT_EQ (bankOf (engine), factoryFilePrograms());
+
+        const auto bytes = bytesOf (file);
+        ASSERT_EQ (bytes.getSize(), (size_t) 17296);   // no library: no assignments block
+        const uint8_t header[] = { 'O', 'R', '8', 'K', 'B', 'a', 'n', 'k', 0x01, 0x00, 0x27, 0x00, 0x00, 0x00, 0x43, 0x80 };
+        EXPECT_EQ (std::memcmp (bytes.getData(), header, 16), 0);
+        EXPECT_EQ (bank.getUserBankTime(), file.getLastModificationTime().toMilliseconds());
+    }
+
+    const auto file = folder.getChildFile ("UserPresets.ork8kbank");
+    file.setLastModificationTime (longAgo);
+    const auto before = bytesOf (file);
+
+    // A user edit saved by the first instance must survive the next start.
+    {
+        OrnEngine engine;
+        OrnUserBank bank (engine, folder);
+        bank.load (false);
+        engine.setParameter (3, 42);
+        engine.storeProgram (5);
+        ASSERT_TRUE (bank.save());
+    }
+
+    file.setLastModificationTime (longAgo);
+    const auto edited = bytesOf (file);
+    EXPECT_NE (edited, before);
+
+    OrnEngine engine;
+    OrnUserBank bank (engine, folder);
+    bank.load (false);
+    EXPECT_EQ (engine.getProgramRecord (5).getValue (3), 42);
+    EXPECT_EQ (bytesOf (file), edited);
+    EXPECT_EQ (file.getLastModificationTime(), longAgo);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST (UserBank, UnchangedFileIsReadOnceAndForceReadsAgain)
+{
+    auto folder = freshFolder ("reload");
+    const auto file = folder.getChildFile ("UserPresets.ork8kbank");
+    auto programs = patternBank();
+    writeBankFile (file, programs, OrnBankFile::getWriterVersion());
+
+    OrnEngine engine;
+    OrnUserBank bank (engine, folder);
+    bank.load (false);
+    EXPECT_EQ (bankOf (engine), programs);
+
+    engine.setParameter (3, 99);
+    engine.storeProgram (0);
+    bank.load (false);
+    EXPECT_EQ (engine.getProgramRecord (0).getValue (3), 99);   // the file has not changed
+
+    // Another instance writes the file: the next load picks it up.
+    programs[3] = 11;
+    writeBankFile (file, programs, OrnBankFile::getWriterVersion());
+    file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
+    bank.load (false);
+    EXPECT_EQ (engine.getProgramRecord (0).getValue (3), 11);
+
+    engine.setParameter (3, 98);
+    engine.storeProgram (0);
+    bank.load (true);
+    EXPECT_EQ (engine.getProgramRecord (0).getValue (3), 11);
+}
+
+TEST (UserBank, OldUserBankIsMigratedAndSavedAgain)
+{
+    auto folder = freshFolder ("old-user-bank");
+    const auto file = folder.getChildFile ("UserPresets.ork8kbank");
+    auto programs = patternBank();
+    writeBankFile (file, programs, 0x01001A00u);
+
+    OrnEngine engine;
+    OrnUserBank bank (engine, folder);
+    bank.load (false);
+
+    auto expected = programs;
+    migrateProgramData (expected.data(), OrnEngine::bankSize, ProgramRecord::size, 0);
+    EXPECT_EQ (bankOf (engine), expected);
+
+    const auto bytes = bytesOf (file);
+    EXPECT_EQ (static_cast<const uint8_t*> (bytes.getData())[10], 0x27);
+    EXPECT_EQ (programsOf (file), expected);
+    EXPECT_NE (bank.getUserBankTime(), 0);
+}
+
+TEST (UserBank, LegacyBankIsConverted)
+{
+    auto folder = freshFolder ("legacy");
+    auto programs = patternBank();
+
+    // An "ORK2" bank from before the glide controls.
+    juce::MemoryOutputStream legacy;
+    legacy.write ("ORK2", 4);
+    const uint8_t header[] = { 0x00, 0x00, 0x20, 0x00, 0x00, 0x80, 0x00, 0x87 };
+    legacy.write (header, sizeof (header));
+    legacy.write (programs.data(), programs.size());
+    ASSERT_TRUE (folder.getChildFile ("UserPresets.dat").replaceWithData (legacy.getData(), legacy.getDataSize()));
+
+    OrnEngine engine;
+    OrnUserBank bank (engine, folder);
+    bank.load (false);
+
+    auto expected = programs;
+    migrateProgramData (expected.data(), OrnEngine::bankSize, ProgramRecord::size, 0x2000);
+    for (int n = 0; n < OrnEngine::numPrograms; ++n)
+    {
+        auto* r = expected.data() + n * ProgramRecord::size;
+        r[78] = 1;
+        r[79] = 100;
+        r[80] = 2;
+    }
+
+    EXPECT_EQ (bankOf (engine), expected);
+    EXPECT_EQ (programsOf (folder.getChildFile ("UserPresets.ork8kbank")), expected);
+    EXPECT_TRUE (folder.getChildFile ("UserPresets.dat").existsAsFile());
+}
+
+TEST (UserBank, UnreadableFilesFallBackWithoutLosingAnything)
+{
+    const auto factory = factoryFilePrograms();
+    const auto good = [] { juce::MemoryOutputStream out; OrnBankFile::write (out, patternBank().data(), OrnBankFile::getWriterVersion(), nullptr); return out.getMemoryBlock(); }();
+
+    struct Case { const char* what; size_t userSize; int corrupt; bool legacyBroken; };
+    const Case cases[] = {
+        { "user bank cut inside the programs", 9000, -1, false },
+        { "user bank of a header only", 16, -1, false },
+        { "user bank with a wrong magic", 17296, 2, false },
+        { "user bank with a wrong length", 17296, 14, false },
+        { "user bank cut, legacy bank broken", 9000, -1, true },
+    };
+
+    for (auto& c : cases)
+    {
+        auto folder = freshFolder ("fallback");
+        const auto userFile = folder.getChildFile ("UserPresets.ork8kbank");
+        juce::MemoryBlock damaged (good.getData(), c.userSize);
+        if (c.corrupt >= 0)
+            static_cast<uint8_t*> (damaged.getData())[c.corrupt] ^= 0x20;
+        userFile.replaceWithData (damaged.getData(), damaged.getSize());
+
+        const auto legacyFile = folder.getChildFile ("UserPresets.dat");
+        if (c.legacyBroken)
+            legacyFile.replaceWithText ("not a bank");
+
+        OrnEngine engine;
+        engine.setParameter (3, 66);
+        engine.storeProgram (7);
+        const auto before = bankOf (engine);
+        OrnUserBank bank (engine, folder);
+        bank.load (false);
+
+        if (c.legacyBroken)
+        {
+            // Neither file is usable: nothing changes and nothing is overwritten.
+            EXPECT_EQ (bankOf (engine), before) << c.what;
+            EXPECT_EQ (bytesOf (userFile), damaged) << c.what;
+            EXPECT_EQ (legacyFile.loadFileAsString(), "not a bank") << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (bankOf (engine), factory) << c.what;
+            EXPECT_EQ (programsOf (userFile), factory) << c.what;
+        }
+    }
+}
+
+TEST (UserBank, AssignmentsTravelWithTheBank)
+{
+    auto folder = freshFolder ("assignments");
+    const auto file = folder.getChildFile ("UserPresets.ork8kbank");
+    const auto programs = patternBank();
+
+    FakeLibrary library;
+    library.json = "{\"version\": 1, \"programs\": {\"4\": {\"file\": \"Reed.sf2\", \"preset\": 3}}}";
+
+    {
+        OrnEngine engine;
+        engine.setBank (programs.data());
+        OrnUserBank bank (engine, folder);
+        bank.setAssignmentHooks (library.hooks());
+        ASSERT_TRUE (bank.save());
+    }
+
+    const auto bytes = bytesOf (file);
+    ASSERT_EQ (bytes.getSize(), (size_t) (17304 + library.json.getNumBytesAsUTF8()));
+    EXPECT_EQ (std::memcmp (static_cast<const char*> (bytes.getData()) + 17304, library.json.toRawUTF8(), library.json.getNumBytesAsUTF8()), 0);
+
+    struct Case { const char* what; juce::String text; bool block; const char* expected; };
+    const Case cases[] = {
+        { "parsed", library.json, true, "restore {\"version\": 1, \"programs\": {\"4\": {\"file\": \"Reed.sf2\", \"preset\": 3}}}" },
+        { "empty text clears", "", true, "clear" },
+        { "white space clears", " \r\n\t ", true, "clear" },
+        { "broken JSON keeps the assignments", "{\"programs\": ", true, "" },
+        { "no block reads the legacy file", "", false, "legacy" },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::MemoryBlock text (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8());
+        OrnBankFile::replaceFile (file, programs.data(), OrnBankFile::getWriterVersion(), c.block ? &text : nullptr);
+
+        OrnEngine engine;
+        OrnUserBank bank (engine, folder);
+        FakeLibrary reader;
+        bank.setAssignmentHooks (reader.hooks());
+        bank.load (true);
+
+        EXPECT_EQ (bankOf (engine), programs) << c.what;
+        EXPECT_EQ (reader.calls.joinIntoString ("|"), c.expected) << c.what;
+    }
+
+    // The factory bank never replaces the user's assignments.
+    OrnEngine engine;
+    OrnUserBank bank (engine, folder);
+    FakeLibrary reader;
+    bank.setAssignmentHooks (reader.hooks());
+    ASSERT_TRUE (bank.loadFactoryBank());
+    EXPECT_TRUE (reader.calls.isEmpty());
+}
+
+TEST (UserBank, FactoryResourceAndExport)
+{
+    OrnEngine engine;
+    OrnUserBank bank (engine, freshFolder ("factory"));
+
+    // A damaged resource leaves the bank alone.
+    engine.setParameter (3, 61);
+    engine.storeProgram (2);
+    const auto before = bankOf (engine);
+    juce::MemoryBlock damaged (BinaryData::FactoryPreset_ork8kbank, (size_t) BinaryData::FactoryPreset_ork8kbankSize);
+    static_cast<uint8_t*> (damaged.getData())[15] = 0;
+    EXPECT_FALSE (bank.loadFactoryBank (damaged.getData(), damaged.getSize()));
+    EXPECT_EQ (bankOf (engine), before);
+
+    // Export: a new file, byte for byte what the user bank would hold.
+    ASSERT_TRUE (bank.loadFactoryBank());
+    auto folder = freshFolder ("export");
+    const auto exported = folder.getChildFile ("ORK8810 Bank.ork8kbank");
+    ASSERT_TRUE (bank.exportBank (exported).wasOk());
+    EXPECT_EQ (programsOf (exported), bankOf (engine));
+
+    const auto blocked = folder.getChildFile ("taken.ork8kbank");
+    blocked.createDirectory();
+    const auto result = bank.exportBank (blocked);
+    EXPECT_TRUE (result.failed());
+    EXPECT_EQ (result.getErrorMessage(), OrnBankFile::couldNotWriteMessage);
+    EXPECT_TRUE (blocked.isDirectory());
+}
+
+TEST (UserBank, SaveIntoAMissingFolderFailsAndKeepsTheTime)
+{
+    OrnEngine engine;
+    const auto folder = freshFolder ("gone").getChildFile ("not-there");
+    OrnUserBank bank (engine, folder);
+    const auto t = bank.getUserBankTime();
+    EXPECT_FALSE (bank.save());
+    EXPECT_EQ (bank.getUserBankTime(), t);
+    EXPECT_FALSE (folder.exists());
+}
