@@ -24,7 +24,7 @@ stamp "Release suite done"
 
 # Programs not built with the sanitizers (the VST3 validator, Ardour) cannot load a
 # sanitizer-built bundle; those tests carry the label no-sanitizer.
-BUILD_DIR=build-asan BUILD_TYPE=RelWithDebInfo ORK_SANITIZE=1 bash scripts/build.sh
+BUILD_DIR=build-asan BUILD_TYPE=Release ORK_SANITIZE=1 bash scripts/build.sh
 stamp "sanitizer build done"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j "$JOBS" -LE no-sanitizer) || status=1
