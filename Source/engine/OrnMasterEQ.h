@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrnFX.h"
+#include "RampManager.h"
 
 /** Placeholder until the effect's sound is built: passes its input unchanged. */
 class OrnMasterEQ : public OrnFX
@@ -17,9 +18,24 @@ public:
     const char* getParameterName (int index) const override { static const char* const t[] = { "EQ:LOW", "EQ:HIGH", "EQ:GAIN" }; return t[index]; }
     void process (float*, float*) override {}
 
+    /** OUTPUT LEVEL as a factor 0..1; the output gain ramps to level squared. */
+    void setOutputLevel (float newLevel)
+    {
+        level = newLevel;
+        outputGainTarget = level * level;
+        if (ramp != nullptr)
+            ramp->setTarget (&outputGain, outputGainTarget, 0.1f);
+        else
+            outputGain = outputGainTarget;
+    }
+
     /** Linear output gain the engine applies to the noise loop. */
-    float getOutputGain() const { return 1.0f; }
+    float getOutputGain() const { return outputGain; }
+    float getOutputGainTarget() const { return outputGainTarget; }
 
 private:
     int values[numParameters] {};
+    float level = 1.0f;
+    float outputGainTarget = 1.0f;
+    float outputGain = 1.0f;
 };

@@ -1,0 +1,31 @@
+#pragma once
+
+/** The fixed output high shelf (+1.5 dB above about 1.7 kHz) that gives the instrument its
+    top-end air; one per output channel. */
+class OutputShelf
+{
+public:
+    /** Computes the coefficients for this sample rate and clears the state. */
+    void design (double rate) noexcept;
+
+    float processSample (float x) noexcept
+    {
+        const float y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+
+        // Flushing here keeps the recursion out of the denormal range on a silent tail.
+        if (z1 < 1.0e-30f && z1 > -1.0e-30f)
+            z1 = 0.0f;
+        if (z2 < 1.0e-30f && z2 > -1.0e-30f)
+            z2 = 0.0f;
+
+        return y;
+    }
+
+    void reset() noexcept { z1 = z2 = 0.0f; }
+
+private:
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float z1 = 0.0f, z2 = 0.0f;
+};
