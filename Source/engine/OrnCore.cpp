@@ -4,6 +4,12 @@
 #include <cmath>
 #include <iterator>
 
+#if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
+ #include <emmintrin.h>
+#elif defined (__ARM_NEON) || defined (_M_ARM64)
+ #include <arm_neon.h>
+#endif
+
 #include "FastMath.h"
 #include "RampManager.h"
 
@@ -198,7 +204,12 @@ namespace
 
     /** Rounds to the nearest integer, halves to even (the FPU's default mode). */
     inline long long nearest (double x) noexcept { return std::llrint (x); }
-    inline int nearestInt (float x) noexcept { return (int) std::lrint (x); }
+    /** The same rounding for the converter's small values, without a library call. */
+    inline int nearestInt (float x) noexcept
+    {
+        constexpr float magic = 12582912.0f; // 1.5 * 2^23: adding it rounds to an integer, halves to even
+        return (int) ((x + magic) - magic);
+    }
 
     inline float clampf (float x, float lo, float hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
 
@@ -210,6 +221,9 @@ namespace
     }
 
     inline float frac (float x) noexcept { return x - std::floor (x); }
+
+    /** Wraps a phase that is below 2 back into [0, 1). */
+    inline float wrap (float x) noexcept { return x >= 1.0f ? x - 1.0f : x; }
 
     /** Lag stage: the level it settles on for a control voltage. */
     inline float lagSteadyState (float volts) noexcept
@@ -255,39 +269,37 @@ namespace
 
         static float fm (float p) noexcept { return 1.0f - 4.0f * std::abs (p - 0.5f); }
 
-        /** Adds the corners and jumps that lie between start and start + length (phases), with
-            fractions measured against the whole step's increment w from x0 on. */
-        void addEvents (Residuals& r, float start, float length, float w, float x0, bool withFm) const noexcept
+        /** Adds the corners and jumps that lie between start and start + length (phases, start
+            in [0, 1)), with fractions measured against the whole step (1/w = invW) from x0 on. */
+        inline void addEvents (Residuals& r, float start, float length, float w, float invW, float x0, bool withFm) const noexcept
         {
             const float end = start + length;
-            const float invW = 1.0f / w;
-
-            auto visit = [&] (float e, auto&& action)
-            {
-                for (float c = (start >= e ? e + 1.0f : e); c <= end; c += 1.0f)
-                    action (std::min (1.0f, (c - start) * invW + x0));
-            };
 
             if (saw != 0.0f || tri != 0.0f || withFm)
-                visit (0.0f, [&] (float x)
+                for (float c = 1.0f; c <= end; c += 1.0f)
                 {
+                    const float x = std::min (1.0f, (c - start) * invW + x0);
                     r.add (x, -saw, 4.0f * tri * w);
                     if (withFm)
                         r.addFm (x, 8.0f * w);
-                });
+                }
 
             if (tri != 0.0f || withFm)
-                visit (0.5f, [&] (float x)
+                for (float c = start >= 0.5f ? 1.5f : 0.5f; c <= end; c += 1.0f)
                 {
+                    const float x = std::min (1.0f, (c - start) * invW + x0);
                     r.add (x, 0.0f, -4.0f * tri * w);
                     if (withFm)
                         r.addFm (x, -8.0f * w);
-                });
+                }
 
             if (pulse != 0.0f && duty > 0.0f && duty < 1.0f)
             {
-                visit ((1.0f - duty) * 0.5f, [&] (float x) { r.add (x, pulse, 0.0f); });
-                visit ((1.0f + duty) * 0.5f, [&] (float x) { r.add (x, -pulse, 0.0f); });
+                const float rise = (1.0f - duty) * 0.5f, fall = (1.0f + duty) * 0.5f;
+                for (float c = start >= rise ? rise + 1.0f : rise; c <= end; c += 1.0f)
+                    r.add (std::min (1.0f, (c - start) * invW + x0), pulse, 0.0f);
+                for (float c = start >= fall ? fall + 1.0f : fall; c <= end; c += 1.0f)
+                    r.add (std::min (1.0f, (c - start) * invW + x0), -pulse, 0.0f);
             }
         }
     };
@@ -1439,6 +1451,129 @@ float OrnCore::incrementFor (float note) const noexcept
     return noteInc[i] * centRatio[j] * tuningRatio;
 }
 
+namespace
+{
+    /** Two floats side by side, one per source, so that both four-pole filters and both
+        decimators run in the same instructions. Lanes 2 and 3 are unused. */
+   #if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
+    struct Pair
+    {
+        __m128 v;
+
+        static Pair of (float a, float b) noexcept { return { _mm_setr_ps (a, b, 0.0f, 0.0f) }; }
+        static Pair all (float a) noexcept { return { _mm_set1_ps (a) }; }
+        float first() const noexcept { return _mm_cvtss_f32 (v); }
+        float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1)); }
+
+        friend Pair operator+ (Pair a, Pair b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+        friend Pair operator- (Pair a, Pair b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+        friend Pair operator* (Pair a, Pair b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+        static Pair min (Pair a, Pair b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
+        static Pair abs (Pair a) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
+        /** The magnitude of m with the sign of s. */
+        static Pair copySign (Pair m, Pair s) noexcept
+        {
+            const __m128 sign = _mm_set1_ps (-0.0f);
+            return { _mm_or_ps (_mm_andnot_ps (sign, m.v), _mm_and_ps (sign, s.v)) };
+        }
+        /** Lanes where a > b and c < d take x, the others keep y. */
+        static Pair select (Pair a, Pair b, Pair c, Pair d, Pair x, Pair y) noexcept
+        {
+            const __m128 m = _mm_and_ps (_mm_cmpgt_ps (a.v, b.v), _mm_cmplt_ps (c.v, d.v));
+            return { _mm_or_ps (_mm_and_ps (m, x.v), _mm_andnot_ps (m, y.v)) };
+        }
+    };
+   #elif defined (__ARM_NEON) || defined (_M_ARM64)
+    struct Pair
+    {
+        float32x4_t v;
+
+        static Pair of (float a, float b) noexcept { const float t[4] = { a, b, 0.0f, 0.0f }; return { vld1q_f32 (t) }; }
+        static Pair all (float a) noexcept { return { vdupq_n_f32 (a) }; }
+        float first() const noexcept { return vgetq_lane_f32 (v, 0); }
+        float second() const noexcept { return vgetq_lane_f32 (v, 1); }
+
+        friend Pair operator+ (Pair a, Pair b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
+        friend Pair operator- (Pair a, Pair b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
+        friend Pair operator* (Pair a, Pair b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
+        static Pair min (Pair a, Pair b) noexcept { return { vminq_f32 (a.v, b.v) }; }
+        static Pair abs (Pair a) noexcept { return { vabsq_f32 (a.v) }; }
+        static Pair copySign (Pair m, Pair s) noexcept
+        {
+            const uint32x4_t sign = vdupq_n_u32 (0x80000000u);
+            return { vbslq_f32 (sign, s.v, m.v) };
+        }
+        static Pair select (Pair a, Pair b, Pair c, Pair d, Pair x, Pair y) noexcept
+        {
+            return { vbslq_f32 (vandq_u32 (vcgtq_f32 (a.v, b.v), vcltq_f32 (c.v, d.v)), x.v, y.v) };
+        }
+    };
+   #else
+    struct Pair
+    {
+        float a, b;
+
+        static Pair of (float x, float y) noexcept { return { x, y }; }
+        static Pair all (float x) noexcept { return { x, x }; }
+        float first() const noexcept { return a; }
+        float second() const noexcept { return b; }
+
+        friend Pair operator+ (Pair x, Pair y) noexcept { return { x.a + y.a, x.b + y.b }; }
+        friend Pair operator- (Pair x, Pair y) noexcept { return { x.a - y.a, x.b - y.b }; }
+        friend Pair operator* (Pair x, Pair y) noexcept { return { x.a * y.a, x.b * y.b }; }
+        static Pair min (Pair x, Pair y) noexcept { return { std::min (x.a, y.a), std::min (x.b, y.b) }; }
+        static Pair abs (Pair x) noexcept { return { std::abs (x.a), std::abs (x.b) }; }
+        static Pair copySign (Pair m, Pair s) noexcept { return { std::copysign (m.a, s.a), std::copysign (m.b, s.b) }; }
+        static Pair select (Pair a, Pair b, Pair c, Pair d, Pair x, Pair y) noexcept
+        {
+            return { a.a > b.a && c.a < d.a ? x.a : y.a, a.b > b.b && c.b < d.b ? x.b : y.b };
+        }
+    };
+   #endif
+
+    /** Both four-pole filters' per-step state, kept in registers for the oversampled loop. */
+    struct LadderPair
+    {
+        Pair s1, s2, s3, s4, f, mean;
+        Pair pole, hold, allpass, allpassGain, k, k8, gain;
+
+        /** hold = 1 - pole and allpassGain = 1 - allpass^2, so that the feedback path is as
+            short as the arithmetic allows. */
+        inline Pair step (Pair w, Pair dither) noexcept
+        {
+            mean = mean + (w - mean) * Pair::all (0.00001f);
+            const Pair z = w - mean + dither;
+
+            const Pair energy = Pair::abs (s1) + Pair::abs (s2) + Pair::abs (s3) + Pair::abs (s4);
+            s1 = Pair::select (k, Pair::all (0.2f), energy, Pair::all (0.001f), k8, s1);
+
+            const Pair u = allpass * f + s4;
+            const Pair e = allpassGain * f - allpass * s4;
+            f = u;
+
+            // Saturated feedback sign(e) * (1 - r^5), r = 1 - min(|e|, 1), folded into x0.
+            const Pair r = Pair::all (1.0f) - Pair::min (Pair::abs (e), Pair::all (1.0f));
+            const Pair r2 = r * r;
+            const Pair ks = Pair::copySign (k, e);
+            const Pair x0 = (z - ks) + (ks * r) * (r2 * r2);
+
+            s1 = pole * s1 + hold * x0;
+            s2 = pole * s2 + hold * s1;
+            s3 = pole * s3 + hold * s2;
+            s4 = pole * s4 + hold * s3;
+            return gain * s4;
+        }
+
+        inline void setCoefficients (float a1, float p1, float a2, float p2) noexcept
+        {
+            pole = Pair::of (a1, a2);
+            hold = Pair::all (1.0f) - pole;
+            allpass = Pair::of (p1, p2);
+            allpassGain = Pair::all (1.0f) - allpass * allpass;
+        }
+    };
+}
+
 void OrnCore::renderOversampled (float external)
 {
     const int N = factorInUse;
@@ -1457,87 +1592,68 @@ void OrnCore::renderOversampled (float external)
     const float dither = (noise & 1u) != 0 ? 0.000005f : -0.000005f;
     const float waveFmScale = clampf (waveFmAmount, 0.0f, 1.0f);
 
-    float w1 = A.increment;
-    const float w2 = B.increment;
+    float w1 = A.increment, invW1 = 1.0f / w1;
+    const float w2 = B.increment, invW2 = 1.0f / w2;
 
-    auto filterStep = [dither] (Source& s, float w, float t, bool fm, const float* poles, const float* allpasses)
+    LadderPair ladder { Pair::of (A.s1, B.s1), Pair::of (A.s2, B.s2), Pair::of (A.s3, B.s3), Pair::of (A.s4, B.s4),
+                        Pair::of (A.apState, B.apState), Pair::of (A.mean, B.mean),
+                        {}, {}, {}, {}, Pair::of (A.k, B.k), {}, Pair::of (A.gain, B.gain) };
     {
-        float a = s.pole, p = s.allpass;
-        if (fm)
-        {
-            const float zeta = std::max (1.0f + s.fmDepth * t, 0.000001f);
-            const float x = clampf (12.0f * fastLog2f (zeta) + s.filterIndex, 0.0f, 171.0f);
-            a = tableAt (poles, x);
-            p = tableAt (allpasses, x);
-        }
+        const float k1 = A.k * A.k * A.k * A.k, k2 = B.k * B.k * B.k * B.k;
+        ladder.k8 = Pair::of (k1 * k1, k2 * k2);
+    }
+    ladder.setCoefficients (A.pole, A.allpass, B.pole, B.allpass);
+    const Pair ditherPair = Pair::all (dither);
+    Pair filtered[64];
 
-        s.mean += (w - s.mean) * 0.00001f;
-        const float z = w - s.mean + dither;
-
-        if (s.k > 0.2f && std::abs (s.s1) + std::abs (s.s2) + std::abs (s.s3) + std::abs (s.s4) < 0.001f)
-        {
-            const float k2 = s.k * s.k, k4 = k2 * k2;
-            s.s1 = k4 * k4;
-        }
-
-        const float u = p * s.apState + s.s4;
-        const float e = s.apState - p * u;
-        s.apState = u;
-        const float r = 1.0f - std::min (std::abs (e), 1.0f);
-        const float r2 = r * r;
-        const float fb = std::copysign (1.0f - r2 * r2 * r, e);
-
-        const float x0 = z - s.k * fb;
-        const float y1 = x0 + a * (s.s1 - x0);
-        const float y2 = y1 + a * (s.s2 - y1);
-        const float y3 = y2 + a * (s.s3 - y2);
-        const float y4 = y3 + a * (s.s4 - y3);
-        s.s1 = y1; s.s2 = y2; s.s3 = y3; s.s4 = y4;
-        return s.gain * y4;
-    };
+    float phase1 = A.phase, phase2 = B.phase;
+    float carry1 = A.carry, carry2 = B.carry, carryFm1 = A.carryFm, carryFm2 = B.carryFm;
+    const float offset1 = A.phaseOffset, offset2 = B.phaseOffset;
 
     for (int step = 0; step < N; ++step)
     {
         if (waveFm && waveFmOutput != 0.0f)
+        {
             w1 = incrementFor (baseNote1 + 12.0f * waveFmOutput);
+            invW1 = 1.0f / w1;
+        }
 
         // Source 2 runs free and is the sync master.
-        float out2, t2 = 0.0f;
-        float syncFraction = -1.0f;
+        float out2, t2 = 0.0f, syncFraction = -1.0f;
         {
-            const float p = frac (B.phase + B.phaseOffset);
+            const float p = wrap (phase2 + offset2);
             Residuals r;
-            wave2.addEvents (r, p, w2, w2, 0.0f, fm2);
-            out2 = wave2.value (p) + B.carry + r.current;
-            B.carry = r.next;
+            wave2.addEvents (r, p, w2, w2, invW2, 0.0f, fm2);
+            out2 = wave2.value (p) + carry2 + r.current;
+            carry2 = r.next;
             if (fm2)
             {
-                t2 = Waveform::fm (p) + B.carryFm + r.currentFm;
-                B.carryFm = r.nextFm;
+                t2 = Waveform::fm (p) + carryFm2 + r.currentFm;
+                carryFm2 = r.nextFm;
             }
-            if (synchronise && B.phase + w2 >= 1.0f)
-                syncFraction = (1.0f - B.phase) / w2;
-            B.phase = frac (B.phase + w2);
+            if (synchronise && phase2 + w2 >= 1.0f)
+                syncFraction = (1.0f - phase2) * invW2;
+            phase2 = wrap (phase2 + w2);
         }
 
         float out1, t1 = 0.0f;
         {
-            const float p = frac (A.phase + A.phaseOffset);
+            const float p = wrap (phase1 + offset1);
             Residuals r;
 
             if (syncFraction < 0.0f)
             {
-                wave1.addEvents (r, p, w1, w1, 0.0f, fm1);
-                A.phase = frac (A.phase + w1);
+                wave1.addEvents (r, p, w1, w1, invW1, 0.0f, fm1);
+                phase1 = wrap (phase1 + w1);
             }
             else
             {
                 const float X = syncFraction, Z = 1.0f - X;
                 if (w1 > 0.0f && X > 0.0f)
-                    wave1.addEvents (r, p, X * w1, w1, 0.0f, fm1);
+                    wave1.addEvents (r, p, X * w1, w1, invW1, 0.0f, fm1);
 
-                const float pb = frac (A.phase + A.phaseOffset + X * w1);
-                const float pa = frac (A.phaseOffset);
+                const float pb = frac (phase1 + offset1 + X * w1);
+                const float pa = frac (offset1);
                 const float delta = (wave1.value (pa) - wave1.value (pb)) * 0.5f;
                 const float kk = ((pa < 0.5f ? 2.0f : -2.0f) - (pb < 0.5f ? 2.0f : -2.0f)) * wave1.tri * w1;
                 r.current += delta * Z * Z + kk * Z * Z * Z * (1.0f / 6.0f);
@@ -1552,17 +1668,17 @@ void OrnCore::renderOversampled (float external)
                 }
 
                 if (w1 > 0.0f && X < 1.0f)
-                    wave1.addEvents (r, pa, Z * w1, w1, X, fm1);
+                    wave1.addEvents (r, pa, Z * w1, w1, invW1, X, fm1);
 
-                A.phase = frac (Z * w1);
+                phase1 = frac (Z * w1);
             }
 
-            out1 = wave1.value (p) + A.carry + r.current;
-            A.carry = r.next;
+            out1 = wave1.value (p) + carry1 + r.current;
+            carry1 = r.next;
             if (fm1)
             {
-                t1 = Waveform::fm (p) + A.carryFm + r.currentFm;
-                A.carryFm = r.nextFm;
+                t1 = Waveform::fm (p) + carryFm1 + r.currentFm;
+                carryFm1 = r.nextFm;
             }
         }
 
@@ -1572,14 +1688,31 @@ void OrnCore::renderOversampled (float external)
             taps[1]->write (out2);
         }
 
-        const float f1 = filterStep (A, out1 * balance + external, t1, fm1, poleTable, allpassTable);
-        const float f2 = filterStep (B, out2, t2, fm2, poleTable, allpassTable);
-        A.filterOut[step] = f1;
-        B.filterOut[step] = f2;
+        // With oscillator FM the cutoff follows the source's own triangle.
+        if (fm1 || fm2)
+        {
+            float a1 = A.pole, p1 = A.allpass, a2 = B.pole, p2 = B.allpass;
+            if (fm1)
+            {
+                const float x = clampf (12.0f * fastLog2f (std::max (1.0f + A.fmDepth * t1, 0.000001f)) + A.filterIndex, 0.0f, 171.0f);
+                a1 = tableAt (poleTable, x);
+                p1 = tableAt (allpassTable, x);
+            }
+            if (fm2)
+            {
+                const float x = clampf (12.0f * fastLog2f (std::max (1.0f + B.fmDepth * t2, 0.000001f)) + B.filterIndex, 0.0f, 171.0f);
+                a2 = tableAt (poleTable, x);
+                p2 = tableAt (allpassTable, x);
+            }
+            ladder.setCoefficients (a1, p1, a2, p2);
+        }
+
+        const Pair out = ladder.step (Pair::of (out1 * balance + external, out2), ditherPair);
+        filtered[step] = out;
 
         if (waveFm)
         {
-            float x = f2;
+            float x = out.second();
             for (int j = 0; j < 3; ++j)
             {
                 const float y = waveFmA[j] * waveFmY1[j] + waveFmB[j] * (x - waveFmX1[j]);
@@ -1589,22 +1722,52 @@ void OrnCore::renderOversampled (float external)
             }
             waveFmOutput = 4.0f * waveFmY1[2];
         }
-        else
-            waveFmOutput = 0.0f;
     }
+
+    if (! waveFm)
+        waveFmOutput = 0.0f;
+
+    auto storeLadder = [] (Source& s, float s1, float s2, float s3, float s4, float f, float mean)
+    {
+        s.s1 = s1; s.s2 = s2; s.s3 = s3; s.s4 = s4; s.apState = f; s.mean = mean;
+    };
+    storeLadder (A, ladder.s1.first(), ladder.s2.first(), ladder.s3.first(), ladder.s4.first(), ladder.f.first(), ladder.mean.first());
+    storeLadder (B, ladder.s1.second(), ladder.s2.second(), ladder.s3.second(), ladder.s4.second(), ladder.f.second(), ladder.mean.second());
+    A.phase = phase1; B.phase = phase2;
+    A.carry = carry1; B.carry = carry2; A.carryFm = carryFm1; B.carryFm = carryFm2;
+
+    // Decimation: two cascaded low-passes over the block; its first sample is the host-rate one.
+    Pair ax1 = Pair::of (A.decimate1.x1, B.decimate1.x1), ax2 = Pair::of (A.decimate1.x2, B.decimate1.x2);
+    Pair ay1 = Pair::of (A.decimate1.y1, B.decimate1.y1), ay2 = Pair::of (A.decimate1.y2, B.decimate1.y2);
+    Pair bx1 = Pair::of (A.decimate2.x1, B.decimate2.x1), bx2 = Pair::of (A.decimate2.x2, B.decimate2.x2);
+    Pair by1 = Pair::of (A.decimate2.y1, B.decimate2.y1), by2 = Pair::of (A.decimate2.y2, B.decimate2.y2);
+    const Pair b0 = Pair::all (decimB0), b1 = Pair::all (decimB1), b2 = Pair::all (decimB2);
+    const Pair a1 = Pair::all (decimA1), a2 = Pair::all (decimA2);
+    Pair first {};
+
+    for (int i = 0; i < N; ++i)
+    {
+        const Pair x = filtered[i];
+        const Pair y = b0 * x + b1 * ax1 + b2 * ax2 - a1 * ay1 - a2 * ay2;
+        ax2 = ax1; ax1 = x; ay2 = ay1; ay1 = y;
+        const Pair z = b0 * y + b1 * bx1 + b2 * bx2 - a1 * by1 - a2 * by2;
+        bx2 = bx1; bx1 = y; by2 = by1; by1 = z;
+        if (i == 0)
+            first = z;
+    }
+
+    auto storeBiquad = [] (Biquad& q, float x1, float x2, float y1, float y2) { q.x1 = x1; q.x2 = x2; q.y1 = y1; q.y2 = y2; };
+    storeBiquad (A.decimate1, ax1.first(), ax2.first(), ay1.first(), ay2.first());
+    storeBiquad (B.decimate1, ax1.second(), ax2.second(), ay1.second(), ay2.second());
+    storeBiquad (A.decimate2, bx1.first(), bx2.first(), by1.first(), by2.first());
+    storeBiquad (B.decimate2, bx1.second(), bx2.second(), by1.second(), by2.second());
+    A.decimated = first.first();
+    B.decimated = first.second();
 }
 
 float OrnCore::hostRateStage (Source& s, int tapFilter, int tapOut)
 {
-    // Decimation: the first sample of the low-passed block is the host-rate sample.
-    float first = 0.0f;
-    for (int i = 0; i < factorInUse; ++i)
-    {
-        const float y = s.decimate2.process (s.decimate1.process (s.filterOut[i]));
-        if (i == 0)
-            first = y;
-    }
-
+    const float first = s.decimated;
     const float hp = s.hpG * s.hpY1 + s.hpB0 * first + s.hpB1 * s.hpX1;
     s.hpX1 = first;
     s.hpY1 = hp;

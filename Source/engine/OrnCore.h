@@ -150,7 +150,6 @@ public:
     ScopeTap* getScopeSource (int index) noexcept;
 
 private:
-    static constexpr int maxFactor = 64;
     static constexpr int filterTableSize = 174;
 
     /** One envelope generator: 16.16 fixed-point level stepped every envelope tick. */
@@ -230,7 +229,7 @@ private:
         float hpX1 = 0.0f, hpY1 = 0.0f, hpG = 0.0f, hpB0 = 1.0f, hpB1 = 0.0f;
         float bassS1 = 0.0f, bassS2 = 0.0f;
 
-        float oscOut[maxFactor] {}, fmOut[maxFactor] {}, filterOut[maxFactor] {};
+        float decimated = 0.0f;                   // host-rate sample of the filter output
     };
 
     // set-up
