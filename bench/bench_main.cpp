@@ -148,10 +148,11 @@ namespace
 
 int main (int argc, char** argv)
 {
-    // An optional argument picks one case (0 idle, 1..3 oversampling 4, 16, 64), for profiling.
+    // Optional arguments pick one case (0 idle, 1..3 oversampling 4, 16, 64) and the length in
+    // seconds, for profiling.
     const int only = argc > 1 ? std::atoi (argv[1]) : -1;
     const double rate = 44100.0;
-    const double seconds = 60.0;
+    const double seconds = argc > 2 ? std::atof (argv[2]) : 60.0;
 
     struct Case { const char* name; int type; bool silent; double target; };
     const Case cases[] = {

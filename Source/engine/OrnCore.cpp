@@ -1482,6 +1482,16 @@ namespace
             const __m128 m = _mm_and_ps (_mm_cmpgt_ps (a.v, b.v), _mm_cmplt_ps (c.v, d.v));
             return { _mm_or_ps (_mm_and_ps (m, x.v), _mm_andnot_ps (m, y.v)) };
         }
+
+        // Lane masks (all bits set where true).
+        static Pair ge (Pair a, Pair b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
+        static Pair lt (Pair a, Pair b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
+        static Pair both (Pair a, Pair b) noexcept { return { _mm_and_ps (a.v, b.v) }; }
+        static Pair either (Pair a, Pair b) noexcept { return { _mm_or_ps (a.v, b.v) }; }
+        /** x where the mask is set, else 0. */
+        static Pair where (Pair mask, Pair x) noexcept { return { _mm_and_ps (mask.v, x.v) }; }
+        /** Whether the mask is set in lane 0 or lane 1. */
+        static bool any (Pair mask) noexcept { return (_mm_movemask_ps (mask.v) & 3) != 0; }
     };
    #elif defined (__ARM_NEON) || defined (_M_ARM64)
     struct Pair
@@ -1507,6 +1517,17 @@ namespace
         {
             return { vbslq_f32 (vandq_u32 (vcgtq_f32 (a.v, b.v), vcltq_f32 (c.v, d.v)), x.v, y.v) };
         }
+
+        static Pair ge (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vcgeq_f32 (a.v, b.v)) }; }
+        static Pair lt (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vcltq_f32 (a.v, b.v)) }; }
+        static Pair both (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vandq_u32 (vreinterpretq_u32_f32 (a.v), vreinterpretq_u32_f32 (b.v))) }; }
+        static Pair either (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vorrq_u32 (vreinterpretq_u32_f32 (a.v), vreinterpretq_u32_f32 (b.v))) }; }
+        static Pair where (Pair mask, Pair x) noexcept { return { vreinterpretq_f32_u32 (vandq_u32 (vreinterpretq_u32_f32 (mask.v), vreinterpretq_u32_f32 (x.v))) }; }
+        static bool any (Pair mask) noexcept
+        {
+            const uint32x4_t m = vreinterpretq_u32_f32 (mask.v);
+            return (vgetq_lane_u32 (m, 0) | vgetq_lane_u32 (m, 1)) != 0;
+        }
     };
    #else
     struct Pair
@@ -1528,6 +1549,14 @@ namespace
         {
             return { a.a > b.a && c.a < d.a ? x.a : y.a, a.b > b.b && c.b < d.b ? x.b : y.b };
         }
+
+        // Masks hold 1 where true and 0 where false.
+        static Pair ge (Pair x, Pair y) noexcept { return { x.a >= y.a ? 1.0f : 0.0f, x.b >= y.b ? 1.0f : 0.0f }; }
+        static Pair lt (Pair x, Pair y) noexcept { return { x.a < y.a ? 1.0f : 0.0f, x.b < y.b ? 1.0f : 0.0f }; }
+        static Pair both (Pair x, Pair y) noexcept { return { x.a * y.a, x.b * y.b }; }
+        static Pair either (Pair x, Pair y) noexcept { return { std::max (x.a, y.a), std::max (x.b, y.b) }; }
+        static Pair where (Pair mask, Pair x) noexcept { return { mask.a != 0.0f ? x.a : 0.0f, mask.b != 0.0f ? x.b : 0.0f }; }
+        static bool any (Pair mask) noexcept { return mask.a != 0.0f || mask.b != 0.0f; }
     };
    #endif
 
@@ -1564,12 +1593,12 @@ namespace
             return gain * s4;
         }
 
-        inline void setCoefficients (float a1, float p1, float a2, float p2) noexcept
+        inline void setCoefficients (Pair a, Pair p) noexcept
         {
-            pole = Pair::of (a1, a2);
-            hold = Pair::all (1.0f) - pole;
-            allpass = Pair::of (p1, p2);
-            allpassGain = Pair::all (1.0f) - allpass * allpass;
+            pole = a;
+            hold = Pair::all (1.0f) - a;
+            allpass = p;
+            allpassGain = Pair::all (1.0f) - p * p;
         }
     };
 }
@@ -1588,12 +1617,40 @@ void OrnCore::renderOversampled (float external)
     const Waveform wave2 { B.sawWeight, B.triWeight, B.smoothedAmp, clampf (B.duty, 0.0f, 1.0f) };
     const bool fm1 = A.fmDepth > 0.0f, fm2 = B.fmDepth > 0.0f;
     const bool waveFm = waveFmAmount > 0.0f;
-    const float balance = extBalance;
     const float dither = (noise & 1u) != 0 ? 0.000005f : -0.000005f;
     const float waveFmScale = clampf (waveFmAmount, 0.0f, 1.0f);
 
     float w1 = A.increment, invW1 = 1.0f / w1;
     const float w2 = B.increment, invW2 = 1.0f / w2;
+
+    // Both oscillators' plain waveforms run in the two lanes; a step in which either source meets
+    // a corner, a jump or a sync reset takes the exact residual path for that step.
+    const Pair saw = Pair::of (wave1.saw, wave2.saw), tri = Pair::of (wave1.tri, wave2.tri);
+    const Pair pulse = Pair::of (wave1.pulse, wave2.pulse), duty = Pair::of (wave1.duty, wave2.duty);
+    const Pair rise = Pair::of ((1.0f - wave1.duty) * 0.5f, (1.0f - wave2.duty) * 0.5f);
+    const Pair fall = Pair::of ((1.0f + wave1.duty) * 0.5f, (1.0f + wave2.duty) * 0.5f);
+    const Pair hasPulse = Pair::of (wave1.duty > 0.0f ? 1.0f : 0.0f, wave2.duty > 0.0f ? 1.0f : 0.0f);
+
+    // Phases of each event kind; an event a source does not have is put out of reach.
+    constexpr float never = 4.0f;
+    auto eventPhase = [never] (bool present, float e) { return present ? e : never; };
+    const Pair corner0 = Pair::of (eventPhase (wave1.saw != 0.0f || wave1.tri != 0.0f || fm1, 0.0f),
+                                   eventPhase (wave2.saw != 0.0f || wave2.tri != 0.0f || fm2, 0.0f));
+    const Pair corner5 = Pair::of (eventPhase (wave1.tri != 0.0f || fm1, 0.5f), eventPhase (wave2.tri != 0.0f || fm2, 0.5f));
+    const bool edges1 = wave1.pulse != 0.0f && wave1.duty > 0.0f && wave1.duty < 1.0f;
+    const bool edges2 = wave2.pulse != 0.0f && wave2.duty > 0.0f && wave2.duty < 1.0f;
+    const Pair edgeUp = Pair::of (eventPhase (edges1, (1.0f - wave1.duty) * 0.5f), eventPhase (edges2, (1.0f - wave2.duty) * 0.5f));
+    const Pair edgeDown = Pair::of (eventPhase (edges1, (1.0f + wave1.duty) * 0.5f), eventPhase (edges2, (1.0f + wave2.duty) * 0.5f));
+    const Pair one = Pair::all (1.0f), half = Pair::all (0.5f), two = Pair::all (2.0f);
+    const Pair offsets = Pair::of (A.phaseOffset, B.phaseOffset);
+    const Pair syncLimit = Pair::of (never, synchronise ? 1.0f : never);
+
+    auto crossed = [] (Pair p, Pair end, Pair e, Pair one1)
+    {
+        return Pair::either (Pair::both (Pair::lt (p, e), Pair::ge (end, e)), Pair::ge (end, e + one1));
+    };
+
+    auto wrapPair = [] (Pair x, Pair one1) { return x - Pair::where (Pair::ge (x, one1), one1); };
 
     LadderPair ladder { Pair::of (A.s1, B.s1), Pair::of (A.s2, B.s2), Pair::of (A.s3, B.s3), Pair::of (A.s4, B.s4),
                         Pair::of (A.apState, B.apState), Pair::of (A.mean, B.mean),
@@ -1602,126 +1659,173 @@ void OrnCore::renderOversampled (float external)
         const float k1 = A.k * A.k * A.k * A.k, k2 = B.k * B.k * B.k * B.k;
         ladder.k8 = Pair::of (k1 * k1, k2 * k2);
     }
-    ladder.setCoefficients (A.pole, A.allpass, B.pole, B.allpass);
+    ladder.setCoefficients (Pair::of (A.pole, B.pole), Pair::of (A.allpass, B.allpass));
     const Pair ditherPair = Pair::all (dither);
-    Pair filtered[64];
+    const Pair mixGain = Pair::of (extBalance, 1.0f), mixAdd = Pair::of (external, 0.0f);
 
-    float phase1 = A.phase, phase2 = B.phase;
-    float carry1 = A.carry, carry2 = B.carry, carryFm1 = A.carryFm, carryFm2 = B.carryFm;
-    const float offset1 = A.phaseOffset, offset2 = B.phaseOffset;
+    Pair ax1 = Pair::of (A.decimate1.x1, B.decimate1.x1), ax2 = Pair::of (A.decimate1.x2, B.decimate1.x2);
+    Pair ay1 = Pair::of (A.decimate1.y1, B.decimate1.y1), ay2 = Pair::of (A.decimate1.y2, B.decimate1.y2);
+    Pair bx1 = Pair::of (A.decimate2.x1, B.decimate2.x1), bx2 = Pair::of (A.decimate2.x2, B.decimate2.x2);
+    Pair by1 = Pair::of (A.decimate2.y1, B.decimate2.y1), by2 = Pair::of (A.decimate2.y2, B.decimate2.y2);
+    const Pair db0 = Pair::all (decimB0), db1 = Pair::all (decimB1), db2 = Pair::all (decimB2);
+    const Pair da1 = Pair::all (decimA1), da2 = Pair::all (decimA2);
+    Pair first {};
 
-    for (int step = 0; step < N; ++step)
+    Pair phase = Pair::of (A.phase, B.phase);
+    Pair carry = Pair::of (A.carry, B.carry), carryFm = Pair::of (A.carryFm, B.carryFm);
+    Pair inc = Pair::of (w1, w2);
+    const bool anyFm = fm1 || fm2;
+
+    // Three short loops (oscillators, filters, decimation) keep each one's state in registers.
+    // The wave envelope FM feeds filter 2 back into oscillator 1, so it runs them step by step.
+    Pair oscillators[64], poles[64], allpasses[64], filtered[64];
+    const int chunk = waveFm ? 1 : N;
+
+    for (int from = 0; from < N; from += chunk)
     {
-        if (waveFm && waveFmOutput != 0.0f)
-        {
-            w1 = incrementFor (baseNote1 + 12.0f * waveFmOutput);
-            invW1 = 1.0f / w1;
-        }
+        const int to = from + chunk;
 
-        // Source 2 runs free and is the sync master.
-        float out2, t2 = 0.0f, syncFraction = -1.0f;
+        for (int step = from; step < to; ++step)
         {
-            const float p = wrap (phase2 + offset2);
-            Residuals r;
-            wave2.addEvents (r, p, w2, w2, invW2, 0.0f, fm2);
-            out2 = wave2.value (p) + carry2 + r.current;
-            carry2 = r.next;
-            if (fm2)
+            if (waveFm && waveFmOutput != 0.0f)
             {
-                t2 = Waveform::fm (p) + carryFm2 + r.currentFm;
-                carryFm2 = r.nextFm;
+                w1 = incrementFor (baseNote1 + 12.0f * waveFmOutput);
+                invW1 = 1.0f / w1;
+                inc = Pair::of (w1, w2);
             }
-            if (synchronise && phase2 + w2 >= 1.0f)
-                syncFraction = (1.0f - phase2) * invW2;
-            phase2 = wrap (phase2 + w2);
-        }
 
-        float out1, t1 = 0.0f;
-        {
-            const float p = wrap (phase1 + offset1);
-            Residuals r;
+            const Pair p = wrapPair (phase + offsets, one);
+            const Pair end = p + inc;
+            const Pair centred = Pair::abs (p - half);
+            const Pair high = Pair::where (Pair::both (Pair::ge (p, rise), Pair::lt (p, fall)), hasPulse);
+            Pair out = (p - half) * saw + (half - two * centred) * tri + (high - duty) * pulse + carry;
+            Pair fmSignal = one - Pair::all (4.0f) * centred + carryFm;
+            carry = Pair::all (0.0f);
+            carryFm = Pair::all (0.0f);
+            Pair nextPhase = wrapPair (phase + inc, one);
 
-            if (syncFraction < 0.0f)
+            const Pair events = Pair::either (Pair::either (crossed (p, end, corner0, one), crossed (p, end, corner5, one)),
+                                              Pair::either (Pair::either (crossed (p, end, edgeUp, one), crossed (p, end, edgeDown, one)),
+                                                            Pair::ge (phase + inc, syncLimit)));
+
+            if (Pair::any (events))
             {
-                wave1.addEvents (r, p, w1, w1, invW1, 0.0f, fm1);
-                phase1 = wrap (phase1 + w1);
-            }
-            else
-            {
-                const float X = syncFraction, Z = 1.0f - X;
-                if (w1 > 0.0f && X > 0.0f)
-                    wave1.addEvents (r, p, X * w1, w1, invW1, 0.0f, fm1);
+                float outs[2] = { out.first(), out.second() };
+                float fms[2] = { fmSignal.first(), fmSignal.second() };
+                float carries[2] {}, carriesFm[2] {};
+                float phases[2] = { nextPhase.first(), nextPhase.second() };
+                const float p1 = p.first(), p2 = p.second();
+                const float phase1 = phase.first(), phase2 = phase.second();
 
-                const float pb = frac (phase1 + offset1 + X * w1);
-                const float pa = frac (offset1);
-                const float delta = (wave1.value (pa) - wave1.value (pb)) * 0.5f;
-                const float kk = ((pa < 0.5f ? 2.0f : -2.0f) - (pb < 0.5f ? 2.0f : -2.0f)) * wave1.tri * w1;
-                r.current += delta * Z * Z + kk * Z * Z * Z * (1.0f / 6.0f);
-                r.next += -delta * X * X + kk * X * X * X * (1.0f / 6.0f);
-
-                if (fm1)
                 {
-                    const float dt = (Waveform::fm (pa) - Waveform::fm (pb)) * 0.5f;
-                    const float kt = ((pa < 0.5f ? 4.0f : -4.0f) - (pb < 0.5f ? 4.0f : -4.0f)) * w1;
-                    r.currentFm += dt * Z * Z + kt * Z * Z * Z * (1.0f / 6.0f);
-                    r.nextFm += -dt * X * X + kt * X * X * X * (1.0f / 6.0f);
+                    Residuals r;
+                    wave2.addEvents (r, p2, w2, w2, invW2, 0.0f, fm2);
+                    outs[1] += r.current; carries[1] = r.next;
+                    fms[1] += r.currentFm; carriesFm[1] = r.nextFm;
                 }
 
-                if (w1 > 0.0f && X < 1.0f)
-                    wave1.addEvents (r, pa, Z * w1, w1, invW1, X, fm1);
+                Residuals r;
+                if (synchronise && phase2 + w2 >= 1.0f)
+                {
+                    // Source 2 wrapped inside this step: source 1 restarts at its phase offset.
+                    const float X = (1.0f - phase2) * invW2, Z = 1.0f - X;
+                    if (w1 > 0.0f && X > 0.0f)
+                        wave1.addEvents (r, p1, X * w1, w1, invW1, 0.0f, fm1);
 
-                phase1 = frac (Z * w1);
+                    const float pb = frac (phase1 + A.phaseOffset + X * w1);
+                    const float pa = frac (A.phaseOffset);
+                    const float delta = (wave1.value (pa) - wave1.value (pb)) * 0.5f;
+                    const float kk = ((pa < 0.5f ? 2.0f : -2.0f) - (pb < 0.5f ? 2.0f : -2.0f)) * wave1.tri * w1;
+                    r.current += delta * Z * Z + kk * Z * Z * Z * (1.0f / 6.0f);
+                    r.next += -delta * X * X + kk * X * X * X * (1.0f / 6.0f);
+
+                    if (fm1)
+                    {
+                        const float dt = (Waveform::fm (pa) - Waveform::fm (pb)) * 0.5f;
+                        const float kt = ((pa < 0.5f ? 4.0f : -4.0f) - (pb < 0.5f ? 4.0f : -4.0f)) * w1;
+                        r.currentFm += dt * Z * Z + kt * Z * Z * Z * (1.0f / 6.0f);
+                        r.nextFm += -dt * X * X + kt * X * X * X * (1.0f / 6.0f);
+                    }
+
+                    if (w1 > 0.0f && X < 1.0f)
+                        wave1.addEvents (r, pa, Z * w1, w1, invW1, X, fm1);
+
+                    phases[0] = frac (Z * w1);
+                }
+                else
+                    wave1.addEvents (r, p1, w1, w1, invW1, 0.0f, fm1);
+
+                outs[0] += r.current; carries[0] = r.next;
+                fms[0] += r.currentFm; carriesFm[0] = r.nextFm;
+
+                out = Pair::of (outs[0], outs[1]);
+                fmSignal = Pair::of (fms[0], fms[1]);
+                carry = Pair::of (carries[0], carries[1]);
+                carryFm = Pair::of (carriesFm[0], carriesFm[1]);
+                nextPhase = Pair::of (phases[0], phases[1]);
             }
 
-            out1 = wave1.value (p) + carry1 + r.current;
-            carry1 = r.next;
-            if (fm1)
+            phase = nextPhase;
+
+            oscillators[step] = out;
+
+            // With oscillator FM the cutoff follows the source's own triangle.
+            if (anyFm)
             {
-                t1 = Waveform::fm (p) + carryFm1 + r.currentFm;
-                carryFm1 = r.nextFm;
+                float a1 = A.pole, q1 = A.allpass, a2 = B.pole, q2 = B.allpass;
+                if (fm1)
+                {
+                    const float x = clampf (12.0f * fastLog2f (std::max (1.0f + A.fmDepth * fmSignal.first(), 0.000001f)) + A.filterIndex, 0.0f, 171.0f);
+                    a1 = tableAt (poleTable, x);
+                    q1 = tableAt (allpassTable, x);
+                }
+                if (fm2)
+                {
+                    const float x = clampf (12.0f * fastLog2f (std::max (1.0f + B.fmDepth * fmSignal.second(), 0.000001f)) + B.filterIndex, 0.0f, 171.0f);
+                    a2 = tableAt (poleTable, x);
+                    q2 = tableAt (allpassTable, x);
+                }
+                poles[step] = Pair::of (a1, a2);
+                allpasses[step] = Pair::of (q1, q2);
             }
+
         }
 
-        if (step == 0)
+        for (int step = from; step < to; ++step)
         {
-            taps[0]->write (out1);
-            taps[1]->write (out2);
+            if (anyFm)
+                ladder.setCoefficients (poles[step], allpasses[step]);
+            filtered[step] = ladder.step (oscillators[step] * mixGain + mixAdd, ditherPair);
         }
-
-        // With oscillator FM the cutoff follows the source's own triangle.
-        if (fm1 || fm2)
-        {
-            float a1 = A.pole, p1 = A.allpass, a2 = B.pole, p2 = B.allpass;
-            if (fm1)
-            {
-                const float x = clampf (12.0f * fastLog2f (std::max (1.0f + A.fmDepth * t1, 0.000001f)) + A.filterIndex, 0.0f, 171.0f);
-                a1 = tableAt (poleTable, x);
-                p1 = tableAt (allpassTable, x);
-            }
-            if (fm2)
-            {
-                const float x = clampf (12.0f * fastLog2f (std::max (1.0f + B.fmDepth * t2, 0.000001f)) + B.filterIndex, 0.0f, 171.0f);
-                a2 = tableAt (poleTable, x);
-                p2 = tableAt (allpassTable, x);
-            }
-            ladder.setCoefficients (a1, p1, a2, p2);
-        }
-
-        const Pair out = ladder.step (Pair::of (out1 * balance + external, out2), ditherPair);
-        filtered[step] = out;
 
         if (waveFm)
-        {
-            float x = out.second();
-            for (int j = 0; j < 3; ++j)
+            for (int step = from; step < to; ++step)
             {
-                const float y = waveFmA[j] * waveFmY1[j] + waveFmB[j] * (x - waveFmX1[j]);
-                waveFmX1[j] = x;
-                waveFmY1[j] = y;
-                x = j == 1 ? y * waveFmScale : y;
+                float x = filtered[step].second();
+                for (int j = 0; j < 3; ++j)
+                {
+                    const float hp = waveFmA[j] * waveFmY1[j] + waveFmB[j] * (x - waveFmX1[j]);
+                    waveFmX1[j] = x;
+                    waveFmY1[j] = hp;
+                    x = j == 1 ? hp * waveFmScale : hp;
+                }
+                waveFmOutput = 4.0f * waveFmY1[2];
             }
-            waveFmOutput = 4.0f * waveFmY1[2];
-        }
+    }
+
+    taps[0]->write (oscillators[0].first());
+    taps[1]->write (oscillators[0].second());
+
+    // Decimation: two cascaded low-passes; the block's first output is the host-rate sample.
+    for (int step = 0; step < N; ++step)
+    {
+        const Pair x = filtered[step];
+        const Pair y = db0 * x + db1 * ax1 + db2 * ax2 - da1 * ay1 - da2 * ay2;
+        ax2 = ax1; ax1 = x; ay2 = ay1; ay1 = y;
+        const Pair z = db0 * y + db1 * bx1 + db2 * bx2 - da1 * by1 - da2 * by2;
+        bx2 = bx1; bx1 = y; by2 = by1; by1 = z;
+        if (step == 0)
+            first = z;
     }
 
     if (! waveFm)
@@ -1733,28 +1837,8 @@ void OrnCore::renderOversampled (float external)
     };
     storeLadder (A, ladder.s1.first(), ladder.s2.first(), ladder.s3.first(), ladder.s4.first(), ladder.f.first(), ladder.mean.first());
     storeLadder (B, ladder.s1.second(), ladder.s2.second(), ladder.s3.second(), ladder.s4.second(), ladder.f.second(), ladder.mean.second());
-    A.phase = phase1; B.phase = phase2;
-    A.carry = carry1; B.carry = carry2; A.carryFm = carryFm1; B.carryFm = carryFm2;
-
-    // Decimation: two cascaded low-passes over the block; its first sample is the host-rate one.
-    Pair ax1 = Pair::of (A.decimate1.x1, B.decimate1.x1), ax2 = Pair::of (A.decimate1.x2, B.decimate1.x2);
-    Pair ay1 = Pair::of (A.decimate1.y1, B.decimate1.y1), ay2 = Pair::of (A.decimate1.y2, B.decimate1.y2);
-    Pair bx1 = Pair::of (A.decimate2.x1, B.decimate2.x1), bx2 = Pair::of (A.decimate2.x2, B.decimate2.x2);
-    Pair by1 = Pair::of (A.decimate2.y1, B.decimate2.y1), by2 = Pair::of (A.decimate2.y2, B.decimate2.y2);
-    const Pair b0 = Pair::all (decimB0), b1 = Pair::all (decimB1), b2 = Pair::all (decimB2);
-    const Pair a1 = Pair::all (decimA1), a2 = Pair::all (decimA2);
-    Pair first {};
-
-    for (int i = 0; i < N; ++i)
-    {
-        const Pair x = filtered[i];
-        const Pair y = b0 * x + b1 * ax1 + b2 * ax2 - a1 * ay1 - a2 * ay2;
-        ax2 = ax1; ax1 = x; ay2 = ay1; ay1 = y;
-        const Pair z = b0 * y + b1 * bx1 + b2 * bx2 - a1 * by1 - a2 * by2;
-        bx2 = bx1; bx1 = y; by2 = by1; by1 = z;
-        if (i == 0)
-            first = z;
-    }
+    A.phase = phase.first(); B.phase = phase.second();
+    A.carry = carry.first(); B.carry = carry.second(); A.carryFm = carryFm.first(); B.carryFm = carryFm.second();
 
     auto storeBiquad = [] (Biquad& q, float x1, float x2, float y1, float y2) { q.x1 = x1; q.x2 = x2; q.y1 = y1; q.y2 = y2; };
     storeBiquad (A.decimate1, ax1.first(), ax2.first(), ay1.first(), ay2.first());
