@@ -48,8 +48,10 @@ struct VoiceRig
     void noteOff (int note) { midi (0x80, note, 0); }
     void bend (int value14) { midi (0xe0, value14 & 0x7f, value14 >> 7); }
 
-    /** Renders n samples in blocks, as the engine's render does between MIDI events. */
-    std::vector<float> render (int n, int block = 64)
+    /** Renders n samples in blocks, as the engine's render does between MIDI events; input(i)
+        gives the audio input that the voice's external source hears at sample i. */
+    template <typename Input>
+    std::vector<float> render (int n, Input&& input, int block = 64)
     {
         std::vector<float> out;
         out.reserve ((size_t) n);
@@ -61,8 +63,10 @@ struct VoiceRig
 
             for (int i = 0; i < len; ++i)
             {
-                float l = 0.0f, r = 0.0f;
-                if (! skipped)
+                float l = input (done + i), r = l;
+                if (skipped)
+                    l = 0.0f;
+                else
                 {
                     voice.setAnalogAmount (analogAmount);
                     voice.process (&l, &r);
@@ -74,16 +78,28 @@ struct VoiceRig
             if (! skipped)
                 voice.checkIdle (len);
             else
+            {
+                if (firstSkipped < 0)
+                    firstSkipped = rendered + done;
                 skippedTotal += len;
+            }
         }
 
+        rendered += n;
         return out;
+    }
+
+    std::vector<float> render (int n, int block = 64)
+    {
+        return render (n, [] (int) { return 0.0f; }, block);
     }
 
     RampManager ramps;
     OrnCore voice;
     float analogAmount = 0.0f;
     long long skippedTotal = 0;
+    long long firstSkipped = -1;   // sample index of the first skipped block, -1 before any
+    long long rendered = 0;
 };
 
 /** Level of a block of samples in dB full scale (RMS). */
