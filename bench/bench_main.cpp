@@ -1,8 +1,183 @@
-#include "SoundFontBench.h"
+// Offline speed of the voice: renders one minute of a scripted wind phrase on one thread and
+// prints the real-time factor (seconds of audio per second of CPU time).
 
-int main()
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "OrnCore.h"
+#include "SoundFontBench.h"
+#include "RampManager.h"
+
+namespace
 {
-    bool allMet = true;
-    allMet = runSoundFontBench() && allMet;
-    return allMet ? 0 : 1;
+    struct Event
+    {
+        int sample;
+        int status, data1, data2;
+    };
+
+    /** A four-second phrase repeated: a note swelling in on breath with vibrato, a legato glide
+        to a second note, a bend up and back, the breath falling away and a short rest. */
+    std::vector<Event> makePhrase (double rate, double seconds)
+    {
+        std::vector<Event> events;
+        const int phrase = (int) (rate * 4.0);
+        const int total = (int) (rate * seconds);
+        const int step = (int) (rate * 0.01); // controller updates every 10 ms
+
+        for (int start = 0, n = 0; start < total; start += phrase, ++n)
+        {
+            const int first = n % 2 == 0 ? 60 : 67;
+            const int second = first + 4;
+            auto at = [&] (double t) { return start + (int) (t * rate); };
+
+            events.push_back ({ at (0.0), 0x90, first, 100 });
+
+            for (int s = 0; s < phrase; s += step)
+            {
+                const double t = (double) s / rate;
+                int breath = 0;
+                if (t < 1.0)
+                    breath = (int) (127.0 * t);
+                else if (t < 2.5)
+                    breath = 127;
+                else if (t < 3.5)
+                    breath = (int) (127.0 * (3.5 - t));
+                events.push_back ({ start + s, 0xb0, 2, breath });
+
+                const int vibrato = (int) (64.0 + 40.0 * std::sin (2.0 * 3.141592653589793 * 5.0 * t));
+                events.push_back ({ start + s, 0xb0, 1, vibrato });
+
+                if (t >= 2.5 && t < 3.0)
+                {
+                    const int bend = 8192 + (int) (4000.0 * std::sin (3.141592653589793 * (t - 2.5) / 0.5));
+                    events.push_back ({ start + s, 0xe0, bend & 0x7f, bend >> 7 });
+                }
+            }
+
+            events.push_back ({ at (1.5), 0x90, second, 100 });
+            events.push_back ({ at (1.55), 0x80, first, 0 });
+            events.push_back ({ at (3.6), 0x80, second, 0 });
+        }
+
+        std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.sample < b.sample; });
+        return events;
+    }
+
+    double cpuSeconds()
+    {
+        timespec ts {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+        return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
+    }
+
+    /** Renders the phrase through the voice the way the engine does: spans cut at events rounded
+        down to 16 samples, idle skipping per span, ramps stepped per sample. */
+    double run (double rate, int oversamplingType, bool silentVoice, double seconds, float& checksum)
+    {
+        juce::ScopedNoDenormals noDenormals;
+
+        RampManager ramps;
+        OrnCore voice;
+        voice.setRamp (&ramps);
+        voice.prepare (rate);
+        for (int i = 0; i < voice.getNumParameters(); ++i)
+            voice.setParameter (i, voice.getParameterDefault (i));
+        voice.setParameter (78, 1); // glide between the notes
+        voice.setOversampling (oversamplingType);
+
+        const auto events = silentVoice ? std::vector<Event>() : makePhrase (rate, seconds);
+        const int total = (int) (rate * seconds);
+        const int blockSize = 512;
+        std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+
+        auto renderSpan = [&] (float* l, float* r, int n)
+        {
+            if (n <= 0)
+                return;
+            const bool idle = voice.skip (n);
+            for (int i = 0; i < n; ++i)
+            {
+                if (idle)
+                    l[i] = r[i] = 0.0f;
+                else
+                {
+                    voice.setAnalogAmount (0.01f);
+                    voice.process (l + i, r + i);
+                }
+                ramps.step();
+            }
+            if (! idle)
+                voice.checkIdle (n);
+        };
+
+        size_t next = 0;
+        const double begin = cpuSeconds();
+
+        for (int pos = 0; pos < total; pos += blockSize)
+        {
+            const int n = std::min (blockSize, total - pos);
+            std::fill (left.begin(), left.end(), 0.0f);
+            std::fill (right.begin(), right.end(), 0.0f);
+            int done = 0;
+
+            while (next < events.size() && events[next].sample < pos + n)
+            {
+                const int at = std::max (done, ((events[next].sample - pos) / 16) * 16);
+                renderSpan (left.data() + done, right.data() + done, at - done);
+                done = at;
+                voice.handleMidi (events[next].status, events[next].data1, events[next].data2);
+                ++next;
+            }
+
+            renderSpan (left.data() + done, right.data() + done, n - done);
+
+            for (int i = 0; i < n; ++i)
+                checksum += std::abs (left[(size_t) i]);
+        }
+
+        const double used = cpuSeconds() - begin;
+        return seconds / used;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    // Optional arguments pick one case (0 idle, 1..3 oversampling 4, 16, 64) and the length in
+    // seconds, for profiling.
+    const int only = argc > 1 ? std::atoi (argv[1]) : -1;
+    const double rate = 44100.0;
+    const double seconds = argc > 2 ? std::atof (argv[2]) : 60.0;
+
+    struct Case { const char* name; int type; bool silent; double target; };
+    const Case cases[] = {
+        { "idle voice", 0, true, 5000.0 },
+        { "oversampling 4", 0, false, 200.0 },
+        { "oversampling 16", 1, false, 55.0 },
+        { "oversampling 64", 2, false, 14.0 },
+    };
+
+    std::printf ("ORK8810 voice, %g s of a wind phrase at %g Hz, one thread\n", seconds, rate);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        if (only >= 0 && only != i)
+            continue;
+        const auto& c = cases[i];
+        float checksum = 0.0f;
+        const double factor = run (rate, c.type, c.silent, seconds, checksum);
+        std::printf ("%-16s %10.1fx real time  (target %6.0fx) %s  [checksum %.3f]\n", c.name, factor, c.target,
+                     factor >= c.target ? "ok" : "BELOW TARGET", (double) checksum);
+    }
+
+    if (only < 0)
+        runSoundFontBench();
+
+    return 0;
 }

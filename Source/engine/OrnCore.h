@@ -1,95 +1,359 @@
 #pragma once
 
-#include "OrnFX.h"
-
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
-/** Placeholder voice: 109 parameters, silent, always idle. It keeps what the engine hands it so
-    the engine's wiring can be checked before the voice's sound exists. */
+#include "OrnFX.h"
+
+struct SoundFontPlayerState;
+
+/** The instrument's monophonic two-source voice.
+
+    Breath, notes, glide, vibrato and bend drive a control layer that runs like the modelled
+    instrument's microcontroller (8-bit depths, 16-bit envelopes stepped every 3 ms, converter
+    voltages); the voltages pass analog-stage models per host sample and then drive two
+    band-limited oscillators and four-pole filters at 4, 16 or 64 times the host rate.
+
+    Everything except the setters named as cross-thread (the dirty flag, oversampling, the
+    breath smoothing type) runs on the audio thread. */
 class OrnCore : public OrnFX
 {
 public:
     static constexpr int numParameters = 109;
+    static constexpr int numScopeTaps = 6;
 
+    /** A ring of the most recent samples at one point of the voice, read by the signal displays
+        on the message thread while the audio thread writes it. */
+    struct ScopeTap
+    {
+        ScopeTap();
+
+        static constexpr int capacity = 32768;
+        static constexpr int mask = capacity - 1;
+
+        /** Sample at ring position (index & mask). */
+        float getSample (int index) const noexcept { return buffer[(size_t) (index & mask)].load (std::memory_order_relaxed); }
+        int getWriteIndex() const noexcept { return writeIndex.load (std::memory_order_acquire); }
+        int getNumFilled() const noexcept { return filled.load (std::memory_order_relaxed); }
+        int getTriggerIndex() const noexcept { return triggerIndex.load (std::memory_order_relaxed); }
+        double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
+        float getNote() const noexcept { return note.load (std::memory_order_relaxed); }
+        const ScopeTap* getLink() const noexcept { return link.load (std::memory_order_acquire); }
+
+        void write (float x) noexcept;
+        void reset (double rate) noexcept;
+
+        std::unique_ptr<std::atomic<float>[]> buffer;
+        std::atomic<int> writeIndex { 0 };
+        std::atomic<int> filled { 0 };
+        std::atomic<int> triggerIndex { 0 };
+        std::atomic<double> sampleRate { 44100.0 };
+        std::atomic<float> note { 69.0f };
+        std::atomic<const ScopeTap*> link { nullptr };
+        float previousInput = 0.0f, previousOutput = 0.0f;
+        float dcCoefficient = 1.0f - 16.0f / 44100.0f;
+    };
+
+    OrnCore();
+    ~OrnCore() override;
+
+    //==============================================================================
+    void prepare (double rate) override;
     int getNumParameters() const override { return numParameters; }
-    void setParameter (int index, int value) override { if (index >= 0 && index < numParameters) values[index] = value; }
-    int getParameter (int index) const override { return index >= 0 && index < numParameters ? values[index] : 0; }
-    const char* getParameterName (int) const override { return ""; }
+    void setParameter (int index, int value) override;
+    int getParameter (int index) const override;
+    int getParameterMin (int index) const override;
+    int getParameterMax (int index) const override;
+    int getParameterDefault (int index) const override;
+    const char* getParameterName (int index) const override;
+    const char* const* getParameterChoices (int index, int* count) const override;
+    void handleMidi (int status, int data1, int data2) override;
+    void process (float* left, float* right) override;
+    void setRamp (RampManager* manager) override;
 
-    const char* const* getParameterChoices (int index, int* count) const override
-    {
-        static const char* const trigger[] = { "SINGLE", "MULTI" };
-        if (index == 62)
-        {
-            if (count != nullptr)
-                *count = 2;
-            return trigger;
-        }
-        return OrnFX::getParameterChoices (index, count);
-    }
-    void process (float* left, float* right) override { *left = 0.0f; *right = 0.0f; }
+    //==============================================================================
+    /** 0 selects 4x, 1 16x and 2 64x oversampling; applied by the next control block. */
+    void setOversampling (int type);
+    int getRequestedOversampling() const noexcept { return requestedFactor.load (std::memory_order_relaxed); }
+    int getOversamplingFactor() const noexcept { return factorInUse; }
 
-    void handleMidi (int status, int data1, int data2) override
-    {
-        const int kind = status & 0xF0;
-        if (kind == 0xB0 && data1 == breathController)
-            breathLevel = (float) data2 / 127.0f;
-        else if (kind == 0xB0 && data1 == glideController)
-            glideLevel = (float) data2 / 127.0f;
-        else if (kind == 0xD0)
-        {
-            if (breathController == 96) breathLevel = (float) data1 / 127.0f;
-            if (glideController == 96) glideLevel = (float) data1 / 127.0f;
-        }
-    }
-
-    bool skip (int) { return true; }
-    void checkIdle (int) {}
-    void setOversampling (int type) { requestedOversampling.store (type == 1 ? 16 : type == 2 ? 64 : 4); markDirty(); }
-    int getRequestedOversampling() const noexcept { return requestedOversampling.load(); }
+    /** Forces the control block to run at the next sample and wakes an idle voice. */
     void markDirty() noexcept { dirty.store (1, std::memory_order_release); }
+
+    /** Called before each rendered block; true means the voice is idle and skipped n samples. */
+    bool skip (int numSamples);
+    /** Called after each block of n samples that was rendered. */
+    void checkIdle (int numSamples);
+    /** Realigns the control counters after skipped samples. */
+    void resync();
+    bool isIdle() const noexcept { return idle; }
+    int64_t getSkippedSampleCount() const noexcept { return skippedSamples; }
+
+    /** The engine's analogue drift, written every sample (added to source 1, taken from source 2). */
     void setAnalogAmount (float amount) noexcept { analogAmount = amount; }
     float getAnalogAmount() const noexcept { return analogAmount; }
-    void updateSoundFontLevels() {}
 
-    // System settings, given as the setting's own value.
-    void setTuning (float hertz) { tuning = hertz; }
-    float getTuning() const noexcept { return tuning; }
-    void setBreathController (int cc) { breathController = cc; }
-    void setGlideController (int cc) { glideController = cc; }
-    void setVibratoController (int cc) { vibratoController = cc; }
-    int getBreathController() const noexcept { return breathController; }
-    int getGlideController() const noexcept { return glideController; }
-    int getVibratoController() const noexcept { return vibratoController; }
-    void setBreathSmoothType (int type) { breathSmoothType.store (type); }
-    void setBreathSmoothValue (float) {}
-    void setAllPassFrequency (float) {}
-    void setAllPassResonance (float) {}
-    void setAllPassGain (float) {}
-    void setBandPassFrequency (float) {}
-    void setBandPassBandwidth (float) {}
-    void setBandPassGain (float) {}
-    void setBreathVcfAmount (float) noexcept {}
-    void setTranspose (int) {}
-    void setVibratoReturn (float) {}
-    void setVibratoSmooth (float) {}
-    void setPitchBendAsVibrato (bool) {}
-    void setVibratoDepth (float) {}
-    void setGlideDepth (float) {}
-    void setBreathCurve (float) {}
-    void designBandPass() {}
+    //==============================================================================
+    // System settings, as the engine derives them from the setting values.
+    void setTuning (float referenceHz);
+    float getTuning() const noexcept { return tuningHz; }
+    void setBreathController (int controllerNumber);
+    void setGlideController (int controllerNumber);
+    void setVibratoController (int controllerNumber);
+    int getBreathController() const noexcept { return breathCC; }
+    int getGlideController() const noexcept { return glideCC; }
+    int getVibratoController() const noexcept { return vibratoCC; }
+    /** Last value received on a controller number. */
+    int getControllerValue (int controllerNumber) const noexcept { return controllers[controllerNumber & 0x7f]; }
+    /** 0 low-pass, 1 linear, 2 stepped like the modelled instrument; any thread. */
+    void setBreathSmoothingType (int type);
+    /** Smoothing time in seconds of the low-pass and linear breath modes. */
+    void setBreathSmoothingTime (float seconds);
+    void setAllPassFrequency (float value);
+    void setAllPassResonance (float value);
+    void setAllPassGain (float gainFactor);
+    /** Frequency and bandwidth take effect with the next designBandPass(). */
+    void setBandPassFrequency (float hertz);
+    void setBandPassBandwidth (float octaves);
+    void setBandPassGain (float gainFactor);
+    void setBreathVcfAmount (float value) noexcept { breathVcfAmount = value; }
+    float getBreathVcfAmount() const noexcept { return breathVcfAmount; }
+    void setTranspose (int semitones);
+    void setVibratoReturn (float hertz);
+    void setVibratoSmoothing (float seconds);
+    /** 1 lets the vibrato controller modulate; 0 turns the smoothed bend into the vibrato. */
+    void setBendToVibrato (float factor);
+    void setVibratoDepth (float factor);
+    void setGlideDepth (float factor);
+    void setBreathCurve (float value);
 
-    float getBreathLevel() const noexcept { return breathLevel; }
-    float getGlideLevel() const noexcept { return glideLevel; }
+    /** Band-pass test filter coefficients from the current frequency and bandwidth. */
+    void designBandPass();
+    /** All-pass test filter table for the current rate, and the coefficient it gives. */
+    void buildAllPassTable();
+
+    //==============================================================================
+    /** The SoundFont library's player block, or nullptr to detach. */
+    void attachSoundFontPlayer (SoundFontPlayerState* state);
+    SoundFontPlayerState* getSoundFontPlayer() const noexcept { return soundFontPlayer; }
+    /** Copies START, LEGATO START and LEGATO XFADE into the attached player block. */
+    void updateSoundFontLevels();
+
+    //==============================================================================
+    // Live values for the meters; plain reads from any thread.
+    float getBreathLevel() const noexcept { return breathRaw; }
+    float getGlideLevel() const noexcept { return glideValue; }
+    float getPitchBend() const noexcept { return bend; }
+    float getVibratoValue() const noexcept { return vibratoSmoothed; }
+
+    ScopeTap* getScopeSource (int index) noexcept;
 
 private:
+    static constexpr int filterTableSize = 174;
+
+    /** One envelope generator: 16.16 fixed-point level stepped every envelope tick. */
+    struct Envelope
+    {
+        int mode = 0;                 // 0 exponential decay and release, 1 linear
+        int state = 3;                // 0 attack, 1 decay, 2 sustain, 3 release
+        uint32_t level = 0;
+        int attack = 0, decay = 50, sustain = 100, release = 0;
+        int phase = 0;
+    };
+
+    /** Direct-form biquad; the coefficients are normalised so that a0 = 1. */
+    struct Biquad
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+
+        void clear() noexcept { x1 = x2 = y1 = y2 = 0.0f; }
+        void setLowPass (double frequency, double rate) noexcept;
+        float process (float x) noexcept
+        {
+            const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1; x1 = x; y2 = y1; y1 = y;
+            return y;
+        }
+        bool isQuiet (float limit) const noexcept;
+    };
+
+    /** Everything one of the two sources owns, from its envelopes to its output level. */
+    struct Source
+    {
+        // program values
+        float offset = 0.0f;                     // semitones
+        int wave = 0;
+        float sawWeight = 0.4f, triWeight = 0.0f; // ramped
+        bool pulseOn = false;
+        float pulseWidth = 0.0f;                  // PULSE WIDTH / 100
+        float vcfFreq = 6.6f, resonance = 0.0f, resonanceCurve = 0.0f; // ramped
+        float oscFm = 0.0f, keyTrack = 0.0f;      // ramped, 0..1
+        int hpf = 0;
+        float level = 0.0f;
+        float brVco = 0.0f, brPwm = 0.0f, brVcf = 0.0f, brReso = 0.0f, brVca = 0.0f;
+        int brVcfRaw = 0, brVcaRaw = 0, brVcoRaw = 0;
+
+        // control layer
+        Envelope vcfEnv, vcaEnv;
+        int pitchPhase = 0;
+        bool gate = false, retrigger = false, gateCopy = false, firstRunDone = false;
+        int breathLimit = 0;
+        int dF = 0, dA = 0, dP = 0, eF = 0, eA = 0, eP = 0, sP = 0;
+        int bF = 0, bA = 0, bV = 0;
+        bool negF = false, negA = false, negV = false;
+        int cF = 0, cA = 0, cP = 0;
+        int lastBreathByte = -1, breathByte = 0;
+        float vcfVoltage = 0.0f, vcaVoltage = 0.00061035156f, pitchVoltage = 0.0f;
+        float vcfNote = 60.0f, pitch = 60.0f;
+        int vcfVibTerm = 0, vcaVibTerm = 0;
+        float pulseSum = 0.0f, resonanceSum = 0.0f;
+        float smoothedWidth = 0.0f, smoothedAmp = 0.0f, duty = 0.0f;
+        float resoOffset = 0.0f, feedbackScale = 1.0f;
+
+        // analog stages
+        float vca1 = 0.0f, vca2 = 0.0f, lag = 0.0f, z1 = 0.0f, z2 = 0.0f;
+        float vcaGain = 0.0f, lagNote = 87.79554f, pitchDeviation = 0.0f;
+
+        // oscillator
+        float phase = 0.0f, phaseOffset = 0.0f, pitchOffset = 0.0f;
+        float carry = 0.0f, carryFm = 0.0f, increment = 0.0f;
+
+        // filter
+        float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f, apState = 0.0f, mean = 0.0f;
+        float pole = 0.5f, allpass = 0.0f, k = 0.0f, gain = 1.0f, fmDepth = 0.0f, filterIndex = 0.0f;
+        Biquad decimate1, decimate2;
+
+        // host-rate stages
+        float hpX1 = 0.0f, hpY1 = 0.0f, hpG = 0.0f, hpB0 = 1.0f, hpB1 = 0.0f;
+        float bassS1 = 0.0f, bassS2 = 0.0f;
+
+        float decimated = 0.0f;                   // host-rate sample of the filter output
+    };
+
+    // set-up
+    void buildRateTables();
+    void applyAllParameters();
+    void applyParameter (int index, int value);
+    void rampTo (float& value, float target, float seconds);
+    void setWave (Source& s, int wave);
+    void designHighPass (Source& s, int value);
+    void updateSystemSmoothing();
+    void updateProgramSmoothing();
+    void designVibrato();
+    void relinkTaps();
+    void updateAllPassCoefficient();
+    float currentSmoothingTime() const noexcept;
+    float currentSmoothingCoefficient() const noexcept;
+    int currentBreathMode() const noexcept;
+
+    // MIDI
+    void noteOn (int note);
+    void noteOff (int note);
+    void setGates();
+    void takeBreath (float value, float rampFraction);
+
+    // control layer
+    void runControlBlock();
+    void envelopeStep (Source& s);
+    static void stepEnvelope (Envelope& e, const uint64_t* inc, const uint64_t* mul);
+    void computeConverter (Source& s);
+    void computeVoltages (Source& s, int breath);
+    void perSampleControl();
+
+    // audio
+    void analogStages (Source& s, bool waveFm);
+    void setUpFilter (Source& s);
+    float incrementFor (float note) const noexcept;
+    void renderOversampled (float external);
+    float hostRateStage (Source& s, int tapFilter, int tapOut);
+    float testFilters (float x);
+    bool testFiltersQuiet() const noexcept;
+    void clearTestFilters();
+    void writeTaps (float t0, float t1, float t2, float t3, float t4, float t5) noexcept;
+
     int values[numParameters] {};
-    float analogAmount = 0.01f;
-    float tuning = 440.0f;
-    int breathController = 2, glideController = 5, vibratoController = 1;
-    float breathLevel = 0.0f, glideLevel = 0.0f;
-    std::atomic<int> breathSmoothType { 0 };
-    std::atomic<int> requestedOversampling { 4 };
+    Source src[2];
+
+    // requested by other threads
+    std::atomic<int> requestedFactor { 4 };
     std::atomic<uint8_t> dirty { 1 };
+    std::atomic<int> breathSmoothType { 0 };
+
+    // rate
+    int factorInUse = 4;
+    float oversampledRate = 176400.0f;
+    float noteInc[128] {}, centRatio[100] {};
+    float poleTable[filterTableSize] {}, allpassTable[filterTableSize] {};
+    float decimB0 = 0, decimB1 = 0, decimB2 = 0, decimA1 = 0, decimA2 = 0;
+
+    // control timing
+    int tickCountdown = 0, envCountdown = 9, glideCountdown = 8, divider = 8;
+    double stepScale = 1.0;
+    uint64_t incRate[101] {}, mulRate[101] {};
+    int breathLimitStep = 15;
+
+    // breath
+    float breathSmoothed = 0.0f, breathCoefficient = 0.0f;
+    int breathMode = 0, previousBreathMode = -1;
+    bool instantBreath = false, zelBreath = false, fourteenBit = false;
+    float programSmoothTime = 0.018f, programSmoothCoef = 0.0f;
+    float systemSmoothTime = 0.11f, systemSmoothCoef = 0.0f;
+    float breathCurve = 0.0f;
+
+    // glide and notes
+    float glideNote = 60.0f, targetNote = 60.0f;
+    int glideRate = 0;
+    int heldNotes[128] {};
+    int heldCount = 0;
+    uint8_t controllers[128] {};
+
+    // vibrato and bend
+    float vibratoValue = 0.0f, vibratoReturn = 2.0f, vibratoSmoothTime = 0.1f;
+    float vibK = 0.0f, vibB0 = 0.0f, vibB1 = 0.0f, vibSigma = 0.0f;
+    float vibX1 = 0.0f, vibH1 = 0.0f, bendSmoothed = 0.0f, vibratoSignal = 0.0f;
+    float vibDepth = 0.75f, glideDepth = 0.5f, bendAsVibrato = 1.0f;
+    int systemTranspose = 0;
+
+    // voice-wide analog constants
+    float vcaR = 0.0f, vcaN = 0.0f, lagUp = 0.0f, lagDown = 0.0f, hostPeriod = 0.0f;
+    float pitchE1 = 0.0f, pitchE2 = 0.0f, pitchFollow = 0.0f, pitchLeak = 0.0f;
+    float pulseC1 = 0.0f, pulseC2 = 0.0f;
+
+    // wave envelope FM and the external source
+    float waveFmA[3] {}, waveFmB[3] {}, waveFmX1[3] {}, waveFmY1[3] {};
+    float waveFmAmount = 0.0f, waveFmOutput = 0.0f;
+    bool synchronise = false;
+    float extBalance = 1.0f, extInput = 1.0f, extNoise = 0.0f, extSoundFont = 0.0f, extGain = 1.0f;
+    uint16_t noise = 0;
+
+    // bass boost
+    float bassG0 = 0.0f, bassA1 = 0.0f, bassA2 = 0.0f;
+
+    // test filters
+    float allPassTable[257] {};
+    float allPassState[23] {};
+    float allPassCoefficient = 0.0f, allPassFrequency = 0.674f, allPassResonance = 0.5f, allPassGain = 1.0f;
+    Biquad allPassLowPass, bandPass;
+    float bandPassFrequency = 500.0f, bandPassBandwidth = 0.5f, bandPassGain = 1.0f;
+    float dryWeight = 1.0f, allPassWeight = 0.0f, bandWeight = 0.0f;
+    float dryTarget = 1.0f, allPassTarget = 0.0f, bandTarget = 0.0f;
+    int designedHpf[2] { -1, -1 };
+
+    // idle bookkeeping
+    bool silent = false, active = false;
+    int idleCounter = 0, idleThreshold = 882;
+    float watched[12] {};
+
+    // live and system values
+    bool idle = false;
+    int64_t skippedSamples = 0;
+    float analogAmount = 0.0f;
+    float tuningHz = 440.0f, tuningRatio = 1.0f;
+    int breathCC = 2, glideCC = 5, vibratoCC = 1;
+    float breathVcfAmount = 200.0f;
+    float breathRaw = 0.0f, glideValue = 0.0f, bend = 0.0f, vibratoSmoothed = 0.0f;
+    SoundFontPlayerState* soundFontPlayer = nullptr;
+    std::unique_ptr<ScopeTap> taps[numScopeTaps];
 };

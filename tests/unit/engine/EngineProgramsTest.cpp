@@ -226,6 +226,7 @@ TEST (EnginePrograms, ParameterTextUsesLabelsOrTheSignedValue)
     const Case cases[] = {
         { 62, 0, "SINGLE" },
         { 62, 1, "MULTI" },
+        { 62, 5, "MULTI" },      // the voice clamps it into its range, so the labels are never read past
         { 110, -25, "-25" },
         { 113, 70, "70" },
     };

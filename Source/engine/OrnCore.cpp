@@ -1,0 +1,2077 @@
+#include "OrnCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
+ #include <emmintrin.h>
+#elif defined (__ARM_NEON) || defined (_M_ARM64)
+ #include <arm_neon.h>
+#endif
+
+#include "FastMath.h"
+#include "RampManager.h"
+
+// The voice reproduces fixed-point hardware: its idle watch, ramps and regime switches compare
+// floats for exact equality on purpose.
+#if defined (__GNUC__)
+ #pragma GCC diagnostic ignored "-Wfloat-equal"
+#endif
+
+namespace
+{
+    struct ParameterInfo
+    {
+        const char* name;
+        int8_t minimum, maximum, defaultValue;
+    };
+
+    const ParameterInfo parameterInfo[OrnCore::numParameters] =
+    {
+        { "OSC-1 FREQ  ", -12, 24, 0 }, // 0
+        { "OSC-1 FINE  ", -100, 100, 0 }, // 1
+        { "OSC-1 WAVE ", 0, 3, 0 }, // 2
+        { "PULSE WIDTH ", 0, 100, 0 }, // 3
+        { "OSC-EG DEPTH", 0, 100, 0 }, // 4
+        { "SYNCHRONIZE ", 0, 1, 0 }, // 5
+        { "WAVE ENV FM ", 0, 100, 0 }, // 6
+        { "EXT BALANCE", -100, 100, 100 }, // 7
+        { "EXT SRC", 0, 2, 0 }, // 8
+        { "EXT GAIN    ", -96, 12, 0 }, // 9
+        { "S1 VCF FREQ", 0, 100, 0 }, // 10
+        { "S1 VCF RESO", 0, 100, 0 }, // 11
+        { "S1 VCF OSC FM", 0, 100, 0 }, // 12
+        { "S1 VCF KEY TRK", 0, 100, 38 }, // 13
+        { "S1 VCF HPF", 0, 100, 0 }, // 14
+        { "S1 VCF EG ATTACK", 0, 100, 0 }, // 15
+        { "S1 VCF EG DECAY", 0, 100, 50 }, // 16
+        { "S1 VCF EG SUSTN", 0, 100, 0 }, // 17
+        { "S1 VCF EG RELEAS", 0, 100, 0 }, // 18
+        { "S1 VCF EG DEPTH", 0, 100, 0 }, // 19
+        { "S1 VCA EG ATTACK", 0, 100, 0 }, // 20
+        { "S1 VCA EG DECAY", 0, 100, 0 }, // 21
+        { "S1 VCA EG SUSTN", 0, 100, 100 }, // 22
+        { "S1 VCA EG RELEAS", 0, 100, 10 }, // 23
+        { "S1 VCA EG DEPTH", 0, 100, 100 }, // 24
+        { "S1 OUT LEVEL", 0, 100, 100 }, // 25
+        { "S1 BREATH VCO", -100, 100, 0 }, // 26
+        { "S1 BREATH PWM", -100, 100, 0 }, // 27
+        { "S1 BREATH VCF", -100, 100, 72 }, // 28
+        { "S1 BREATH RESO", -100, 100, 0 }, // 29
+        { "S1 BREATH VCA", -100, 100, 100 }, // 30
+        { "OSC-2 FREQ  ", -12, 24, 0 }, // 31
+        { "OSC-2 FINE  ", -100, 100, -2 }, // 32
+        { "OSC-2 WAVE ", 0, 3, 0 }, // 33
+        { "PULSE WIDTH ", 0, 100, 20 }, // 34
+        { "OSC-EG DEPTH", 0, 100, 0 }, // 35
+        { "S2 VCF FREQ", 0, 100, 0 }, // 36
+        { "S2 VCF RESO", 0, 100, 0 }, // 37
+        { "S2 VCF OSC FM", 0, 100, 0 }, // 38
+        { "S2 VCF KEY TRK", 0, 100, 38 }, // 39
+        { "S2 VCF HPF", 0, 100, 0 }, // 40
+        { "S2 VCF EG ATTACK", 0, 100, 0 }, // 41
+        { "S2 VCF EG DECAY", 0, 100, 0 }, // 42
+        { "S2 VCF EG SUSTN", 0, 100, 0 }, // 43
+        { "S2 VCF EG RELEAS", 0, 100, 0 }, // 44
+        { "S2 VCF EG DEPTH", 0, 100, 0 }, // 45
+        { "S2 VCA EG ATTACK", 0, 100, 0 }, // 46
+        { "S2 VCA EG DECAY", 0, 100, 0 }, // 47
+        { "S2 VCA EG SUSTN", 0, 100, 100 }, // 48
+        { "S2 VCA EG RELEAS", 0, 100, 10 }, // 49
+        { "S2 VCA EG DEPTH", 0, 100, 100 }, // 50
+        { "S2 OUT LEVEL", 0, 100, 100 }, // 51
+        { "S2 BREATH VCO", -100, 100, 0 }, // 52
+        { "S2 BREATH PWM", -100, 100, 0 }, // 53
+        { "S2 BREATH VCF", -100, 100, 72 }, // 54
+        { "S2 BREATH RESO", -100, 100, 0 }, // 55
+        { "S2 BREATH VCA", -100, 100, 100 }, // 56
+        { "VIB VCO", -100, 100, 10 }, // 57
+        { "VIB PWM", -100, 100, 0 }, // 58
+        { "VIB VCF", -100, 100, 0 }, // 59
+        { "VIB VCA", -100, 100, 0 }, // 60
+        { "BEND DOWN WIDTH", 0, 24, 2 }, // 61
+        { "EG TRIGGER", 0, 1, 1 }, // 62
+        { "FILTER", 0, 3, 0 }, // 63
+        { "CHORD PLAY", 0, 1, 0 }, // 64
+        { "CHORD C", 0, 15, 0 }, // 65
+        { "CHORD C#", 0, 15, 0 }, // 66
+        { "CHORD D", 0, 15, 0 }, // 67
+        { "CHORD D#", 0, 15, 0 }, // 68
+        { "CHORD E", 0, 15, 0 }, // 69
+        { "CHORD F", 0, 15, 0 }, // 70
+        { "CHORD F#", 0, 15, 0 }, // 71
+        { "CHORD G", 0, 15, 0 }, // 72
+        { "CHORD G#", 0, 15, 0 }, // 73
+        { "CHORD A", 0, 15, 0 }, // 74
+        { "CHORD A#", 0, 15, 0 }, // 75
+        { "CHORD B", 0, 15, 0 }, // 76
+        { "BEND UP WIDTH", 0, 24, 2 }, // 77
+        { "GLIDE MODE", 0, 2, 1 }, // 78
+        { "GLIDE TIME", 0, 100, 50 }, // 79
+        { "GLIDE MIN", 0, 100, 1 }, // 80
+        { "TRANSPOSE", -24, 24, 0 }, // 81
+        { "BR SMOOTH", 0, 100, 0 }, // 82
+        { "BR SMOOTH MODE", 0, 3, 0 }, // 83
+        { "START", 0, 100, 0 }, // 84
+        { "LEGATO START", 0, 100, 0 }, // 85
+        { "LEGATO XFADE", 0, 100, 0 }, // 86
+        { "SF TRANSPOSE", -24, 24, 0 }, // 87
+        { "Reserved 11", 0, 100, 0 }, // 88
+        { "Reserved 12", 0, 100, 0 }, // 89
+        { "Reserved 13", 0, 100, 0 }, // 90
+        { "Reserved 14", 0, 100, 0 }, // 91
+        { "Reserved 15", 0, 100, 0 }, // 92
+        { "Reserved 16", 0, 100, 0 }, // 93
+        { "Reserved 17", 0, 100, 0 }, // 94
+        { "Reserved 18", 0, 100, 0 }, // 95
+        { "Reserved 19", 0, 100, 0 }, // 96
+        { "Reserved 20", 0, 100, 0 }, // 97
+        { "Reserved 21", 0, 100, 0 }, // 98
+        { "Reserved 22", 0, 100, 0 }, // 99
+        { "Reserved 23", 0, 100, 0 }, // 100
+        { "Reserved 24", 0, 100, 0 }, // 101
+        { "Reserved 25", 0, 100, 0 }, // 102
+        { "Reserved 26", 0, 100, 0 }, // 103
+        { "Reserved 27", 0, 100, 0 }, // 104
+        { "Reserved 28", 0, 100, 0 }, // 105
+        { "Reserved 29", 0, 100, 0 }, // 106
+        { "Reserved 30", 0, 100, 0 }, // 107
+        { "Reserved 31", 0, 100, 0 }, // 108
+    };
+
+    const char* const waveLabels[] = { "SAW", "TRI", "PWM", "S+T" };
+    const char* const offOnLabels[] = { "OFF", "ON" };
+    const char* const triggerLabels[] = { "SINGLE", "MULTI" };
+    const char* const extSourceLabels[] = { "INPUT", "NOISE", "SOUNDFONT" };
+    const char* const glideLabels[] = { "OFF", "VARI", "FIXED" };
+    const char* const smoothModeLabels[] = { "GLOBAL", "LPF", "LINEAR", "ZEL" };
+
+    // Cutoff of each VCF FREQ knob position on the filter-note scale.
+    const float vcfFreqTable[101] =
+    {
+        6.6f, 9.3f, 11.6f, 14.6f, 17.9f, 20.7f, 23.6f, 26.6f, 29.1f, 32.0f,
+        35.1f, 37.9f, 40.5f, 42.1f, 43.3f, 44.8f, 46.2f, 47.6f, 48.9f, 50.3f,
+        51.7f, 53.0f, 54.4f, 55.8f, 57.1f, 58.4f, 59.7f, 61.1f, 62.3f, 63.6f,
+        64.8f, 66.0f, 67.3f, 68.4f, 69.5f, 70.7f, 72.0f, 73.0f, 74.0f, 75.0f,
+        76.0f, 77.0f, 78.0f, 79.0f, 80.0f, 81.0f, 82.0f, 83.0f, 84.0f, 85.0f,
+        86.0f, 87.0f, 88.0f, 89.0f, 90.0f, 91.0f, 92.0f, 93.0f, 94.0f, 95.0f,
+        96.0f, 97.0f, 98.0f, 99.0f, 100.0f, 101.0f, 102.0f, 103.0f, 104.0f, 105.0f,
+        106.0f, 107.0f, 108.0f, 110.0f, 111.7f, 113.6f, 115.6f, 117.6f, 119.5f, 121.4f,
+        123.2f, 125.2f, 127.1f, 129.0f, 130.9f, 132.8f, 134.6f, 136.5f, 138.3f, 140.1f,
+        141.9f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f,
+        143.0f,
+    };
+
+    // Envelope attack increments and linear decrements per 3 ms step, 16-bit scale.
+    const uint16_t envelopeIncrements[101] =
+    {
+        64915, 32147, 21225, 15763, 12487, 10302, 8742, 7571, 6661, 5933,
+        5337, 4841, 4421, 4061, 3749, 3475, 3235, 3020, 2829, 2656,
+        2500, 2358, 2229, 2110, 2001, 1900, 1807, 1720, 1639, 1564,
+        1494, 1427, 1365, 1307, 1252, 1200, 1151, 1104, 1060, 1018,
+        978, 940, 904, 869, 836, 804, 774, 745, 717, 690,
+        665, 640, 616, 593, 571, 550, 529, 509, 490, 472,
+        454, 437, 420, 403, 388, 372, 358, 343, 329, 316,
+        303, 290, 277, 265, 253, 242, 231, 220, 209, 199,
+        189, 179, 169, 160, 151, 142, 133, 124, 116, 108,
+        100, 92, 84, 77, 69, 62, 55, 48, 41, 35,
+        28,
+    };
+
+    // Exponential decay multipliers per 3 ms step, 16-bit scale.
+    const uint16_t envelopeMultipliers[101] =
+    {
+        0, 4096, 7936, 11536, 14911, 18075, 21042, 23823, 26430, 28875,
+        31167, 33315, 35329, 37217, 38987, 40647, 42203, 43662, 45030, 46312,
+        47514, 48641, 49697, 50687, 51615, 52485, 53301, 54066, 54783, 55455,
+        56085, 56676, 57230, 57750, 58237, 58694, 59122, 59523, 59899, 60252,
+        60583, 60893, 61184, 61456, 61711, 61950, 62175, 62385, 62582, 62767,
+        62940, 63103, 63255, 63398, 63532, 63658, 63776, 63886, 63990, 64087,
+        64178, 64263, 64343, 64418, 64488, 64554, 64616, 64674, 64728, 64779,
+        64827, 64872, 64914, 64953, 64990, 65025, 65057, 65087, 65115, 65142,
+        65167, 65190, 65212, 65233, 65252, 65270, 65287, 65303, 65318, 65332,
+        65345, 65357, 65369, 65380, 65390, 65400, 65409, 65417, 65425, 65432,
+        65439,
+    };
+
+    constexpr double pi = 3.141592653589793;
+    constexpr float converterStep = 0.00061035156f; // 5 V / 8192
+    constexpr double log2e = 1.4426950408889634;
+
+    inline double fastCos (double x) noexcept { return fastSin (x + pi * 0.5); }
+    inline double fastExp (double x) noexcept { return fastExp2 (x * log2e); }
+
+    /** Rounds to the nearest integer, halves to even (the FPU's default mode). */
+    inline long long nearest (double x) noexcept { return std::llrint (x); }
+    /** The same rounding for the converter's small values, without a library call. */
+    inline int nearestInt (float x) noexcept
+    {
+        constexpr float magic = 12582912.0f; // 1.5 * 2^23: adding it rounds to an integer, halves to even
+        return (int) ((x + magic) - magic);
+    }
+
+    inline float clampf (float x, float lo, float hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
+
+    /** The converter's 8-bit depth of a 0..100 program value. */
+    inline int depthByte (int v) noexcept
+    {
+        v = std::clamp (v, 0, 100);
+        return ((v * 655) / 256) * 257 / 256;
+    }
+
+    inline float frac (float x) noexcept { return x - std::floor (x); }
+
+    /** Wraps a phase that is below 2 back into [0, 1). */
+    inline float wrap (float x) noexcept { return x >= 1.0f ? x - 1.0f : x; }
+
+    /** Lag stage: the level it settles on for a control voltage. */
+    inline float lagSteadyState (float volts) noexcept
+    {
+        return volts > 1.5f ? 0.86666673f * volts - 0.40000004f : 0.6f * volts;
+    }
+
+    inline float tableAt (const float* table, float x) noexcept
+    {
+        const int i = (int) x;
+        return table[i] + (table[i + 1] - table[i]) * (x - (float) i);
+    }
+
+    /** Band-limiting residuals of one waveform event at fraction x of the current step. */
+    struct Residuals
+    {
+        float current = 0.0f, next = 0.0f, currentFm = 0.0f, nextFm = 0.0f;
+
+        void add (float x, float jump, float slope) noexcept
+        {
+            const float y = 1.0f - x;
+            current += jump * 0.5f * y * y + slope * y * y * y * (1.0f / 6.0f);
+            next += -jump * 0.5f * x * x + slope * x * x * x * (1.0f / 6.0f);
+        }
+
+        void addFm (float x, float slope) noexcept
+        {
+            const float y = 1.0f - x;
+            currentFm += slope * y * y * y * (1.0f / 6.0f);
+            nextFm += slope * x * x * x * (1.0f / 6.0f);
+        }
+    };
+
+    struct Waveform
+    {
+        float saw, tri, pulse, duty;
+
+        float value (float p) const noexcept
+        {
+            const float high = (duty > 0.0f && p >= (1.0f - duty) * 0.5f && p < (1.0f + duty) * 0.5f) ? 1.0f : 0.0f;
+            return (p - 0.5f) * saw + (0.5f - 2.0f * std::abs (p - 0.5f)) * tri + (high - duty) * pulse;
+        }
+
+        static float fm (float p) noexcept { return 1.0f - 4.0f * std::abs (p - 0.5f); }
+
+        /** Adds the corners and jumps that lie between start and start + length (phases, start
+            in [0, 1)), with fractions measured against the whole step (1/w = invW) from x0 on. */
+        inline void addEvents (Residuals& r, float start, float length, float w, float invW, float x0, bool withFm) const noexcept
+        {
+            const float end = start + length;
+
+            if (saw != 0.0f || tri != 0.0f || withFm)
+                for (float c = 1.0f; c <= end; c += 1.0f)
+                {
+                    const float x = std::min (1.0f, (c - start) * invW + x0);
+                    r.add (x, -saw, 4.0f * tri * w);
+                    if (withFm)
+                        r.addFm (x, 8.0f * w);
+                }
+
+            if (tri != 0.0f || withFm)
+                for (float c = start >= 0.5f ? 1.5f : 0.5f; c <= end; c += 1.0f)
+                {
+                    const float x = std::min (1.0f, (c - start) * invW + x0);
+                    r.add (x, 0.0f, -4.0f * tri * w);
+                    if (withFm)
+                        r.addFm (x, -8.0f * w);
+                }
+
+            if (pulse != 0.0f && duty > 0.0f && duty < 1.0f)
+            {
+                const float rise = (1.0f - duty) * 0.5f, fall = (1.0f + duty) * 0.5f;
+                for (float c = start >= rise ? rise + 1.0f : rise; c <= end; c += 1.0f)
+                    r.add (std::min (1.0f, (c - start) * invW + x0), pulse, 0.0f);
+                for (float c = start >= fall ? fall + 1.0f : fall; c <= end; c += 1.0f)
+                    r.add (std::min (1.0f, (c - start) * invW + x0), -pulse, 0.0f);
+            }
+        }
+    };
+}
+
+//==============================================================================
+OrnCore::ScopeTap::ScopeTap() : buffer (new std::atomic<float>[capacity])
+{
+    for (int i = 0; i < capacity; ++i)
+        buffer[(size_t) i].store (0.0f, std::memory_order_relaxed);
+}
+
+void OrnCore::ScopeTap::write (float x) noexcept
+{
+    const float y = dcCoefficient * previousOutput + x - previousInput;
+    const int w = writeIndex.load (std::memory_order_relaxed);
+
+    if (previousOutput * 1000.0f <= -0.5f && y * 1000.0f > -0.5f)
+        triggerIndex.store (w, std::memory_order_relaxed);
+
+    previousInput = x;
+    previousOutput = y;
+    buffer[(size_t) w].store (y, std::memory_order_relaxed);
+    writeIndex.store ((w + 1) & mask, std::memory_order_release);
+
+    const int f = filled.load (std::memory_order_relaxed);
+    if (f < capacity)
+        filled.store (f + 1, std::memory_order_relaxed);
+}
+
+void OrnCore::ScopeTap::reset (double rate) noexcept
+{
+    previousInput = previousOutput = 0.0f;
+    sampleRate.store (rate, std::memory_order_relaxed);
+    dcCoefficient = (float) (1.0 - 16.0 / rate);
+}
+
+//==============================================================================
+void OrnCore::Biquad::setLowPass (double frequency, double rate) noexcept
+{
+    const double w = 2.0 * pi * frequency / rate;
+    const double s = fastSin (w), c = fastCos (w);
+    const double beta = 1.0 / (1.0 + 0.5 * s);
+    b0 = b2 = (float) (beta * (1.0 - c) * 0.5);
+    b1 = (float) (beta * (1.0 - c));
+    a1 = (float) (-2.0 * beta * c);
+    a2 = (float) (beta * (1.0 - 0.5 * s));
+}
+
+bool OrnCore::Biquad::isQuiet (float limit) const noexcept
+{
+    return std::abs (x1) <= limit && std::abs (x2) <= limit && std::abs (y1) <= limit && std::abs (y2) <= limit;
+}
+
+//==============================================================================
+OrnCore::OrnCore()
+{
+    silenceHold = 22050;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& s = src[i];
+        s.vcfEnv.mode = 0;
+        s.vcaEnv.mode = 1;
+        s.phaseOffset = i == 0 ? 0.0f : 0.22f;
+        s.pitchOffset = i == 0 ? 0.0f : 0.005f;
+    }
+
+    for (int j = 0; j < 100; ++j)
+        centRatio[j] = (float) fastExp2 ((double) (j * 0.00083333335f));
+
+    for (auto& t : taps)
+        t = std::make_unique<ScopeTap>();
+
+    taps[4]->link.store (taps[2].get());
+    taps[5]->link.store (taps[3].get());
+
+    designBandPass();
+    prepare (44100.0);
+    envCountdown = divider + 1;
+    tickCountdown = 0;
+}
+
+OrnCore::~OrnCore() = default;
+
+OrnCore::ScopeTap* OrnCore::getScopeSource (int index) noexcept
+{
+    return index >= 0 && index < numScopeTaps ? taps[index].get() : nullptr;
+}
+
+//==============================================================================
+int OrnCore::getParameterMin (int index) const
+{
+    return index >= 0 && index < numParameters ? parameterInfo[index].minimum : 0;
+}
+
+int OrnCore::getParameterMax (int index) const
+{
+    return index >= 0 && index < numParameters ? parameterInfo[index].maximum : 0;
+}
+
+int OrnCore::getParameterDefault (int index) const
+{
+    return index >= 0 && index < numParameters ? parameterInfo[index].defaultValue : 0;
+}
+
+const char* OrnCore::getParameterName (int index) const
+{
+    return index >= 0 && index < numParameters ? parameterInfo[index].name : "";
+}
+
+int OrnCore::getParameter (int index) const
+{
+    return index >= 0 && index < numParameters ? values[index] : 0;
+}
+
+const char* const* OrnCore::getParameterChoices (int index, int* count) const
+{
+    int n = 0;
+    const char* const* labels = nullptr;
+
+    switch (index)
+    {
+        case 2: case 33: labels = waveLabels; n = 4; break;
+        case 5: case 64: labels = offOnLabels; n = 2; break;
+        case 62: labels = triggerLabels; n = 2; break;
+        case 8: labels = extSourceLabels; n = 3; break;
+        case 78: labels = glideLabels; n = 3; break;
+        case 83: labels = smoothModeLabels; n = 4; break;
+        default: break;
+    }
+
+    if (count != nullptr)
+        *count = n;
+
+    return labels;
+}
+
+void OrnCore::setParameter (int index, int value)
+{
+    // Values arrive from programs, host state and NRPN alike; whatever the source, the voice
+    // only ever works with a value inside the parameter's range.
+    if (index < 0 || index >= numParameters)
+        return;
+
+    value = std::clamp (value, (int) parameterInfo[index].minimum, (int) parameterInfo[index].maximum);
+
+    if (value != values[index])
+        markDirty();
+
+    values[index] = value;
+    applyParameter (index, value);
+}
+
+void OrnCore::applyAllParameters()
+{
+    for (int i = 0; i < numParameters; ++i)
+        setParameter (i, values[i]);
+}
+
+void OrnCore::rampTo (float& value, float target, float seconds)
+{
+    if (ramp != nullptr)
+        ramp->setTarget (&value, target, seconds);
+    else
+        value = target;
+}
+
+void OrnCore::setWave (Source& s, int wave)
+{
+    static const float saw[] = { 0.4f, 0.0f, 0.0f, 0.4f };
+    static const float tri[] = { 0.0f, 0.5f, 0.0f, 0.5f };
+
+    s.wave = wave;
+    s.pulseOn = wave == 2;
+    rampTo (s.sawWeight, saw[wave], 0.01f);
+    rampTo (s.triWeight, tri[wave], 0.01f);
+}
+
+void OrnCore::applyParameter (int i, int v)
+{
+    const float amount = (float) v / 100.0f;
+    const float level = (float) (std::clamp (v - 1, 0, 88) * std::clamp (v - 1, 0, 88)) * 0.00012913224f;
+
+    // Parameters 31..56 are the second source's copies of 0..4 and 10..30.
+    int n = i;
+    Source* s = &src[0];
+
+    if (i >= 31 && i <= 35)
+    {
+        s = &src[1];
+        n = i - 31;
+    }
+    else if (i >= 36 && i <= 56)
+    {
+        s = &src[1];
+        n = i - 26;
+    }
+
+    switch (n)
+    {
+        case 0:
+        case 1:
+        {
+            const int base = s == &src[0] ? 0 : 31;
+            s->offset = (float) values[base] + (float) values[base + 1] / 100.0f;
+            break;
+        }
+        case 2: setWave (*s, v); break;
+        case 3: s->pulseWidth = amount; break;
+        case 4: break; // read as a depth by the converter
+        case 5: synchronise = v > 0; relinkTaps(); break;
+        case 6: waveFmAmount = amount; break;
+        case 7: rampTo (extBalance, (float) (v + 100) * 0.005f, 0.1f); break;
+        case 8:
+            rampTo (extInput, v == 0 ? 1.0f : 0.0f, 0.1f);
+            rampTo (extNoise, v == 1 ? 1.0f : 0.0f, 0.1f);
+            rampTo (extSoundFont, v == 2 ? 1.0f : 0.0f, 0.1f);
+            break;
+        case 9: rampTo (extGain, (float) fastPow (10.0, (double) v * 0.05), 0.1f); break;
+        case 10: rampTo (s->vcfFreq, vcfFreqTable[v], 0.1f); break;
+        case 11:
+            rampTo (s->resonance, (float) v, 0.1f);
+            rampTo (s->resonanceCurve, v > 50 ? 0.81f + (float) ((v - 50) * (v - 50)) * 0.000076f : 0.0162f * (float) v, 0.1f);
+            break;
+        case 12: rampTo (s->oscFm, amount, 0.1f); break;
+        case 13: rampTo (s->keyTrack, amount, 0.1f); break;
+        case 14: s->hpf = v; break; // redesigned by the next control block
+        case 15: s->vcfEnv.attack = v; break;
+        case 16: s->vcfEnv.decay = v; break;
+        case 17: s->vcfEnv.sustain = v; break;
+        case 18: s->vcfEnv.release = v; break;
+        case 19: break;
+        case 20: s->vcaEnv.attack = v; break;
+        case 21: s->vcaEnv.decay = v; break;
+        case 22: s->vcaEnv.sustain = v; break;
+        case 23: s->vcaEnv.release = v; break;
+        case 24: break;
+        case 25: s->level = level; break;
+        case 26: s->brVco = amount; s->brVcoRaw = v; break;
+        case 27: s->brPwm = amount; break;
+        case 28: s->brVcf = amount; s->brVcfRaw = v; break;
+        case 29: s->brReso = amount; break;
+        case 30: s->brVca = amount; s->brVcaRaw = v; break;
+        case 63:
+        {
+            static const float dry[] = { 1.0f, 1.0f, 0.0f, 0.5f };
+            static const float ap[] = { 0.0f, 1.0f, 0.0f, 0.5f };
+            static const float bp[] = { 0.0f, 0.0f, 2.0f, 2.0f };
+            dryTarget = dry[v];
+            allPassTarget = ap[v];
+            bandTarget = bp[v];
+            rampTo (dryWeight, dryTarget, 0.1f);
+            rampTo (allPassWeight, allPassTarget, 0.1f);
+            rampTo (bandWeight, bandTarget, 0.1f);
+            break;
+        }
+        case 82: updateProgramSmoothing(); break;
+        case 84: case 85: case 86: updateSoundFontLevels(); break;
+        default: break; // stored only, or read where it is used
+    }
+}
+
+//==============================================================================
+void OrnCore::setRamp (RampManager* manager)
+{
+    OrnFX::setRamp (manager);
+}
+
+void OrnCore::setOversampling (int type)
+{
+    requestedFactor.store (type == 1 ? 16 : (type == 2 ? 64 : 4), std::memory_order_release);
+    markDirty();
+}
+
+void OrnCore::prepare (double rate)
+{
+    markDirty();
+    factorInUse = requestedFactor.load (std::memory_order_acquire);
+    sampleRate = rate;
+    silenceCounter = 0;
+    silenceHold = (int) (rate * 0.5);
+    idleThreshold = (int) (rate * 0.02);
+    oversampledRate = (float) factorInUse * (float) rate;
+
+    buildRateTables();
+
+    const int dOld = divider;
+    const int dNew = std::max (1, (int) nearest (rate * 0.0001875));
+    envCountdown = (int) nearest ((double) (envCountdown - 1) * dNew / dOld) + 1;
+    glideCountdown = (int) nearest ((double) (glideCountdown - 1) * dNew / dOld) + 1;
+    divider = dNew;
+    stepScale = dNew * 5333.333333333333 / rate;
+
+    // Envelope rates, breath-limit fall and analog-stage factors for this rate.
+    const double g = stepScale;
+    for (int i = 0; i < 101; ++i)
+    {
+        incRate[i] = (uint64_t) nearest ((double) envelopeIncrements[i] * g * 65536.0);
+        mulRate[i] = g == 1.0 ? (uint64_t) envelopeMultipliers[i] * 65536u
+                              : (uint64_t) nearest (fastPow ((double) envelopeMultipliers[i] / 65536.0, g) * 4294967296.0);
+    }
+    breathLimitStep = std::max (1, (int) nearest (15.3 * g));
+
+    const double T = 1.0 / rate;
+    hostPeriod = (float) T;
+    vcaR = (float) fastExp (-799.291 * T);
+    vcaN = (float) fastExp (-6627.083 * T);
+    lagUp = (float) fastExp2 (-1534.782 * T);
+    lagDown = (float) fastExp2 (-511.59396 * T);
+    pitchE1 = (float) fastExp (-17142886.0 * T);
+    pitchE2 = (float) fastExp (-42.666592 * T);
+    pitchFollow = (float) fastExp (-1.0e7 * T);
+    pitchLeak = (float) fastExp (-T);
+
+    pulseC1 = (float) fastExp2 (-149.99999776482585 / oversampledRate);
+    pulseC2 = (float) fastExp2 (-1500.0000335276134 / oversampledRate);
+
+    updateSystemSmoothing();
+    designVibrato();
+
+    designedHpf[0] = designedHpf[1] = -1;
+    applyAllParameters();
+
+    for (auto& t : taps)
+        t->reset (rate);
+}
+
+void OrnCore::buildRateTables()
+{
+    const double rate = sampleRate;
+    const double F = (double) oversampledRate;
+
+    for (int i = 0; i < 128; ++i)
+        noteInc[i] = (float) (440.0 * fastExp2 ((i - 69) / 12.0)) / oversampledRate;
+
+    // Wave envelope FM high-passes.
+    static const double kappa[3] = { 4.5454541715508885, 4.999998646228182, 21.33333363098604 };
+    for (int j = 0; j < 3; ++j)
+    {
+        const double t = std::tan (kappa[j] / F);
+        waveFmA[j] = (float) ((1.0 - t) / (1.0 + t));
+        waveFmB[j] = (float) (1.0 / (1.0 + t));
+        waveFmX1[j] = waveFmY1[j] = 0.0f;
+    }
+    waveFmOutput = 0.0f;
+
+    // Bass boost: a peaking filter at 150 Hz written as input plus its band-pass difference.
+    {
+        const double A = fastPow (10.0, 0.075);
+        const double w0 = 2.0 * pi * 150.0 / rate;
+        const double alpha = 1.6666666666666667 * fastSin (w0);
+        const double n = 1.0 + alpha / A;
+        bassG0 = (float) ((A - 1.0 / A) * alpha / n);
+        bassA1 = (float) (-2.0 * fastCos (w0) / n);
+        bassA2 = (float) ((1.0 - alpha / A) / n);
+    }
+
+    // Filter pole and loop-phase all-pass per filter note.
+    for (int i = 0; i < filterTableSize - 1; ++i)
+    {
+        const double f = std::min (440.0 * fastExp2 ((i - 24 - 69) / 12.0), rate * 0.5 - 1.0);
+        const double nu = std::min (f / F, 0.5);
+        const double w = 2.0 * pi * nu;
+        const double c = fastCos (w), sn = fastSin (w);
+        const double root = std::max (0.0, (4.0 - 2.0 * c) * (4.0 - 2.0 * c) - 4.0);
+        const double a = std::max (0.171574, 2.0 - c - 0.5 * std::sqrt (root));
+        poleTable[i] = (float) a;
+
+        const double q = 1.0 - a;
+        const double L = q * q * q * q * c;
+        const double M = -fastSin (4 * w) * a * a * a * a + 4 * a * a * a * fastSin (3 * w) - 6 * a * a * fastSin (2 * w) + 4 * a * sn;
+        const double J = q * q * q * (a - 1.0) * sn;
+        const double I = fastCos (4 * w) * a * a * a * a - 4 * a * a * a * fastCos (3 * w) + 6 * a * a * fastCos (2 * w) - 4 * a * c + 1.0;
+        const double phi = std::atan2 (J * I - L * M, L * I + J * M);
+        const double z = std::tan (phi + pi * 0.5);
+        const double K = z * sn - c;
+        double ap = 0.0;
+        if (std::abs (K) > 1.0e-12)
+            ap = (2.0 - std::sqrt (std::max (0.0, 4.0 - 4.0 * (-z * sn - c) * K))) * (-0.5 / K);
+        allpassTable[i] = std::isfinite (ap) ? (float) ap : 0.0f;
+    }
+    poleTable[filterTableSize - 1] = poleTable[filterTableSize - 2];
+    allpassTable[filterTableSize - 1] = allpassTable[filterTableSize - 2];
+
+    // Decimation low-pass at 20 kHz for the oversampled rate.
+    {
+        Biquad d;
+        d.setLowPass (20000.0, F);
+        decimB0 = d.b0; decimB1 = d.b1; decimB2 = d.b2; decimA1 = d.a1; decimA2 = d.a2;
+    }
+
+    for (auto& s : src)
+    {
+        s.bassS1 = s.bassS2 = 0.0f;
+        s.s1 = s.s2 = s.s3 = s.s4 = s.apState = s.mean = 0.0f;
+        s.hpX1 = s.hpY1 = 0.0f;
+        s.carry = s.carryFm = 0.0f;
+        for (auto* b : { &s.decimate1, &s.decimate2 })
+        {
+            b->b0 = decimB0; b->b1 = decimB1; b->b2 = decimB2; b->a1 = decimA1; b->a2 = decimA2;
+            b->clear();
+        }
+    }
+
+    buildAllPassTable();
+    allPassLowPass.setLowPass (10000.0, rate);
+    allPassLowPass.clear();
+    designBandPass();
+}
+
+void OrnCore::buildAllPassTable()
+{
+    for (int i = 0; i <= 256; ++i)
+    {
+        const double u = i / 256.0;
+        const double theta = std::min (std::atan (u / (2.0 - u)) * 44100.0 / sampleRate, 1.5393804002589986);
+        const double t = std::tan (theta);
+        allPassTable[i] = (float) ((1.0 - t) / (1.0 + t));
+    }
+    updateAllPassCoefficient();
+}
+
+void OrnCore::updateAllPassCoefficient()
+{
+    const float a = allPassFrequency;
+    const float e = a * a * a * a * 256.0f;
+    const int j = std::min ((int) e, 255);
+    allPassCoefficient = allPassTable[j] + (allPassTable[j + 1] - allPassTable[j]) * (e - (float) j);
+}
+
+void OrnCore::designBandPass()
+{
+    const double w = 2.0 * pi * bandPassFrequency / sampleRate;
+    const double sn = fastSin (w);
+    const double alpha = sn * std::sinh (std::log (2.0) / 2.0 * bandPassBandwidth * w / sn);
+    bandPass.b0 = (float) (alpha / (1.0 + alpha));
+    bandPass.b1 = 0.0f;
+    bandPass.b2 = (float) (-alpha / (1.0 + alpha));
+    // stored with the sign the direct form subtracts
+    bandPass.a1 = (float) (-(2.0 * fastCos (w) / (1.0 + alpha)));
+    bandPass.a2 = (float) (-((alpha - 1.0) / (1.0 + alpha)));
+}
+
+void OrnCore::designHighPass (Source& s, int v)
+{
+    const double f = std::pow (v / 100.0, 3.0);
+    const double rho = 0.2 * (50.0 + (3500.0 - 50.0) * f);
+    const double t = std::tan (rho * pi / sampleRate * 0.5);
+    const double g = (1.0 - t) / (1.0 + t);
+    s.hpG = (float) g;
+    s.hpB0 = (float) (0.5 + 0.5 * g);
+    s.hpB1 = (float) (-0.5 - 0.5 * g);
+}
+
+void OrnCore::updateSystemSmoothing()
+{
+    systemSmoothCoef = (float) fastExp2 (-15.0 / (sampleRate * (double) systemSmoothTime));
+}
+
+void OrnCore::updateProgramSmoothing()
+{
+    programSmoothTime = clampf (0.002f * (float) values[82], 0.0001f, 1.0f);
+    programSmoothCoef = (float) fastExp2 (-15.0 / (sampleRate * (double) programSmoothTime));
+}
+
+void OrnCore::designVibrato()
+{
+    const double t = std::tan (vibratoReturn * 2.0 * pi / sampleRate * 0.5);
+    const double k = (1.0 - t) / (1.0 + t);
+    vibK = (float) k;
+    vibB0 = (float) (0.5 + 0.5 * k);
+    vibB1 = (float) (-0.5 - 0.5 * k);
+    vibSigma = (float) fastExp2 (-15.0 / ((double) vibratoSmoothTime * sampleRate));
+}
+
+void OrnCore::relinkTaps()
+{
+    if (synchronise)
+    {
+        taps[0]->link.store (taps[1].get(), std::memory_order_release);
+        taps[2]->link.store (taps[1].get(), std::memory_order_release);
+        taps[4]->link.store (taps[1].get(), std::memory_order_release);
+    }
+    else
+    {
+        taps[0]->link.store (nullptr, std::memory_order_release);
+        taps[2]->link.store (taps[0].get(), std::memory_order_release);
+        taps[4]->link.store (taps[0].get(), std::memory_order_release);
+    }
+}
+
+//==============================================================================
+void OrnCore::setTuning (float referenceHz)
+{
+    tuningHz = clampf (referenceHz, 435.0f, 445.0f);
+    tuningRatio = tuningHz / 440.0f;
+}
+
+void OrnCore::setBreathController (int n) { breathCC = std::clamp (n, 0, 96); }
+void OrnCore::setGlideController (int n) { glideCC = std::clamp (n, 0, 96); }
+void OrnCore::setVibratoController (int n) { vibratoCC = std::clamp (n, 0, 96); }
+
+void OrnCore::setBreathSmoothingType (int type)
+{
+    breathSmoothType.store (std::clamp (type, 0, 2), std::memory_order_release);
+}
+
+void OrnCore::setBreathSmoothingTime (float seconds)
+{
+    systemSmoothTime = clampf (seconds, 0.0001f, 0.2f);
+    updateSystemSmoothing();
+}
+
+void OrnCore::setAllPassFrequency (float value)
+{
+    allPassFrequency = clampf (value, 0.0f, 1.0f);
+    updateAllPassCoefficient();
+}
+
+void OrnCore::setAllPassResonance (float value) { allPassResonance = clampf (value, 0.0f, 1.0f); }
+void OrnCore::setAllPassGain (float gainFactor) { allPassGain = clampf (gainFactor, 0.0f, 31.7f); }
+void OrnCore::setBandPassFrequency (float hertz) { bandPassFrequency = clampf (hertz, 100.0f, 1000.0f); }
+void OrnCore::setBandPassBandwidth (float octaves) { bandPassBandwidth = clampf (octaves, 0.1f, 30.0f); }
+void OrnCore::setBandPassGain (float gainFactor) { bandPassGain = clampf (gainFactor, 0.0f, 31.7f); }
+void OrnCore::setTranspose (int semitones) { systemTranspose = std::clamp (semitones, -24, 24); }
+
+void OrnCore::setVibratoReturn (float hertz)
+{
+    vibratoReturn = clampf (hertz, 0.1f, 10.0f);
+    designVibrato();
+}
+
+void OrnCore::setVibratoSmoothing (float seconds)
+{
+    vibratoSmoothTime = clampf (seconds, 0.0001f, 1.0f);
+    designVibrato();
+}
+
+void OrnCore::setBendToVibrato (float factor) { bendAsVibrato = clampf (factor, 0.0f, 1.0f); }
+void OrnCore::setVibratoDepth (float factor) { vibDepth = clampf (factor, 0.0f, 3.0f); }
+void OrnCore::setGlideDepth (float factor) { glideDepth = clampf (factor, 0.0f, 1.0f); }
+
+void OrnCore::setBreathCurve (float value)
+{
+    breathCurve = clampf (value, -100.0f, 100.0f);
+    markDirty();
+}
+
+void OrnCore::attachSoundFontPlayer (SoundFontPlayerState* state)
+{
+    soundFontPlayer = state;
+    updateSoundFontLevels();
+}
+
+void OrnCore::updateSoundFontLevels()
+{
+    // The SoundFont player's block is published by the SoundFont library; until a block is
+    // attached there is nothing to copy into.
+}
+
+//==============================================================================
+int OrnCore::currentBreathMode() const noexcept
+{
+    return values[83] > 0 ? values[83] - 1 : breathSmoothType.load (std::memory_order_acquire);
+}
+
+float OrnCore::currentSmoothingTime() const noexcept
+{
+    return values[83] > 0 ? programSmoothTime : systemSmoothTime;
+}
+
+float OrnCore::currentSmoothingCoefficient() const noexcept
+{
+    return values[83] > 0 ? programSmoothCoef : systemSmoothCoef;
+}
+
+void OrnCore::takeBreath (float value, float rampFraction)
+{
+    breathRaw = value;
+
+    if (currentBreathMode() == 1)
+    {
+        rampTo (breathSmoothed, breathRaw, currentSmoothingTime() * rampFraction);
+        previousBreathMode = 1;
+    }
+}
+
+void OrnCore::setGates()
+{
+    for (auto& s : src)
+    {
+        s.gate = true;
+        s.retrigger = true;
+    }
+}
+
+void OrnCore::noteOn (int n)
+{
+    targetNote = (float) n;
+    if (heldCount == 0)
+        glideNote = (float) n;
+
+    if (values[62] == 1 || heldCount + 1 == 1)
+        setGates();
+
+    std::fill (std::begin (heldNotes), std::end (heldNotes), 0);
+    heldNotes[n] = 1;
+    heldCount = 1;
+}
+
+void OrnCore::noteOff (int n)
+{
+    if (heldNotes[n] > 0)
+        --heldNotes[n];
+
+    heldCount = 0;
+    for (int c : heldNotes)
+        heldCount += c;
+
+    if (heldCount == 0)
+    {
+        for (auto& s : src)
+        {
+            s.gate = false;
+            s.retrigger = false;
+        }
+        return;
+    }
+
+    int lowest = 0;
+    while (heldNotes[lowest] <= 0)
+        ++lowest;
+
+    targetNote = (float) lowest;
+
+    if (values[62] == 1)
+        setGates();
+}
+
+void OrnCore::handleMidi (int status, int data1, int data2)
+{
+    status &= 0xff;
+    data1 &= 0x7f;
+    data2 &= 0x7f;
+
+    if (status >= 0xf0)
+        return;
+
+    markDirty();
+
+    int kind = status & 0xf0;
+    if (kind == 0x90 && data2 == 0)
+        kind = 0x80;
+
+    switch (kind)
+    {
+        case 0x90: noteOn (data1); break;
+        case 0x80: noteOff (data1); break;
+
+        case 0xb0:
+        {
+            const int k = data1, v = data2;
+            controllers[k] = (uint8_t) v;
+
+            if (k == breathCC)
+            {
+                if (breathCC < 32 && fourteenBit)
+                    takeBreath ((float) (v * 128 + controllers[k + 32]) * 0.00006103888f, 0.125f);
+                else
+                    takeBreath ((float) v * 0.007874016f, 0.125f);
+            }
+            else if (k == breathCC + 32)
+                fourteenBit = true;
+            else if (k == glideCC)
+                glideValue = (float) v / 127.0f;
+            else if (k == vibratoCC)
+                vibratoValue = (float) v / 127.0f;
+            break;
+        }
+
+        case 0xd0:
+            if (breathCC == 96)
+                takeBreath ((float) data1 / 127.0f, 1.0f);
+            if (glideCC == 96)
+                glideValue = (float) data1 / 127.0f;
+            if (vibratoCC == 96)
+                vibratoValue = (float) data1 / 127.0f;
+            break;
+
+        case 0xe0:
+            bend = (float) ((data2 * 128 + data1) - 8192) * 0.00012207031f;
+            break;
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+void OrnCore::runControlBlock()
+{
+    if (requestedFactor.load (std::memory_order_acquire) != factorInUse)
+        prepare (sampleRate);
+
+    for (int i = 0; i < 2; ++i)
+        if (designedHpf[i] != src[i].hpf)
+        {
+            designHighPass (src[i], src[i].hpf);
+            designedHpf[i] = src[i].hpf;
+        }
+
+    if (dirty.load (std::memory_order_acquire) != 0)
+    {
+        dirty.store (0, std::memory_order_release);
+        resync();
+    }
+
+    // Breath smoothing.
+    breathMode = currentBreathMode();
+    const float time = currentSmoothingTime();
+    instantBreath = breathMode != 2 && time <= 0.0001f;
+
+    if (breathMode != previousBreathMode)
+    {
+        if (ramp != nullptr)
+            ramp->cancel (&breathSmoothed);
+        previousBreathMode = breathMode;
+        if (breathMode == 1)
+            rampTo (breathSmoothed, breathRaw, time * (breathCC == 96 ? 1.0f : 0.125f));
+    }
+
+    if (instantBreath)
+    {
+        if (breathSmoothed != breathRaw && ramp != nullptr)
+            ramp->cancel (&breathSmoothed);
+        breathCoefficient = 0.0f;
+    }
+    else if (breathMode == 2)
+        breathCoefficient = 0.0f;
+    else if (breathMode == 1)
+        breathCoefficient = 1.0f;
+    else
+        breathCoefficient = currentSmoothingCoefficient();
+
+    zelBreath = breathMode == 2;
+
+    // Glide rate: 0 jumps, 127 is the slowest.
+    const int mode = values[78];
+    if (mode == 0)
+        glideRate = 0;
+    else
+    {
+        const float control = mode == 1 ? std::max ((float) values[80] / 100.0f, glideValue) : 1.0f;
+        glideRate = std::clamp ((int) ((float) values[79] / 100.0f * control * glideDepth * 128.0f), 0, 127);
+    }
+
+    for (auto& s : src)
+    {
+        const float r = s.resonance;
+        s.resoOffset = r >= 79.0f ? 0.55f : (r > 69.0f ? (r - 69.0f) * 0.055f : 0.0f);
+        s.feedbackScale = r >= 60.0f ? 1.25f : (r > 50.0f ? 1.0f + (r - 50.0f) * 0.025f : 1.0f);
+    }
+
+    if (tickCountdown <= 0)
+    {
+        tickCountdown = 16;
+
+        if (--envCountdown <= 0)
+        {
+            envCountdown = divider;
+            envelopeStep (src[0]);
+            envelopeStep (src[1]);
+        }
+
+        if (--glideCountdown <= 0)
+        {
+            glideCountdown = divider;
+
+            if (glideRate > 0)
+            {
+                const float step = (float) (128 - glideRate) * 0.00244140625f * (float) stepScale;
+                if (glideNote < targetNote)
+                    glideNote = std::min (glideNote + step, targetNote);
+                else if (glideNote > targetNote)
+                    glideNote = std::max (glideNote - step, targetNote);
+            }
+            else
+                glideNote = targetNote;
+        }
+    }
+}
+
+void OrnCore::stepEnvelope (Envelope& e, const uint64_t* inc, const uint64_t* mul)
+{
+    constexpr uint64_t top = 65535ull * 65536ull;
+    uint64_t v = e.level;
+
+    switch (e.state)
+    {
+        case 0:
+        {
+            const uint64_t next = v + inc[e.attack];
+            if (next <= top)
+                v = next;
+            else
+            {
+                v = top;
+                e.phase = 1;
+                e.state = 1;
+            }
+            break;
+        }
+        case 1:
+        case 3:
+        {
+            const int r = e.state == 1 ? e.decay : e.release;
+            if (e.mode == 1)
+                v = v > inc[r] ? v - inc[r] : 0;
+            else
+                v = (((v >> 16) * mul[r]) >> 32) << 16;
+
+            if (e.state == 1)
+            {
+                const uint64_t s = (uint64_t) depthByte (e.sustain) * 257u;
+                if (v <= s * 65536u)
+                {
+                    v = s * 65536u;
+                    e.state = 2;
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+
+    e.level = (uint32_t) v;
+}
+
+void OrnCore::envelopeStep (Source& s)
+{
+    auto restart = [&s]
+    {
+        for (auto* e : { &s.vcfEnv, &s.vcaEnv })
+        {
+            e->state = 0;
+            e->level = 0;
+            e->phase = 0;
+        }
+        s.pitchPhase = 0;
+    };
+
+    if (s.retrigger)
+    {
+        restart();
+        s.retrigger = false;
+    }
+
+    const int q = s.vcaEnv.state;
+    stepEnvelope (s.vcaEnv, incRate, mulRate);
+
+    if (q == 3)
+    {
+        if (s.gate)
+        {
+            restart();
+            stepEnvelope (s.vcaEnv, incRate, mulRate);
+        }
+    }
+    else if (! s.gate)
+    {
+        s.vcfEnv.state = 3;
+        s.vcaEnv.state = 3;
+    }
+
+    const int p = s.vcfEnv.state;
+    stepEnvelope (s.vcfEnv, incRate, mulRate);
+    if (p == 0 && s.vcfEnv.state == 1)
+        s.pitchPhase = 1;
+
+    s.gateCopy = s.gate;
+    s.breathLimit = s.gate ? 255 : std::max (0, s.breathLimit - breathLimitStep);
+
+    computeConverter (s);
+    computeVoltages (s, s.breathByte);
+}
+
+void OrnCore::computeConverter (Source& s)
+{
+    const int base = &s == &src[0] ? 0 : 31;
+    const int vcfDepth = values[&s == &src[0] ? 19 : 45];
+    const int vcaDepth = values[&s == &src[0] ? 24 : 50];
+    const int pitchDepth = values[base + 4];
+
+    s.dF = depthByte (vcfDepth);
+    s.dA = depthByte (vcaDepth);
+    s.dP = depthByte (pitchDepth);
+
+    const int vcfLevel = (int) (s.vcfEnv.level >> 16);
+    const int vcaLevel = (int) (s.vcaEnv.level >> 16);
+    s.eF = vcfLevel * s.dF / 256;
+    s.eA = vcaLevel * s.dA / 256;
+    s.eP = (vcfLevel * s.dP / 256) / 48;
+    s.sP = depthByte (s.vcfEnv.sustain) * s.dP / 48;
+
+    s.negF = s.brVcfRaw < 0;
+    s.negA = s.brVcaRaw < 0;
+    s.negV = s.brVcoRaw < 0;
+    s.bF = (s.negF ? -1 : 1) * depthByte (std::abs (s.brVcfRaw));
+    s.bA = (s.negA ? -1 : 1) * depthByte (std::abs (s.brVcaRaw));
+    s.bV = (s.negV ? -1 : 1) * (std::min (std::abs (s.brVcoRaw), 100) / 2);
+
+    const float x = s.vcfNote - 87.79554f;
+    const float k = x * -0.03125f > 0.90000004f ? x * -59.076923f + 756.1847f : x * -85.333336f;
+    s.cF = s.vcfVibTerm + nearestInt (8192.0f - k);
+    s.cA = s.vcaVibTerm;
+    s.cP = nearestInt (8192.0f - (71.2131f - s.pitch) * 102.4f);
+}
+
+void OrnCore::computeVoltages (Source& s, int b)
+{
+    s.lastBreathByte = b;
+    b = std::min ({ b, 255, s.breathLimit });
+
+    const int f = ((b / 4) * s.bV) / 2;
+    const int gF = b * s.bF;
+    const int gA = b * s.bA;
+
+    auto pick = [] (bool negative, int env, int depth, int& phase, int breath)
+    {
+        if (negative)
+            return env + breath;
+        if (depth == 0 || phase == 2)
+            return breath;
+        if (phase == 1 && breath >= env)
+        {
+            phase = 2;
+            return breath;
+        }
+        return env;
+    };
+
+    const int e = pick (s.negF, s.eF, s.dF, s.vcfEnv.phase, gF);
+    const int h = pick (s.negA, s.eA, s.dA, s.vcaEnv.phase, gA);
+    const int l = pick (s.negV, s.eP, s.dP, s.pitchPhase, f);
+
+    s.vcfVoltage = 5.0f - (float) std::clamp (e / 4 + s.cF, 0, 13567) * converterStep;
+    s.vcaVoltage = 5.0f - (float) (8191 - std::max (std::min (h / 8 + s.cA, 8191), -8191)) * converterStep;
+
+    int n = l + s.cP - s.sP;
+    n = std::clamp (n, 0, 16383);
+    s.pitchVoltage = 5.0f - (float) n * converterStep;
+}
+
+void OrnCore::perSampleControl()
+{
+    breathSmoothed = breathRaw * (1.0f - breathCoefficient) + breathSmoothed * breathCoefficient;
+
+    float y = clampf (breathSmoothed, 0.0f, 1.0f);
+    if (breathCurve != 0.0f)
+    {
+        const float q = breathCurve < 0.0f ? y * y * y : 1.0f - (1.0f - y) * (1.0f - y) * (1.0f - y);
+        y = y + std::abs (breathCurve) / 100.0f * (q - y);
+    }
+
+    // Vibrato: the controller through a return high-pass, then smoothed with the bend.
+    const float x = vibratoValue * vibDepth;
+    const float hp = vibK * vibH1 + vibB0 * x + vibB1 * vibX1;
+    vibH1 = hp;
+    vibX1 = x;
+    vibratoSmoothed = vibSigma * vibratoSmoothed + (1.0f - vibSigma) * hp;
+    bendSmoothed = vibSigma * bendSmoothed + (1.0f - vibSigma) * bend;
+    const float a5 = bendAsVibrato;
+    const float v = a5 * vibratoSmoothed + (1.0f - a5) * 0.25f * vibDepth * bendSmoothed;
+    vibratoSignal = v;
+
+    const float vibVco = (float) values[57] / 100.0f;
+    const float vibPwm = (float) values[58] / 100.0f;
+    const float vibVcf = (float) values[59] / 100.0f;
+    const float vibVca = (float) values[60] / 100.0f;
+
+    noise = (uint16_t) (noise * 5u + 1u);
+
+    const float bendSemis = bend * (float) (bend >= 0.0f ? values[77] : values[61]);
+    const float common = glideNote + (float) values[81] + (float) systemTranspose + bendSemis + 15.0f * a5 * vibVco * v;
+    const int breathByte = nearestInt (clampf (y, 0.0f, 1.0f) * 255.0f);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& s = src[i];
+        s.pulseSum = s.brPwm * y + vibPwm * v;
+        s.resonanceSum = s.brReso * y;
+        s.pitch = s.offset + common + (i == 0 ? analogAmount : -analogAmount);
+
+        const float w = clampf (s.smoothedWidth + s.pulseSum, 0.0f, 1.0f);
+        float ampTarget;
+        if (s.pulseOn)
+        {
+            s.duty = w * 0.44405594f + 0.5f;
+            ampTarget = 0.35f;
+        }
+        else
+        {
+            s.duty = w <= 0.23f ? 0.0f : (w - 0.23f) * 0.43290043f;
+            ampTarget = w <= 0.23f ? 0.0f : 0.3f;
+        }
+        s.smoothedWidth = s.smoothedWidth * pulseC1 + s.pulseWidth * (1.0f - pulseC1);
+        s.smoothedAmp = ampTarget * (1.0f - pulseC2) + s.smoothedAmp * pulseC2;
+
+        s.breathByte = breathByte;
+        s.vcfNote = s.vcfFreq + analogAmount + (s.pitch - 60.0f) * s.keyTrack * 1.1111112f + 0.598f;
+        s.vcfVibTerm = nearestInt (220.0f * vibVcf * v * 85.333336f);
+        s.vcaVibTerm = nearestInt (vibVca * v * 8192.0f);
+
+        if (! s.firstRunDone)
+        {
+            s.firstRunDone = true;
+            const float xf = s.vcfNote - 87.79554f;
+            s.vcfVoltage = xf * -0.03125f <= 0.90000004f ? -0.052083332f * xf : -0.036057692f * xf + 0.4615385f;
+            s.lag = lagSteadyState (s.vcfVoltage);
+            s.pitchVoltage = (71.2131f - s.pitch) * 0.0625f;
+            s.z1 = s.pitchVoltage;
+            s.z2 = 0.0f;
+            computeConverter (s);
+            s.lastBreathByte = -1;
+        }
+
+        if (! zelBreath && s.breathByte != s.lastBreathByte)
+        {
+            const float oldVcf = s.vcfVoltage, oldVca = s.vcaVoltage, oldPitch = s.pitchVoltage;
+            computeVoltages (s, s.breathByte);
+
+            if (instantBreath && s.gateCopy)
+            {
+                const float dVca = s.vcaVoltage - oldVca;
+                s.vca1 += dVca;
+                s.vca2 += dVca;
+                s.lag += lagSteadyState (s.vcfVoltage) - lagSteadyState (oldVcf);
+                const float dPitch = s.pitchVoltage - oldPitch;
+                if (i == 0 && waveFmAmount > 0.0f)
+                {
+                    s.z1 += dPitch * 0.990234375f;
+                    s.z2 += dPitch * 0.9765625f;
+                }
+                else
+                    s.z1 += dPitch;
+            }
+        }
+    }
+}
+
+//==============================================================================
+void OrnCore::analogStages (Source& s, bool waveFm)
+{
+    // Amplifier: two coupled first-order lags.
+    {
+        const float S = s.vcaVoltage - converterStep;
+        const float d = s.vca1 - S;
+        s.vca1 = S + d * vcaR;
+        s.vca2 = S + (s.vca2 - S) * vcaN + 1.1371516f * d * (vcaR - vcaN);
+        s.vcaGain = s.vca2 * 0.18761727f;
+    }
+
+    // Cutoff lag: fast upwards, slow downwards, switching where it crosses U - 0.6.
+    {
+        const float U = s.vcfVoltage;
+        const float L = U - 0.6f;
+        float u = s.lag;
+        bool rising = u < L || (u == L && U > 1.5f);
+        float tau = hostPeriod;
+        int flips = 0;
+
+        for (;;)
+        {
+            const float A = rising ? 0.86666673f * U - 0.40000004f : 0.6f * U;
+            const float factor = tau == hostPeriod ? (rising ? lagUp : lagDown)
+                                                   : fastExp2f ((rising ? -1534.782f : -511.59396f) * tau);
+            const float next = A + (u - A) * factor;
+            const bool crossed = rising ? next > L : next < L;
+            const float m = (L - A) / (u - A);
+
+            if (crossed && m > 0.0f && m < 1.0f)
+            {
+                u = L;
+                tau = std::max (0.0f, tau - fastLog2f (m) * (rising ? -0.00065155834f : -0.0019546752f));
+                rising = ! rising;
+                if (++flips == 2 || tau <= 0.0f)
+                    break;
+            }
+            else
+            {
+                u = next;
+                break;
+            }
+        }
+
+        s.lag = u;
+        s.lagNote = 87.79554f - 32.0f * u;
+    }
+
+    // Pitch: a second-order network while the wave envelope FM is on, else a plain follower.
+    {
+        const float P = s.pitchVoltage;
+        if (waveFm)
+        {
+            const float x1 = 0.990234375f * P, x2 = 0.9765625f * P;
+            const float a = s.z1 - x1, b = s.z2 - x2;
+            const float m1 = 0.99999827f * a - 0.41666698f * b;
+            const float m2 = -0.0000041666699f * a + 0.0000017361167f * b;
+            s.z1 = x1 + pitchE1 * m1 + pitchE2 * (a - m1);
+            s.z2 = x2 + pitchE1 * m2 + pitchE2 * (b - m2);
+        }
+        else
+        {
+            s.z1 = P + (s.z1 - P) * pitchFollow;
+            s.z2 = s.z2 * pitchLeak;
+        }
+        s.pitchDeviation = (71.2131f - 16.0f * s.z1) - s.pitch;
+    }
+}
+
+void OrnCore::setUpFilter (Source& s)
+{
+    auto levelAt = [] (int n)
+    {
+        return 5.0f - (float) (8192 - ((655 * std::min (n, 100)) / 256) * 257 / 8) * (5.0f / 8192.0f);
+    };
+
+    const float K = s.oscFm * 100.0f;
+    const int k0 = (int) K;
+    const float l0 = levelAt (k0);
+    const float v = l0 + (levelAt (k0 + 1) - l0) * (K - (float) k0);
+    s.fmDepth = clampf ((v - 0.2f) * 0.3030303f, 0.0f, 1.0f);
+
+    s.filterIndex = clampf (clampf (s.lagNote + 24.0f, 0.0f, 171.0f) + 1.65f - s.resoOffset, 0.0f, 171.0f);
+    s.pole = tableAt (poleTable, s.filterIndex);
+    s.allpass = tableAt (allpassTable, s.filterIndex);
+
+    s.k = clampf (s.resonanceCurve + s.resonanceSum, 0.0f, 1.0f) * s.feedbackScale;
+    s.gain = std::min (1.0f + 4.0f * s.k, 4.0f);
+}
+
+float OrnCore::incrementFor (float note) const noexcept
+{
+    const float n = clampf (note, 0.0f, 127.99f);
+    const int i = (int) n;
+    const int j = (int) ((n - (float) i) * 100.0f);
+    return noteInc[i] * centRatio[j] * tuningRatio;
+}
+
+namespace
+{
+    /** Two floats side by side, one per source, so that both four-pole filters and both
+        decimators run in the same instructions. Lanes 2 and 3 are unused. */
+   #if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
+    struct Pair
+    {
+        __m128 v;
+
+        static Pair of (float a, float b) noexcept { return { _mm_setr_ps (a, b, 0.0f, 0.0f) }; }
+        static Pair all (float a) noexcept { return { _mm_set1_ps (a) }; }
+        float first() const noexcept { return _mm_cvtss_f32 (v); }
+        float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1)); }
+
+        friend Pair operator+ (Pair a, Pair b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+        friend Pair operator- (Pair a, Pair b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+        friend Pair operator* (Pair a, Pair b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+        static Pair min (Pair a, Pair b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
+        static Pair abs (Pair a) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
+        /** The magnitude of m with the sign of s. */
+        static Pair copySign (Pair m, Pair s) noexcept
+        {
+            const __m128 sign = _mm_set1_ps (-0.0f);
+            return { _mm_or_ps (_mm_andnot_ps (sign, m.v), _mm_and_ps (sign, s.v)) };
+        }
+        /** Lanes where a > b and c < d take x, the others keep y. */
+        static Pair select (Pair a, Pair b, Pair c, Pair d, Pair x, Pair y) noexcept
+        {
+            const __m128 m = _mm_and_ps (_mm_cmpgt_ps (a.v, b.v), _mm_cmplt_ps (c.v, d.v));
+            return { _mm_or_ps (_mm_and_ps (m, x.v), _mm_andnot_ps (m, y.v)) };
+        }
+
+        // Lane masks (all bits set where true).
+        static Pair ge (Pair a, Pair b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
+        static Pair lt (Pair a, Pair b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
+        static Pair both (Pair a, Pair b) noexcept { return { _mm_and_ps (a.v, b.v) }; }
+        static Pair either (Pair a, Pair b) noexcept { return { _mm_or_ps (a.v, b.v) }; }
+        /** x where the mask is set, else 0. */
+        static Pair where (Pair mask, Pair x) noexcept { return { _mm_and_ps (mask.v, x.v) }; }
+        /** Whether the mask is set in lane 0 or lane 1. */
+        static bool any (Pair mask) noexcept { return (_mm_movemask_ps (mask.v) & 3) != 0; }
+    };
+   #elif defined (__ARM_NEON) || defined (_M_ARM64)
+    struct Pair
+    {
+        float32x4_t v;
+
+        static Pair of (float a, float b) noexcept { const float t[4] = { a, b, 0.0f, 0.0f }; return { vld1q_f32 (t) }; }
+        static Pair all (float a) noexcept { return { vdupq_n_f32 (a) }; }
+        float first() const noexcept { return vgetq_lane_f32 (v, 0); }
+        float second() const noexcept { return vgetq_lane_f32 (v, 1); }
+
+        friend Pair operator+ (Pair a, Pair b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
+        friend Pair operator- (Pair a, Pair b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
+        friend Pair operator* (Pair a, Pair b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
+        static Pair min (Pair a, Pair b) noexcept { return { vminq_f32 (a.v, b.v) }; }
+        static Pair abs (Pair a) noexcept { return { vabsq_f32 (a.v) }; }
+        static Pair copySign (Pair m, Pair s) noexcept
+        {
+            const uint32x4_t sign = vdupq_n_u32 (0x80000000u);
+            return { vbslq_f32 (sign, s.v, m.v) };
+        }
+        static Pair select (Pair a, Pair b, Pair c, Pair d, Pair x, Pair y) noexcept
+        {
+            return { vbslq_f32 (vandq_u32 (vcgtq_f32 (a.v, b.v), vcltq_f32 (c.v, d.v)), x.v, y.v) };
+        }
+
+        static Pair ge (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vcgeq_f32 (a.v, b.v)) }; }
+        static Pair lt (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vcltq_f32 (a.v, b.v)) }; }
+        static Pair both (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vandq_u32 (vreinterpretq_u32_f32 (a.v), vreinterpretq_u32_f32 (b.v))) }; }
+        static Pair either (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vorrq_u32 (vreinterpretq_u32_f32 (a.v), vreinterpretq_u32_f32 (b.v))) }; }
+        static Pair where (Pair mask, Pair x) noexcept { return { vreinterpretq_f32_u32 (vandq_u32 (vreinterpretq_u32_f32 (mask.v), vreinterpretq_u32_f32 (x.v))) }; }
+        static bool any (Pair mask) noexcept
+        {
+            const uint32x4_t m = vreinterpretq_u32_f32 (mask.v);
+            return (vgetq_lane_u32 (m, 0) | vgetq_lane_u32 (m, 1)) != 0;
+        }
+    };
+   #else
+    struct Pair
+    {
+        float a, b;
+
+        static Pair of (float x, float y) noexcept { return { x, y }; }
+        static Pair all (float x) noexcept { return { x, x }; }
+        float first() const noexcept { return a; }
+        float second() const noexcept { return b; }
+
+        friend Pair operator+ (Pair x, Pair y) noexcept { return { x.a + y.a, x.b + y.b }; }
+        friend Pair operator- (Pair x, Pair y) noexcept { return { x.a - y.a, x.b - y.b }; }
+        friend Pair operator* (Pair x, Pair y) noexcept { return { x.a * y.a, x.b * y.b }; }
+        static Pair min (Pair x, Pair y) noexcept { return { std::min (x.a, y.a), std::min (x.b, y.b) }; }
+        static Pair abs (Pair x) noexcept { return { std::abs (x.a), std::abs (x.b) }; }
+        static Pair copySign (Pair m, Pair s) noexcept { return { std::copysign (m.a, s.a), std::copysign (m.b, s.b) }; }
+        static Pair select (Pair a, Pair b, Pair c, Pair d, Pair x, Pair y) noexcept
+        {
+            return { a.a > b.a && c.a < d.a ? x.a : y.a, a.b > b.b && c.b < d.b ? x.b : y.b };
+        }
+
+        // Masks hold 1 where true and 0 where false.
+        static Pair ge (Pair x, Pair y) noexcept { return { x.a >= y.a ? 1.0f : 0.0f, x.b >= y.b ? 1.0f : 0.0f }; }
+        static Pair lt (Pair x, Pair y) noexcept { return { x.a < y.a ? 1.0f : 0.0f, x.b < y.b ? 1.0f : 0.0f }; }
+        static Pair both (Pair x, Pair y) noexcept { return { x.a * y.a, x.b * y.b }; }
+        static Pair either (Pair x, Pair y) noexcept { return { std::max (x.a, y.a), std::max (x.b, y.b) }; }
+        static Pair where (Pair mask, Pair x) noexcept { return { mask.a != 0.0f ? x.a : 0.0f, mask.b != 0.0f ? x.b : 0.0f }; }
+        static bool any (Pair mask) noexcept { return mask.a != 0.0f || mask.b != 0.0f; }
+    };
+   #endif
+
+    /** Both four-pole filters' per-step state, kept in registers for the oversampled loop. */
+    struct LadderPair
+    {
+        Pair s1, s2, s3, s4, f, mean;
+        Pair pole, hold, allpass, allpassGain, k, k8, gain;
+
+        /** hold = 1 - pole and allpassGain = 1 - allpass^2, so that the feedback path is as
+            short as the arithmetic allows. */
+        inline Pair step (Pair w, Pair dither) noexcept
+        {
+            mean = mean + (w - mean) * Pair::all (0.00001f);
+            const Pair z = w - mean + dither;
+
+            const Pair energy = Pair::abs (s1) + Pair::abs (s2) + Pair::abs (s3) + Pair::abs (s4);
+            s1 = Pair::select (k, Pair::all (0.2f), energy, Pair::all (0.001f), k8, s1);
+
+            const Pair u = allpass * f + s4;
+            const Pair e = allpassGain * f - allpass * s4;
+            f = u;
+
+            // Saturated feedback sign(e) * (1 - r^5), r = 1 - min(|e|, 1), folded into x0.
+            const Pair r = Pair::all (1.0f) - Pair::min (Pair::abs (e), Pair::all (1.0f));
+            const Pair r2 = r * r;
+            const Pair ks = Pair::copySign (k, e);
+            const Pair x0 = (z - ks) + (ks * r) * (r2 * r2);
+
+            s1 = pole * s1 + hold * x0;
+            s2 = pole * s2 + hold * s1;
+            s3 = pole * s3 + hold * s2;
+            s4 = pole * s4 + hold * s3;
+            return gain * s4;
+        }
+
+        inline void setCoefficients (Pair a, Pair p) noexcept
+        {
+            pole = a;
+            hold = Pair::all (1.0f) - a;
+            allpass = p;
+            allpassGain = Pair::all (1.0f) - p * p;
+        }
+    };
+}
+
+void OrnCore::renderOversampled (float external)
+{
+    const int N = factorInUse;
+    auto& A = src[0];
+    auto& B = src[1];
+
+    const float baseNote1 = A.pitch + A.pitchDeviation + A.pitchOffset;
+    A.increment = incrementFor (baseNote1);
+    B.increment = incrementFor (B.pitch + B.pitchDeviation + B.pitchOffset);
+
+    const Waveform wave1 { A.sawWeight, A.triWeight, A.smoothedAmp, clampf (A.duty, 0.0f, 1.0f) };
+    const Waveform wave2 { B.sawWeight, B.triWeight, B.smoothedAmp, clampf (B.duty, 0.0f, 1.0f) };
+    const bool fm1 = A.fmDepth > 0.0f, fm2 = B.fmDepth > 0.0f;
+    const bool waveFm = waveFmAmount > 0.0f;
+    const float dither = (noise & 1u) != 0 ? 0.000005f : -0.000005f;
+    const float waveFmScale = clampf (waveFmAmount, 0.0f, 1.0f);
+
+    float w1 = A.increment, invW1 = 1.0f / w1;
+    const float w2 = B.increment, invW2 = 1.0f / w2;
+
+    // Both oscillators' plain waveforms run in the two lanes; a step in which either source meets
+    // a corner, a jump or a sync reset takes the exact residual path for that step.
+    const Pair saw = Pair::of (wave1.saw, wave2.saw), tri = Pair::of (wave1.tri, wave2.tri);
+    const Pair pulse = Pair::of (wave1.pulse, wave2.pulse), duty = Pair::of (wave1.duty, wave2.duty);
+    const Pair rise = Pair::of ((1.0f - wave1.duty) * 0.5f, (1.0f - wave2.duty) * 0.5f);
+    const Pair fall = Pair::of ((1.0f + wave1.duty) * 0.5f, (1.0f + wave2.duty) * 0.5f);
+    const Pair hasPulse = Pair::of (wave1.duty > 0.0f ? 1.0f : 0.0f, wave2.duty > 0.0f ? 1.0f : 0.0f);
+
+    // Phases of each event kind; an event a source does not have is put out of reach.
+    constexpr float never = 4.0f;
+    auto eventPhase = [never] (bool present, float e) { return present ? e : never; };
+    const Pair corner0 = Pair::of (eventPhase (wave1.saw != 0.0f || wave1.tri != 0.0f || fm1, 0.0f),
+                                   eventPhase (wave2.saw != 0.0f || wave2.tri != 0.0f || fm2, 0.0f));
+    const Pair corner5 = Pair::of (eventPhase (wave1.tri != 0.0f || fm1, 0.5f), eventPhase (wave2.tri != 0.0f || fm2, 0.5f));
+    const bool edges1 = wave1.pulse != 0.0f && wave1.duty > 0.0f && wave1.duty < 1.0f;
+    const bool edges2 = wave2.pulse != 0.0f && wave2.duty > 0.0f && wave2.duty < 1.0f;
+    const Pair edgeUp = Pair::of (eventPhase (edges1, (1.0f - wave1.duty) * 0.5f), eventPhase (edges2, (1.0f - wave2.duty) * 0.5f));
+    const Pair edgeDown = Pair::of (eventPhase (edges1, (1.0f + wave1.duty) * 0.5f), eventPhase (edges2, (1.0f + wave2.duty) * 0.5f));
+    const Pair one = Pair::all (1.0f), half = Pair::all (0.5f), two = Pair::all (2.0f);
+    const Pair offsets = Pair::of (A.phaseOffset, B.phaseOffset);
+    const Pair syncLimit = Pair::of (never, synchronise ? 1.0f : never);
+
+    auto crossed = [] (Pair p, Pair end, Pair e, Pair one1)
+    {
+        return Pair::either (Pair::both (Pair::lt (p, e), Pair::ge (end, e)), Pair::ge (end, e + one1));
+    };
+
+    auto wrapPair = [] (Pair x, Pair one1) { return x - Pair::where (Pair::ge (x, one1), one1); };
+
+    LadderPair ladder { Pair::of (A.s1, B.s1), Pair::of (A.s2, B.s2), Pair::of (A.s3, B.s3), Pair::of (A.s4, B.s4),
+                        Pair::of (A.apState, B.apState), Pair::of (A.mean, B.mean),
+                        {}, {}, {}, {}, Pair::of (A.k, B.k), {}, Pair::of (A.gain, B.gain) };
+    {
+        const float k1 = A.k * A.k * A.k * A.k, k2 = B.k * B.k * B.k * B.k;
+        ladder.k8 = Pair::of (k1 * k1, k2 * k2);
+    }
+    ladder.setCoefficients (Pair::of (A.pole, B.pole), Pair::of (A.allpass, B.allpass));
+    const Pair ditherPair = Pair::all (dither);
+    const Pair mixGain = Pair::of (extBalance, 1.0f), mixAdd = Pair::of (external, 0.0f);
+
+    Pair ax1 = Pair::of (A.decimate1.x1, B.decimate1.x1), ax2 = Pair::of (A.decimate1.x2, B.decimate1.x2);
+    Pair ay1 = Pair::of (A.decimate1.y1, B.decimate1.y1), ay2 = Pair::of (A.decimate1.y2, B.decimate1.y2);
+    Pair bx1 = Pair::of (A.decimate2.x1, B.decimate2.x1), bx2 = Pair::of (A.decimate2.x2, B.decimate2.x2);
+    Pair by1 = Pair::of (A.decimate2.y1, B.decimate2.y1), by2 = Pair::of (A.decimate2.y2, B.decimate2.y2);
+    const Pair db0 = Pair::all (decimB0), db1 = Pair::all (decimB1), db2 = Pair::all (decimB2);
+    const Pair da1 = Pair::all (decimA1), da2 = Pair::all (decimA2);
+    Pair first {};
+
+    Pair phase = Pair::of (A.phase, B.phase);
+    Pair carry = Pair::of (A.carry, B.carry), carryFm = Pair::of (A.carryFm, B.carryFm);
+    Pair inc = Pair::of (w1, w2);
+    const bool anyFm = fm1 || fm2;
+
+    // Three short loops (oscillators, filters, decimation) keep each one's state in registers.
+    // The wave envelope FM feeds filter 2 back into oscillator 1, so it runs them step by step.
+    Pair oscillators[64], poles[64], allpasses[64], filtered[64];
+    const int chunk = waveFm ? 1 : N;
+
+    for (int from = 0; from < N; from += chunk)
+    {
+        const int to = from + chunk;
+
+        for (int step = from; step < to; ++step)
+        {
+            if (waveFm && waveFmOutput != 0.0f)
+            {
+                w1 = incrementFor (baseNote1 + 12.0f * waveFmOutput);
+                invW1 = 1.0f / w1;
+                inc = Pair::of (w1, w2);
+            }
+
+            const Pair p = wrapPair (phase + offsets, one);
+            const Pair end = p + inc;
+            const Pair centred = Pair::abs (p - half);
+            const Pair high = Pair::where (Pair::both (Pair::ge (p, rise), Pair::lt (p, fall)), hasPulse);
+            Pair out = (p - half) * saw + (half - two * centred) * tri + (high - duty) * pulse + carry;
+            Pair fmSignal = one - Pair::all (4.0f) * centred + carryFm;
+            carry = Pair::all (0.0f);
+            carryFm = Pair::all (0.0f);
+            Pair nextPhase = wrapPair (phase + inc, one);
+
+            const Pair events = Pair::either (Pair::either (crossed (p, end, corner0, one), crossed (p, end, corner5, one)),
+                                              Pair::either (Pair::either (crossed (p, end, edgeUp, one), crossed (p, end, edgeDown, one)),
+                                                            Pair::ge (phase + inc, syncLimit)));
+
+            if (Pair::any (events))
+            {
+                float outs[2] = { out.first(), out.second() };
+                float fms[2] = { fmSignal.first(), fmSignal.second() };
+                float carries[2] {}, carriesFm[2] {};
+                float phases[2] = { nextPhase.first(), nextPhase.second() };
+                const float p1 = p.first(), p2 = p.second();
+                const float phase1 = phase.first(), phase2 = phase.second();
+
+                {
+                    Residuals r;
+                    wave2.addEvents (r, p2, w2, w2, invW2, 0.0f, fm2);
+                    outs[1] += r.current; carries[1] = r.next;
+                    fms[1] += r.currentFm; carriesFm[1] = r.nextFm;
+                }
+
+                Residuals r;
+                if (synchronise && phase2 + w2 >= 1.0f)
+                {
+                    // Source 2 wrapped inside this step: source 1 restarts at its phase offset.
+                    const float X = (1.0f - phase2) * invW2, Z = 1.0f - X;
+                    if (w1 > 0.0f && X > 0.0f)
+                        wave1.addEvents (r, p1, X * w1, w1, invW1, 0.0f, fm1);
+
+                    const float pb = frac (phase1 + A.phaseOffset + X * w1);
+                    const float pa = frac (A.phaseOffset);
+                    const float delta = (wave1.value (pa) - wave1.value (pb)) * 0.5f;
+                    const float kk = ((pa < 0.5f ? 2.0f : -2.0f) - (pb < 0.5f ? 2.0f : -2.0f)) * wave1.tri * w1;
+                    r.current += delta * Z * Z + kk * Z * Z * Z * (1.0f / 6.0f);
+                    r.next += -delta * X * X + kk * X * X * X * (1.0f / 6.0f);
+
+                    if (fm1)
+                    {
+                        const float dt = (Waveform::fm (pa) - Waveform::fm (pb)) * 0.5f;
+                        const float kt = ((pa < 0.5f ? 4.0f : -4.0f) - (pb < 0.5f ? 4.0f : -4.0f)) * w1;
+                        r.currentFm += dt * Z * Z + kt * Z * Z * Z * (1.0f / 6.0f);
+                        r.nextFm += -dt * X * X + kt * X * X * X * (1.0f / 6.0f);
+                    }
+
+                    if (w1 > 0.0f && X < 1.0f)
+                        wave1.addEvents (r, pa, Z * w1, w1, invW1, X, fm1);
+
+                    phases[0] = frac (Z * w1);
+                }
+                else
+                    wave1.addEvents (r, p1, w1, w1, invW1, 0.0f, fm1);
+
+                outs[0] += r.current; carries[0] = r.next;
+                fms[0] += r.currentFm; carriesFm[0] = r.nextFm;
+
+                out = Pair::of (outs[0], outs[1]);
+                fmSignal = Pair::of (fms[0], fms[1]);
+                carry = Pair::of (carries[0], carries[1]);
+                carryFm = Pair::of (carriesFm[0], carriesFm[1]);
+                nextPhase = Pair::of (phases[0], phases[1]);
+            }
+
+            phase = nextPhase;
+
+            oscillators[step] = out;
+
+            // With oscillator FM the cutoff follows the source's own triangle.
+            if (anyFm)
+            {
+                float a1 = A.pole, q1 = A.allpass, a2 = B.pole, q2 = B.allpass;
+                if (fm1)
+                {
+                    const float x = clampf (12.0f * fastLog2f (std::max (1.0f + A.fmDepth * fmSignal.first(), 0.000001f)) + A.filterIndex, 0.0f, 171.0f);
+                    a1 = tableAt (poleTable, x);
+                    q1 = tableAt (allpassTable, x);
+                }
+                if (fm2)
+                {
+                    const float x = clampf (12.0f * fastLog2f (std::max (1.0f + B.fmDepth * fmSignal.second(), 0.000001f)) + B.filterIndex, 0.0f, 171.0f);
+                    a2 = tableAt (poleTable, x);
+                    q2 = tableAt (allpassTable, x);
+                }
+                poles[step] = Pair::of (a1, a2);
+                allpasses[step] = Pair::of (q1, q2);
+            }
+
+        }
+
+        for (int step = from; step < to; ++step)
+        {
+            if (anyFm)
+                ladder.setCoefficients (poles[step], allpasses[step]);
+            filtered[step] = ladder.step (oscillators[step] * mixGain + mixAdd, ditherPair);
+        }
+
+        if (waveFm)
+            for (int step = from; step < to; ++step)
+            {
+                float x = filtered[step].second();
+                for (int j = 0; j < 3; ++j)
+                {
+                    const float hp = waveFmA[j] * waveFmY1[j] + waveFmB[j] * (x - waveFmX1[j]);
+                    waveFmX1[j] = x;
+                    waveFmY1[j] = hp;
+                    x = j == 1 ? hp * waveFmScale : hp;
+                }
+                waveFmOutput = 4.0f * waveFmY1[2];
+            }
+    }
+
+    taps[0]->write (oscillators[0].first());
+    taps[1]->write (oscillators[0].second());
+
+    // Decimation: two cascaded low-passes; the block's first output is the host-rate sample.
+    for (int step = 0; step < N; ++step)
+    {
+        const Pair x = filtered[step];
+        const Pair y = db0 * x + db1 * ax1 + db2 * ax2 - da1 * ay1 - da2 * ay2;
+        ax2 = ax1; ax1 = x; ay2 = ay1; ay1 = y;
+        const Pair z = db0 * y + db1 * bx1 + db2 * bx2 - da1 * by1 - da2 * by2;
+        bx2 = bx1; bx1 = y; by2 = by1; by1 = z;
+        if (step == 0)
+            first = z;
+    }
+
+    if (! waveFm)
+        waveFmOutput = 0.0f;
+
+    auto storeLadder = [] (Source& s, float s1, float s2, float s3, float s4, float f, float mean)
+    {
+        s.s1 = s1; s.s2 = s2; s.s3 = s3; s.s4 = s4; s.apState = f; s.mean = mean;
+    };
+    storeLadder (A, ladder.s1.first(), ladder.s2.first(), ladder.s3.first(), ladder.s4.first(), ladder.f.first(), ladder.mean.first());
+    storeLadder (B, ladder.s1.second(), ladder.s2.second(), ladder.s3.second(), ladder.s4.second(), ladder.f.second(), ladder.mean.second());
+    A.phase = phase.first(); B.phase = phase.second();
+    A.carry = carry.first(); B.carry = carry.second(); A.carryFm = carryFm.first(); B.carryFm = carryFm.second();
+
+    auto storeBiquad = [] (Biquad& q, float x1, float x2, float y1, float y2) { q.x1 = x1; q.x2 = x2; q.y1 = y1; q.y2 = y2; };
+    storeBiquad (A.decimate1, ax1.first(), ax2.first(), ay1.first(), ay2.first());
+    storeBiquad (B.decimate1, ax1.second(), ax2.second(), ay1.second(), ay2.second());
+    storeBiquad (A.decimate2, bx1.first(), bx2.first(), by1.first(), by2.first());
+    storeBiquad (B.decimate2, bx1.second(), bx2.second(), by1.second(), by2.second());
+    A.decimated = first.first();
+    B.decimated = first.second();
+}
+
+float OrnCore::hostRateStage (Source& s, int tapFilter, int tapOut)
+{
+    const float first = s.decimated;
+    const float hp = s.hpG * s.hpY1 + s.hpB0 * first + s.hpB1 * s.hpX1;
+    s.hpX1 = first;
+    s.hpY1 = hp;
+
+    float sigma = clampf (hp * 0.5f, -1.0f, 1.0f) * 2.0f;
+
+    const float v = sigma * bassG0 + s.bassS1;
+    s.bassS1 = s.bassS2 - bassA1 * v;
+    s.bassS2 = -bassA2 * v - sigma * bassG0;
+    if (std::abs (s.bassS1) < 1.0e-30f) s.bassS1 = 0.0f;
+    if (std::abs (s.bassS2) < 1.0e-30f) s.bassS2 = 0.0f;
+    sigma += v;
+
+    taps[tapFilter]->write (sigma * 1.5f);
+    sigma *= s.level;
+    taps[tapOut]->write (s.vcaGain * 1.5f * sigma);
+    return sigma;
+}
+
+float OrnCore::testFilters (float x)
+{
+    float out = x * dryWeight;
+
+    // The branches only matter while their weight is up or coming; otherwise they rest cleared,
+    // which is where their tails would have decayed to.
+    if (allPassWeight != 0.0f || allPassTarget != 0.0f)
+    {
+        const float g = allPassCoefficient;
+        float in = x + allPassResonance * allPassState[22];
+        for (int k = 1; k < 23; ++k)
+        {
+            const float y = allPassState[k - 1] + g * (allPassState[k] - in);
+            allPassState[k - 1] = in;
+            in = y;
+        }
+        allPassState[22] = in;
+        out += allPassGain * allPassLowPass.process (in) * allPassWeight;
+    }
+    else if (allPassState[22] != 0.0f || allPassLowPass.y1 != 0.0f)
+    {
+        std::fill (std::begin (allPassState), std::end (allPassState), 0.0f);
+        allPassLowPass.clear();
+    }
+
+    if (bandWeight != 0.0f || bandTarget != 0.0f)
+        out += bandPassGain * bandPass.process (x) * bandWeight;
+    else
+        bandPass.clear();
+
+    return out;
+}
+
+bool OrnCore::testFiltersQuiet() const noexcept
+{
+    for (float v : allPassState)
+        if (std::abs (v) > 0.00003f)
+            return false;
+    return allPassLowPass.isQuiet (0.00003f) && bandPass.isQuiet (0.00003f);
+}
+
+void OrnCore::clearTestFilters()
+{
+    std::fill (std::begin (allPassState), std::end (allPassState), 0.0f);
+    allPassLowPass.clear();
+    bandPass.clear();
+}
+
+void OrnCore::writeTaps (float t0, float t1, float t2, float t3, float t4, float t5) noexcept
+{
+    taps[0]->write (t0);
+    taps[1]->write (t1);
+    taps[2]->write (t2);
+    taps[3]->write (t3);
+    taps[4]->write (t4);
+    taps[5]->write (t5);
+}
+
+void OrnCore::process (float* left, float* right)
+{
+    const float inLeft = *left;
+    const float inRight = right != nullptr ? *right : inLeft;
+
+    --tickCountdown;
+    if (tickCountdown <= 0 || dirty.load (std::memory_order_relaxed) != 0)
+        runControlBlock();
+
+    perSampleControl();
+
+    const bool waveFm1 = waveFmAmount > 0.0f;
+    analogStages (src[0], waveFm1);
+    analogStages (src[1], false);
+
+    float output;
+
+    if (heldCount == 0 && std::abs (src[0].vcaGain) < 1.0e-9f && std::abs (src[1].vcaGain) < 1.0e-9f)
+    {
+        if (! silent)
+        {
+            output = testFilters (0.0f);
+            if (testFiltersQuiet())
+            {
+                clearTestFilters();
+                silent = true;
+            }
+        }
+        else
+            output = 0.0f;
+
+        writeTaps (0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    else
+    {
+        silent = false;
+        active = true;
+
+        const float b = extBalance;
+        float external = 0.0f;
+        if (b != 1.0f)
+        {
+            // A host feeding non-finite input must not poison the filter states for good.
+            float input = (inLeft + inRight) * 0.5f;
+            if (! std::isfinite (input))
+                input = 0.0f;
+            const float noiseValue = (float) (int16_t) noise * 0.000009155274f;
+            external = (noiseValue * extNoise + input * extInput) * extGain * (1.0f - b);
+        }
+
+        setUpFilter (src[0]);
+        setUpFilter (src[1]);
+        for (int t = 0; t < numScopeTaps; ++t)
+            taps[t]->note.store (std::max (0.0f, src[t & 1].pitch), std::memory_order_relaxed);
+        renderOversampled (external);
+
+        const float s1 = hostRateStage (src[0], 2, 4);
+        const float s2 = hostRateStage (src[1], 3, 5);
+        const float sum = 0.5f * (src[0].vcaGain * s1 + src[1].vcaGain * s2);
+        output = testFilters (sum);
+    }
+
+    output = clampf (output, -1.0f, 1.0f);
+    if (! (output == output))
+        output = 0.0f;
+
+    *left = output;
+    if (right != nullptr)
+        *right = output;
+}
+
+//==============================================================================
+bool OrnCore::skip (int numSamples)
+{
+    active = false;
+
+    if (dirty.load (std::memory_order_acquire) != 0)
+        resync();
+
+    if (! idle)
+        return false;
+
+    skippedSamples += numSamples;
+    for (int i = 0; i < numSamples; ++i)
+        noise = (uint16_t) (noise * 5u + 1u);
+
+    return true;
+}
+
+void OrnCore::checkIdle (int numSamples)
+{
+    if (active || ! silent)
+    {
+        idleCounter = 0;
+        return;
+    }
+
+    const float now[12] = { glideNote, breathSmoothed, vibratoSmoothed, bendSmoothed,
+                            src[0].lagNote, src[1].lagNote, src[0].pitchDeviation, src[1].pitchDeviation,
+                            src[0].smoothedWidth, src[1].smoothedWidth, src[0].smoothedAmp, src[1].smoothedAmp };
+
+    bool changed = false;
+    for (int i = 0; i < 12; ++i)
+        if (now[i] != watched[i])
+        {
+            std::copy (now + i, now + 12, watched + i);
+            changed = true;
+            break;
+        }
+
+    if (changed)
+        idleCounter = 0;
+    else
+        idleCounter += numSamples;
+
+    skippedSamples = 0;
+    idle = idleCounter >= idleThreshold;
+}
+
+void OrnCore::resync()
+{
+    if (idle)
+    {
+        const int64_t a = skippedSamples;
+        const int r = tickCountdown;
+        int64_t ticks;
+
+        if (a < r)
+        {
+            tickCountdown = r - (int) a;
+            ticks = 0;
+        }
+        else
+        {
+            tickCountdown = 16 - (int) ((a - r) % 16);
+            ticks = (a - r) / 16 + 1;
+        }
+
+        const int d = divider;
+        for (int* k : { &envCountdown, &glideCountdown })
+            *k = (int) ((d + *k - 1 - (ticks % d)) % d) + 1;
+    }
+
+    idle = false;
+    idleCounter = 0;
+}
