@@ -271,7 +271,12 @@ TEST_F (Drive, SavesLoadsListsAndDeletesNestedFilesThroughTheCache)
     EXPECT_EQ (service.count ("POST", "/"), 0);
 
     // The cached copy is current: one answer, from the cache.
+    cacheRoot.getChildFile ("Presets/Bank A/Lead.dat").setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::minutes (1));
+    service.clearRequests();
     auto answers = load ("Presets/Bank A/Lead.dat", 1);
+    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return service.count() == 3; })) << "three listings walk the path";
+    cloudtest::pumpFor (100);
+    EXPECT_EQ (service.count ("GET", "/drive/v3/files/"), 0) << "nothing is downloaded";
     ASSERT_EQ (answers.size(), 1u);
     EXPECT_EQ (answers[0].data.toString(), "lead v2");
 
