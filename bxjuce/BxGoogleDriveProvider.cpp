@@ -43,6 +43,27 @@ juce::var firstFileOf (const juce::String& replyText)
     return {};
 }
 
+juce::String makeBoundary()
+{
+    auto& random = juce::Random::getSystemRandom();
+    const auto high = (juce::uint64) (juce::uint32) random.nextInt();
+    const auto low = (juce::uint64) (juce::uint32) random.nextInt();
+    return "---bxjuce-boundary-" + juce::String::toHexString ((juce::int64) ((high << 32) | low));
+}
+
+juce::MemoryBlock multipartBody (const juce::var& metadata, const juce::MemoryBlock& data, const juce::String& boundary)
+{
+    juce::MemoryOutputStream body;
+    body << "--" << boundary << "\r\n"
+         << "Content-Type: application/json; charset=UTF-8\r\n\r\n"
+         << juce::JSON::toString (metadata)
+         << "\r\n--" << boundary << "\r\n"
+         << "Content-Type: application/octet-stream\r\n\r\n";
+    body.write (data.getData(), data.getSize());
+    body << "\r\n--" << boundary << "--\r\n";
+    return body.getMemoryBlock();
+}
+
 bool hasMember (const juce::var& object, const char* name)
 {
     if (auto* o = object.getDynamicObject())
@@ -703,17 +724,11 @@ bool BxGoogleDriveProvider::uploadFile (const juce::String& path, const juce::Me
         auto* meta = new juce::DynamicObject();
         meta->setProperty ("name", fileName);
         meta->setProperty ("parents", juce::Array<juce::var> { parent });
-        const auto boundary = "---bxjuce-boundary-" + juce::String::toHexString ((juce::int64) juce::Random::getSystemRandom().nextInt64());
-        juce::MemoryOutputStream body;
-        body << "--" << boundary << "\r\n" << "Content-Type: application/json; charset=UTF-8\r\n\r\n"
-             << juce::JSON::toString (juce::var (meta)) << "\r\n--" << boundary << "\r\n"
-             << "Content-Type: application/octet-stream\r\n\r\n";
-        body.write (data.getData(), data.getSize());
-        body << "\r\n--" << boundary << "--\r\n";
+        const auto boundary = makeBoundary();
 
         headers.set ("Content-Type", "multipart/related; boundary=" + boundary);
         makeAuthorisedRequest (settings.driveBase + "upload/drive/v3/files?uploadType=multipart", "POST", headers,
-                               body.getMemoryBlock(), status);
+                               multipartBody (juce::var (meta), data, boundary), status);
     }
 
     return BxCloudHttp::isSuccess (status);
@@ -806,25 +821,13 @@ void BxGoogleDriveProvider::createFileMultipart (const juce::String& fileName, c
     if (parentId.isNotEmpty())
         meta->setProperty ("parents", juce::Array<juce::var> { parentId });
 
-    auto& random = juce::Random::getSystemRandom();
-    const auto high = (juce::uint64) (juce::uint32) random.nextInt();
-    const auto low = (juce::uint64) (juce::uint32) random.nextInt();
-    const auto boundary = "---bxjuce-boundary-" + juce::String::toHexString ((juce::int64) ((high << 32) | low));
-
-    juce::MemoryOutputStream body;
-    body << "--" << boundary << "\r\n"
-         << "Content-Type: application/json; charset=UTF-8\r\n\r\n"
-         << juce::JSON::toString (juce::var (meta))
-         << "\r\n--" << boundary << "\r\n"
-         << "Content-Type: application/octet-stream\r\n\r\n";
-    body.write (data.getData(), data.getSize());
-    body << "\r\n--" << boundary << "--\r\n";
+    const auto boundary = makeBoundary();
 
     juce::StringPairArray headers;
     headers.set ("Content-Type", "multipart/related; boundary=" + boundary);
 
     makeAuthorisedRequestAsync (settings.driveBase + "upload/drive/v3/files?uploadType=multipart", "POST", headers,
-                                body.getMemoryBlock(),
+                                multipartBody (juce::var (meta), data, boundary),
         [callback] (bool ok, int status, juce::String text)
         {
             if (! callback)

@@ -117,7 +117,6 @@ public:
     static FileInfo fileInfoFromJson (const juce::var& item);
 
     static juce::File getDefaultTokenFolder();
-    const Settings& getSettings() const noexcept { return settings; }
 
 private:
     std::weak_ptr<BxGoogleDriveProvider> weakSelf();

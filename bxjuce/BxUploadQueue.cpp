@@ -57,12 +57,6 @@ bool BxUploadQueue::isRunning() const
     return running;
 }
 
-juce::StringArray BxUploadQueue::getWaitingPaths() const
-{
-    const juce::ScopedLock sl (lock);
-    return waiting;
-}
-
 juce::StringArray BxUploadQueue::getFailedPaths() const
 {
     const juce::ScopedLock sl (lock);

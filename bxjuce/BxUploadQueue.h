@@ -40,7 +40,6 @@ public:
     void close();
 
     bool isRunning() const;
-    juce::StringArray getWaitingPaths() const;
     juce::StringArray getFailedPaths() const;
 
     /** How long the worker waits for one upload's result before it counts the upload as failed. */

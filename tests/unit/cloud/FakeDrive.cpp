@@ -27,6 +27,11 @@ FakeDrive::FakeDrive (FakeHttpService& s) : service (s)
     service.setHandler ([this] (const FakeHttpService::Request& r) { return handle (r); });
 }
 
+FakeDrive::~FakeDrive()
+{
+    service.setHandler ([] (const FakeHttpService::Request&) { return FakeHttpService::json (503, {}); });
+}
+
 juce::String FakeDrive::newId() { return "id" + juce::String (nextId++); }
 
 juce::String FakeDrive::addFolder (const juce::String& name, const juce::String& parent)

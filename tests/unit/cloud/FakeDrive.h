@@ -23,6 +23,8 @@ public:
     };
 
     explicit FakeDrive (FakeHttpService& s);
+    /** Detaches from the service, which may still answer late requests after this is gone. */
+    ~FakeDrive();
 
     /** Answers a request before the model does; return nothing to let the model answer. */
     std::function<std::optional<FakeHttpService::Reply> (const FakeHttpService::Request&)> override;

@@ -47,7 +47,6 @@ public:
 
     /** "http://127.0.0.1:<port>/" */
     juce::String baseUrl() const;
-    int getPort() const noexcept { return port; }
 
     void setHandler (Handler h);
     std::vector<Request> requests() const;

@@ -32,6 +32,11 @@ struct FakeGraph
         service.setHandler ([this] (const FakeHttpService::Request& r) { return handle (r); });
     }
 
+    ~FakeGraph()
+    {
+        service.setHandler ([] (const FakeHttpService::Request&) { return FakeHttpService::json (503, {}); });
+    }
+
     FakeHttpService& service;
     std::map<juce::String, Item> items; // by decoded path
     juce::String currentToken { "at-1" };
