@@ -59,9 +59,4 @@ inline juce::MemoryBlock bytes (const juce::String& text)
     return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
-inline juce::String text (const juce::MemoryBlock& block)
-{
-    return block.toString();
-}
-
 } // namespace cloudtest

@@ -1,0 +1,132 @@
+#include "BxCloudTokenStore.h"
+
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
+namespace bxjuce
+{
+
+BxCloudTokenStore::Tokens BxCloudTokenStore::get() const
+{
+    const juce::ScopedLock sl (lock);
+    return tokens;
+}
+
+BxCloudTokenStore::Tokens BxCloudTokenStore::get (juce::uint64& generationOut) const
+{
+    const juce::ScopedLock sl (lock);
+    generationOut = generation;
+    return tokens;
+}
+
+juce::uint64 BxCloudTokenStore::getGeneration() const
+{
+    const juce::ScopedLock sl (lock);
+    return generation;
+}
+
+void BxCloudTokenStore::set (const Tokens& newTokens)
+{
+    const juce::ScopedLock sl (lock);
+    tokens = newTokens;
+    ++generation;
+}
+
+bool BxCloudTokenStore::updateIf (juce::uint64 expected, const std::function<void (Tokens&)>& change)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (expected != generation)
+        return false;
+
+    change (tokens);
+    return true;
+}
+
+void BxCloudTokenStore::clear()
+{
+    const juce::ScopedLock sl (lock);
+    tokens = {};
+    ++generation;
+}
+
+juce::String BxCloudTokenStore::toJson (const Tokens& t)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("access_token", t.accessToken);
+    object->setProperty ("refresh_token", t.refreshToken);
+    object->setProperty ("token_expiry", t.expiryMs);
+    return juce::JSON::toString (juce::var (object), juce::JSON::FormatOptions{}.withSpacing (juce::JSON::Spacing::singleLine));
+}
+
+bool BxCloudTokenStore::fromJson (const juce::String& text, Tokens& t)
+{
+    const auto parsed = juce::JSON::parse (text);
+
+    if (! parsed.isObject())
+        return false;
+
+    t.accessToken = parsed.getProperty ("access_token", {}).toString();
+    t.refreshToken = parsed.getProperty ("refresh_token", {}).toString();
+    t.expiryMs = (juce::int64) parsed.getProperty ("token_expiry", 0);
+    return t.accessToken.isNotEmpty() || t.refreshToken.isNotEmpty();
+}
+
+bool BxCloudTokenStore::readFile (const juce::File& file, Tokens& t)
+{
+    return file.existsAsFile() && fromJson (file.loadFileAsString(), t);
+}
+
+bool BxCloudTokenStore::writeFile (const juce::File& file, const Tokens& t)
+{
+    const auto folder = file.getParentDirectory();
+
+    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+        return false;
+
+    const auto text = toJson (t);
+
+   #if JUCE_WINDOWS
+    // The roaming profile folder is already private to the user.
+    return file.replaceWithText (text, false, false, nullptr);
+   #else
+    ::chmod (folder.getFullPathName().toRawUTF8(), S_IRWXU);
+
+    const auto temp = folder.getNonexistentChildFile ("." + file.getFileName(), ".tmp", false);
+    const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+
+    if (fd < 0)
+        return false;
+
+    const auto* data = text.toRawUTF8();
+    size_t remaining = text.getNumBytesAsUTF8();
+    bool ok = ::fchmod (fd, S_IRUSR | S_IWUSR) == 0;
+
+    while (ok && remaining > 0)
+    {
+        const auto written = ::write (fd, data, remaining);
+
+        if (written <= 0)
+            ok = false;
+        else
+        {
+            data += written;
+            remaining -= (size_t) written;
+        }
+    }
+
+    ok = (::fsync (fd) == 0) && ok;
+    ::close (fd);
+
+    if (ok && ::rename (temp.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0)
+        return true;
+
+    temp.deleteFile();
+    return false;
+   #endif
+}
+
+} // namespace bxjuce

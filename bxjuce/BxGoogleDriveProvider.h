@@ -1,0 +1,148 @@
+#pragma once
+
+#include "BxCloudStorageProvider.h"
+#include "BxCloudTokenStore.h"
+#include "BxUploadQueue.h"
+#include <juce_events/juce_events.h>
+
+namespace bxjuce
+{
+
+/**
+    Google Drive storage: OAuth tokens kept in a private token file and refreshed by themselves,
+    Drive API v3 requests on worker threads, and, with a local cache, saves that answer at once and
+    upload in the background.
+
+    Every answer arrives on the message thread (a save through the cache and the first answer of a
+    cached load arrive inside the call). Work in flight holds the provider only weakly: once its
+    owners let it go, late replies are dropped and no callback runs.
+*/
+class BxGoogleDriveProvider : public BxCloudStorageProvider,
+                              private BxUploadQueue::Client
+{
+public:
+    struct Settings
+    {
+        juce::String clientId;
+        juce::String clientSecret;
+        /** Base of the OAuth token endpoint; "token" is appended. */
+        juce::String oauthBase { "https://oauth2.googleapis.com/" };
+        /** Base of the Drive API; "drive/v3/..." and "upload/drive/v3/..." are appended. */
+        juce::String driveBase { "https://www.googleapis.com/" };
+        /** Folder of "google_drive_tokens.json"; empty means "BELMORAX/RodudUve" in the user's
+            application-data folder. */
+        juce::File tokenFolder;
+        int requestTimeoutMs = 30000;
+        int blockingTimeoutMs = 15000;
+        int downloadTimeoutMs = 60000;
+    };
+
+    /** Answer of an authorised request: whether the service answered with a 2xx status, the
+        status (0 when no HTTP answer was had) and the reply text or the failure text. */
+    using RequestCallback = std::function<void (bool, int, juce::String)>;
+
+    BxGoogleDriveProvider();
+    explicit BxGoogleDriveProvider (Settings settings);
+    ~BxGoogleDriveProvider() override;
+
+    void authenticate (ResultCallback callback) override;
+    void signOut() override;
+    int getAuthStatus() const override;
+    juce::String getProviderName() const override;
+    int getProviderType() const override;
+    void saveFile (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback) override;
+    bool uploadFile (const juce::String& path, const juce::MemoryBlock& data) override;
+    void loadFile (const juce::String& path, DataCallback callback) override;
+    void listFiles (const juce::String& folderId, ListCallback callback) override;
+    void uploadFileToFolder (const juce::String& fileName, const juce::MemoryBlock& data,
+                             const juce::String& parentFolder, ResultCallback callback) override;
+    void downloadFile (const juce::String& fileId, DataCallback callback) override;
+    void deleteFile (const juce::String& fileId, ResultCallback callback) override;
+    void createFolder (const juce::String& folderName, const juce::String& parentFolderId,
+                       ResultCallback callback) override;
+    void setLocalCache (std::shared_ptr<BxCloudStorageProvider> cache) override;
+    bool hasLocalCache() const override;
+
+    //==============================================================================
+    juce::File getTokenFile() const;
+    void saveTokens();
+    /** Writes the token file only while the tokens still belong to the given generation. */
+    void saveTokensIf (juce::uint64 generation);
+    /** Reads the token file back; returns whether it held tokens. */
+    bool loadTokens();
+    /** Takes the tokens of a device sign-in: state 2, saved to the token file. */
+    void setTokens (const juce::String& accessToken, const juce::String& refreshToken, int expiresInSeconds);
+    BxCloudTokenStore::Tokens getTokens() const { return tokens.get(); }
+
+    /** Obtains a new access token with the refresh token; the completion gets success and, on
+        failure, a text on the message thread. */
+    void refreshAccessToken (std::function<void (bool, juce::String)> completion);
+
+    /** Applies a token endpoint reply; the result callback is called directly. A reply to a
+        refresh that began before the latest sign-out or hand-over changes nothing. */
+    void parseTokenResponse (const juce::String& replyText, ResultCallback result);
+    void applyTokenReply (const juce::String& replyText, juce::uint64 generation, ResultCallback result);
+
+    void makeAuthorisedRequestAsync (const juce::String& url, const juce::String& method,
+                                     const juce::StringPairArray& headers, const juce::MemoryBlock& body,
+                                     RequestCallback callback);
+    void makeAuthorisedRequestAsync (const juce::String& url, const juce::String& method,
+                                     const juce::StringPairArray& headers, const juce::String& body,
+                                     RequestCallback callback);
+    /** Blocking request for worker threads: the reply parsed as JSON and its status. */
+    juce::var makeAuthorisedRequest (const juce::String& url, const juce::String& method,
+                                     const juce::StringPairArray& headers, const juce::MemoryBlock& body,
+                                     int& statusCode);
+
+    void resolveFolderPath (const juce::StringArray& folderNames, const juce::String& parentId, int index,
+                            std::function<void (bool, juce::String, juce::String)> callback);
+    void findEntryByPath (const juce::StringArray& parts, const juce::String& parentId, int index,
+                          DataCallback callback, bool metadataOnly);
+    void getFileInfoByPath (const juce::String& path, std::function<void (bool, const FileInfo&)> callback);
+
+    void uploadOrUpdateFile (const juce::String& fileName, const juce::MemoryBlock& data,
+                             const juce::String& parentId, ResultCallback callback);
+    void createFileMultipart (const juce::String& fileName, const juce::MemoryBlock& data,
+                              const juce::String& parentId, ResultCallback callback);
+    void updateFileContent (const juce::String& fileId, const juce::MemoryBlock& data, ResultCallback callback);
+    void uploadByPath (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback);
+
+    /** Tries again every saved file whose upload failed. */
+    void retryFailedUploads();
+    juce::StringArray getFailedUploads() const { return uploads->getFailedPaths(); }
+    bool isUploading() const { return uploads->isRunning(); }
+
+    /** The text of a Drive query literal: backslashes and single quotes are escaped. */
+    static juce::String quoteForQuery (const juce::String& value);
+    static FileInfo fileInfoFromJson (const juce::var& item);
+
+    static juce::File getDefaultTokenFolder();
+
+private:
+    std::weak_ptr<BxGoogleDriveProvider> weakSelf();
+    void sendAuthorised (juce::String url, juce::String method, juce::StringPairArray headers,
+                         juce::MemoryBlock body, RequestCallback callback, bool mayRefresh);
+    void listPage (juce::String folderId, juce::String pageToken, juce::Array<FileInfo> soFar,
+                   int pagesLeft, ListCallback callback);
+    void startDownload (juce::String fileId, DataCallback callback);
+    std::shared_ptr<BxCloudStorageProvider> getCache() const;
+    void queueUpload (const juce::String& path);
+    void loadThroughCache (const juce::String& path, DataCallback callback);
+
+    bool readCachedCopy (const juce::String& path, juce::MemoryBlock& data) override;
+    void startUpload (const juce::String& path, const juce::MemoryBlock& data,
+                      std::function<void (bool, juce::String)> done) override;
+    void reportSync (SyncStatus status, const juce::String& text) override;
+
+    Settings settings;
+    std::atomic<int> authStatus { BxCloudAuthStatus::NotAuthenticated };
+    BxCloudTokenStore tokens;
+    juce::CriticalSection tokenFileLock;
+    mutable juce::CriticalSection cacheLock;
+    std::shared_ptr<BxCloudStorageProvider> localCache;
+    std::shared_ptr<BxUploadQueue> uploads = BxUploadQueue::create();
+
+    JUCE_DECLARE_NON_COPYABLE (BxGoogleDriveProvider)
+};
+
+} // namespace bxjuce

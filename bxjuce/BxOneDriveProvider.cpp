@@ -1,0 +1,646 @@
+#include "BxOneDriveProvider.h"
+#include "BxCloudHttp.h"
+#include "BxCloudPath.h"
+#include "BxLocalStorageProvider.h"
+
+namespace bxjuce
+{
+
+namespace
+{
+const juce::String streamFailureText ("Network error: Stream creation failed.");
+
+template <typename Fn>
+void postIfAlive (std::weak_ptr<BxOneDriveProvider> weak, Fn fn)
+{
+    juce::MessageManager::callAsync ([weak = std::move (weak), fn = std::move (fn)]() mutable
+    {
+        if (auto self = weak.lock())
+            fn (*self);
+    });
+}
+
+template <typename Fn>
+void post (Fn fn)
+{
+    juce::MessageManager::callAsync (std::move (fn));
+}
+} // namespace
+
+BxOneDriveProvider::BxOneDriveProvider() : BxOneDriveProvider (Settings()) {}
+
+BxOneDriveProvider::BxOneDriveProvider (Settings s) : settings (std::move (s))
+{
+    loadTokens();
+}
+
+BxOneDriveProvider::~BxOneDriveProvider()
+{
+    uploads->close();
+}
+
+std::weak_ptr<BxOneDriveProvider> BxOneDriveProvider::weakSelf()
+{
+    return std::static_pointer_cast<BxOneDriveProvider> (weak_from_this().lock());
+}
+
+int BxOneDriveProvider::getAuthStatus() const            { return authStatus.load(); }
+juce::String BxOneDriveProvider::getProviderName() const { return "OneDrive"; }
+int BxOneDriveProvider::getProviderType() const          { return BxCloudProviderType::OneDrive; }
+
+juce::File BxOneDriveProvider::getDefaultTokenFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("BELMORAX/RodudUve");
+}
+
+juce::File BxOneDriveProvider::getTokenFile() const
+{
+    const auto folder = settings.tokenFolder != juce::File() ? settings.tokenFolder : getDefaultTokenFolder();
+    return folder.getChildFile ("onedrive_tokens.json");
+}
+
+bool BxOneDriveProvider::isTokenValid() const
+{
+    return tokens.get().isAccessTokenValid();
+}
+
+//==============================================================================
+void BxOneDriveProvider::saveTokens()
+{
+    saveTokensIf (tokens.getGeneration());
+}
+
+void BxOneDriveProvider::saveTokensIf (juce::uint64 generation)
+{
+    const juce::ScopedLock sl (tokenFileLock);
+    juce::uint64 current = 0;
+    const auto t = tokens.get (current);
+
+    if (current == generation)
+        BxCloudTokenStore::writeFile (getTokenFile(), t);
+}
+
+bool BxOneDriveProvider::loadTokens()
+{
+    BxCloudTokenStore::Tokens t;
+
+    if (! BxCloudTokenStore::readFile (getTokenFile(), t))
+        return false;
+
+    tokens.set (t);
+    authStatus = t.isAccessTokenValid() ? BxCloudAuthStatus::Authenticated : BxCloudAuthStatus::NotAuthenticated;
+    return true;
+}
+
+void BxOneDriveProvider::storeTokens (const juce::String& access, const juce::String& refresh)
+{
+    // A hand-over starts a new generation, so a refresh still under way cannot overwrite it.
+    auto t = tokens.get();
+    t.accessToken = access;
+
+    if (refresh.isNotEmpty())
+        t.refreshToken = refresh;
+
+    t.expiryMs = juce::Time::currentTimeMillis() + tokenLifetimeMs;
+    tokens.set (t);
+    authStatus = BxCloudAuthStatus::Authenticated;
+    saveTokens();
+}
+
+void BxOneDriveProvider::storeTokensIf (juce::uint64 generation, const juce::String& access,
+                                        const juce::String& refresh, bool& applied)
+{
+    applied = tokens.updateIf (generation, [&] (BxCloudTokenStore::Tokens& t)
+    {
+        t.accessToken = access;
+
+        if (refresh.isNotEmpty())
+            t.refreshToken = refresh;
+
+        t.expiryMs = juce::Time::currentTimeMillis() + tokenLifetimeMs;
+    });
+
+    if (applied)
+    {
+        authStatus = BxCloudAuthStatus::Authenticated;
+        saveTokensIf (generation);
+    }
+}
+
+void BxOneDriveProvider::signOut()
+{
+    tokens.clear();
+    authStatus = BxCloudAuthStatus::NotAuthenticated;
+
+    const juce::ScopedLock sl (tokenFileLock);
+    getTokenFile().deleteFile();
+}
+
+void BxOneDriveProvider::authenticate (ResultCallback callback)
+{
+    const auto t = tokens.get();
+
+    if (t.isAccessTokenValid())
+    {
+        authStatus = BxCloudAuthStatus::Authenticated;
+        if (callback) post ([callback] { callback (true, "Already authenticated"); });
+        return;
+    }
+
+    if (t.refreshToken.isEmpty())
+    {
+        authStatus = BxCloudAuthStatus::NotAuthenticated;
+        if (callback) post ([callback] { callback (false, "device flow authentication required"); });
+        return;
+    }
+
+    authStatus = BxCloudAuthStatus::Authenticating;
+    auto weak = weakSelf();
+
+    refreshAccessToken ([weak, callback] (bool ok, juce::String text)
+    {
+        auto self = weak.lock();
+
+        if (self == nullptr)
+            return;
+
+        if (ok || self->isTokenValid())
+        {
+            self->authStatus = BxCloudAuthStatus::Authenticated;
+            if (callback) callback (true, "Refreshed token successfully");
+        }
+        else if (text == streamFailureText)
+        {
+            // Offline: the refresh token is kept and the user is not sent to sign in again.
+            self->authStatus = BxCloudAuthStatus::AuthError;
+            if (callback) callback (false, text);
+        }
+        else
+        {
+            self->authStatus = BxCloudAuthStatus::NotAuthenticated;
+            if (callback) callback (false, "device flow authentication required (" + text + ")");
+        }
+    });
+}
+
+void BxOneDriveProvider::refreshAccessToken (std::function<void (bool, juce::String)> done)
+{
+    juce::uint64 generation = 0;
+    const auto t = tokens.get (generation);
+
+    if (t.refreshToken.isEmpty())
+    {
+        if (done) post ([done] { done (false, "No refresh token available."); });
+        return;
+    }
+
+    BxCloudHttp::Request request;
+    request.url = settings.loginBase + "consumers/oauth2/v2.0/token";
+    request.method = "POST";
+    request.headers.set ("Content-Type", "application/x-www-form-urlencoded");
+    request.timeoutMs = settings.requestTimeoutMs;
+    request.maxRedirects = 0; // the body carries the refresh token
+    const auto form = "client_id=" + juce::URL::addEscapeChars (settings.clientId, true)
+                    + "&scope=" + juce::URL::addEscapeChars ("files.ReadWrite offline_access", true)
+                    + "&refresh_token=" + juce::URL::addEscapeChars (t.refreshToken, true)
+                    + "&grant_type=refresh_token";
+    request.body.append (form.toRawUTF8(), form.getNumBytesAsUTF8());
+
+    auto weak = weakSelf();
+
+    juce::Thread::launch ([weak, request, generation, done]
+    {
+        if (weak.expired())
+            return;
+
+        const auto response = BxCloudHttp::perform (request);
+
+        if (! response.connected)
+        {
+            if (done) post ([done] { done (false, streamFailureText); });
+            return;
+        }
+
+        const auto text = response.text();
+        const auto reply = juce::JSON::parse (text);
+
+        if (response.succeeded() && reply.isObject() && reply.getDynamicObject()->hasProperty ("access_token"))
+        {
+            postIfAlive (weak, [generation, reply, done] (BxOneDriveProvider& self)
+            {
+                bool applied = false;
+                self.storeTokensIf (generation, reply["access_token"].toString(),
+                                    reply.getProperty ("refresh_token", {}).toString(), applied);
+
+                if (done)
+                    done (applied, applied ? juce::String() : juce::String ("Signed out while refreshing."));
+            });
+            return;
+        }
+
+        const auto failure = "Refresh token failed. Status: " + juce::String (response.status) + ", Response: " + text;
+        if (done) post ([done, failure] { done (false, failure); });
+    });
+}
+
+void BxOneDriveProvider::makeAuthorisedRequestAsync (const juce::String& url, const juce::String& method,
+                                                     const juce::StringPairArray& headers, const juce::MemoryBlock& body,
+                                                     RequestCallback callback)
+{
+    send (url, method, headers, body, std::move (callback), true);
+}
+
+void BxOneDriveProvider::send (juce::String url, juce::String method, juce::StringPairArray headers,
+                               juce::MemoryBlock body, RequestCallback callback, bool mayRefresh)
+{
+    auto weak = weakSelf();
+    const auto t = tokens.get();
+
+    if (! t.isAccessTokenValid())
+    {
+        // At most one refresh per request, so a token reply that leaves no valid token cannot
+        // start an endless round of refreshes.
+        if (! mayRefresh)
+        {
+            postIfAlive (weak, [callback] (BxOneDriveProvider&) { if (callback) callback (false, 401, juce::var ("Authentication required.")); });
+            return;
+        }
+
+        refreshAccessToken ([weak, url, method, headers, body, callback] (bool ok, juce::String text)
+        {
+            auto self = weak.lock();
+
+            if (self == nullptr)
+                return;
+
+            if (ok || self->isTokenValid())
+                self->send (url, method, headers, body, callback, false);
+            else if (callback)
+                callback (false, 401, juce::var (text));
+        });
+        return;
+    }
+
+    BxCloudHttp::Request request;
+    request.url = url;
+    request.method = method;
+    request.headers = headers;
+    request.headers.set ("Authorization", "Bearer " + t.accessToken);
+    request.timeoutMs = settings.requestTimeoutMs;
+    request.body = body;
+
+    juce::Thread::launch ([weak, request, callback]
+    {
+        if (weak.expired())
+            return;
+
+        const auto response = BxCloudHttp::perform (request);
+
+        postIfAlive (weak, [response, callback] (BxOneDriveProvider&)
+        {
+            if (! callback)
+                return;
+
+            if (! response.connected)
+                return callback (false, 0, juce::var (streamFailureText));
+
+            const auto text = response.text();
+            callback (response.succeeded(), response.status, text.isEmpty() ? juce::var() : juce::JSON::parse (text));
+        });
+    });
+}
+
+juce::String BxOneDriveProvider::encodeDrivePath (const juce::String& path)
+{
+    juce::StringArray parts;
+    BxCloudPath::split (path, parts);
+
+    for (auto& part : parts)
+        part = juce::URL::addEscapeChars (part, false);
+
+    return parts.joinIntoString ("/");
+}
+
+//==============================================================================
+void BxOneDriveProvider::listFiles (const juce::String&, ListCallback callback)
+{
+    if (callback) post ([callback] { callback (false, {}, "Not implemented"); });
+}
+
+void BxOneDriveProvider::uploadFileToFolder (const juce::String&, const juce::MemoryBlock&, const juce::String&, ResultCallback callback)
+{
+    if (callback) post ([callback] { callback (false, "Not implemented"); });
+}
+
+void BxOneDriveProvider::downloadFile (const juce::String&, DataCallback callback)
+{
+    if (callback) post ([callback] { callback (false, {}, "Not implemented"); });
+}
+
+void BxOneDriveProvider::deleteFile (const juce::String&, ResultCallback callback)
+{
+    if (callback) post ([callback] { callback (false, "Not implemented"); });
+}
+
+void BxOneDriveProvider::createFolder (const juce::String&, const juce::String&, ResultCallback callback)
+{
+    if (callback) post ([callback] { callback (false, "Not implemented"); });
+}
+
+//==============================================================================
+void BxOneDriveProvider::getFileInfoByPath (const juce::String& path, std::function<void (bool, const FileInfo&)> callback)
+{
+    juce::StringArray parts;
+
+    if (! BxCloudPath::split (path, parts) || parts.isEmpty())
+    {
+        postIfAlive (weakSelf(), [callback] (BxOneDriveProvider&) { if (callback) callback (false, FileInfo()); });
+        return;
+    }
+
+    makeAuthorisedRequestAsync (settings.graphBase + "/v1.0/me/drive/root:/" + encodeDrivePath (path), "GET", {}, {},
+        [callback] (bool ok, int, const juce::var& reply)
+        {
+            if (! callback)
+                return;
+
+            if (! ok || ! reply.isObject())
+                return callback (false, FileInfo());
+
+            FileInfo info;
+            info.name = reply.getProperty ("name", {}).toString();
+            info.id = reply.getProperty ("@microsoft.graph.downloadUrl", {}).toString();
+            info.modifiedTime = juce::Time::fromISO8601 (reply.getProperty ("lastModifiedDateTime", {}).toString());
+            info.size = (juce::int64) reply.getProperty ("size", 0);
+            info.isFolder = reply.getDynamicObject()->hasProperty ("folder");
+            callback (true, info);
+        });
+}
+
+void BxOneDriveProvider::startDownload (const juce::String& path, const juce::String& address, bool writeCache,
+                                        std::shared_ptr<std::atomic<bool>> delivered, DataCallback callback)
+{
+    auto weak = weakSelf();
+
+    auto fail = [weak, delivered, callback] (const juce::String& text)
+    {
+        postIfAlive (weak, [delivered, callback, text] (BxOneDriveProvider&)
+        {
+            if (callback && ! *delivered)
+                callback (false, {}, text);
+        });
+    };
+
+    // The download address comes from the service's reply; only a web address is fetched, never
+    // a local file or another scheme.
+    if (! BxCloudHttp::isSafeServiceUrl (address))
+        return fail ("Failed to download file content.");
+
+    BxCloudHttp::Request request;
+    request.url = address;
+    request.timeoutMs = settings.requestTimeoutMs;
+
+    juce::Thread::launch ([weak, request, path, writeCache, delivered, callback, fail]
+    {
+        if (weak.expired())
+            return;
+
+        const auto response = BxCloudHttp::perform (request);
+
+        if (! response.connected)
+            return fail ("Failed to download file content.");
+
+        // An expired download address or a server error is not the file.
+        if (! response.succeeded())
+            return fail ("Failed to download file content. Status: " + juce::String (response.status));
+
+        postIfAlive (weak, [path, writeCache, response, callback] (BxOneDriveProvider& self)
+        {
+            if (writeCache)
+                if (auto cache = self.getCache())
+                    cache->saveFile (path, response.body, nullptr);
+
+            if (callback)
+                callback (true, response.body, {});
+        });
+    });
+}
+
+void BxOneDriveProvider::loadFile (const juce::String& path, DataCallback callback)
+{
+    auto weak = weakSelf();
+    juce::StringArray parts;
+    const bool valid = BxCloudPath::split (path, parts);
+
+    if (! hasLocalCache())
+    {
+        if (! valid || parts.isEmpty())
+        {
+            const juce::String text (valid ? "File path cannot be empty." : BxCloudPath::invalidPathText);
+            postIfAlive (weak, [callback, text] (BxOneDriveProvider&) { if (callback) callback (false, {}, text); });
+            return;
+        }
+
+        getFileInfoByPath (path, [weak, path, callback] (bool ok, const FileInfo& info)
+        {
+            auto self = weak.lock();
+
+            if (self == nullptr)
+                return;
+
+            if (! ok || info.isFolder)
+            {
+                if (callback) callback (false, {}, "File not found or metadata request failed.");
+                return;
+            }
+
+            self->startDownload (path, info.id, false, std::make_shared<std::atomic<bool>> (false), callback);
+        });
+        return;
+    }
+
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+
+    if (auto cache = getCache())
+        cache->loadFile (path, [&] (bool ok, juce::MemoryBlock data, juce::String)
+        {
+            if (ok)
+            {
+                *delivered = true;
+                if (callback) callback (true, data, {});
+            }
+        });
+
+    getFileInfoByPath (path, [weak, path, callback, delivered] (bool ok, const FileInfo& info)
+    {
+        auto self = weak.lock();
+
+        if (self == nullptr)
+            return;
+
+        if (! ok || info.isFolder)
+        {
+            if (! *delivered && callback)
+                callback (false, {}, "File not in cache and could not check cloud.");
+            return;
+        }
+
+        auto cache = self->getCache();
+
+        if (cache == nullptr)
+            return;
+
+        if (auto* local = dynamic_cast<BxLocalStorageProvider*> (cache.get()))
+        {
+            const auto cached = local->getFileForPath (path);
+
+            if (cached.existsAsFile()
+                && cached.getLastModificationTime().toMilliseconds() >= info.modifiedTime.toMilliseconds())
+                return;
+        }
+
+        self->startDownload (path, info.id, true, delivered, callback);
+    });
+}
+
+void BxOneDriveProvider::uploadByPath (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback)
+{
+    juce::StringArray parts;
+    const bool valid = BxCloudPath::split (path, parts);
+
+    if (! valid || parts.isEmpty())
+    {
+        const juce::String text (valid ? "File path cannot be empty." : BxCloudPath::invalidPathText);
+        postIfAlive (weakSelf(), [callback, text] (BxOneDriveProvider&) { if (callback) callback (false, text); });
+        return;
+    }
+
+    juce::StringPairArray headers;
+    headers.set ("Content-Type", "application/octet-stream");
+
+    makeAuthorisedRequestAsync (settings.graphBase + "/v1.0/me/drive/root:/" + encodeDrivePath (path) + ":/content",
+                                "PUT", headers, data,
+        [path, callback] (bool ok, int status, const juce::var& reply)
+        {
+            if (! callback)
+                return;
+
+            if (ok)
+                callback (true, "Upload successful");
+            else
+                callback (false, "Upload failed for file: " + path + ". Status: " + juce::String (status)
+                                     + ", Response: " + juce::JSON::toString (reply));
+        });
+}
+
+bool BxOneDriveProvider::uploadFile (const juce::String& path, const juce::MemoryBlock& data)
+{
+    juce::StringArray parts;
+    const auto t = tokens.get();
+
+    if (! BxCloudPath::split (path, parts) || parts.isEmpty() || ! t.isAccessTokenValid())
+        return false;
+
+    BxCloudHttp::Request request;
+    request.url = settings.graphBase + "/v1.0/me/drive/root:/" + encodeDrivePath (path) + ":/content";
+    request.method = "PUT";
+    request.headers.set ("Content-Type", "application/octet-stream");
+    request.headers.set ("Authorization", "Bearer " + t.accessToken);
+    request.body = data;
+    request.timeoutMs = settings.blockingTimeoutMs;
+    return BxCloudHttp::perform (request).succeeded();
+}
+
+//==============================================================================
+void BxOneDriveProvider::setLocalCache (std::shared_ptr<BxCloudStorageProvider> cache)
+{
+    const juce::ScopedLock sl (cacheLock);
+    localCache = std::move (cache);
+}
+
+bool BxOneDriveProvider::hasLocalCache() const
+{
+    return getCache() != nullptr;
+}
+
+std::shared_ptr<BxCloudStorageProvider> BxOneDriveProvider::getCache() const
+{
+    const juce::ScopedLock sl (cacheLock);
+    return localCache;
+}
+
+void BxOneDriveProvider::saveFile (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback)
+{
+    auto cache = getCache();
+
+    // An empty save would delete the cached copy while the cloud copy stays and comes back.
+    if (data.isEmpty())
+    {
+        const juce::String refusal ("Cannot save an empty file.");
+
+        if (cache != nullptr)
+        {
+            if (callback) callback (false, refusal);
+        }
+        else
+        {
+            postIfAlive (weakSelf(), [callback, refusal] (BxOneDriveProvider&) { if (callback) callback (false, refusal); });
+        }
+        return;
+    }
+
+    if (cache == nullptr)
+        return uploadByPath (path, data, std::move (callback));
+
+    cache->saveFile (path, data, [this, path, &callback] (bool ok, juce::String text)
+    {
+        if (ok)
+            queueUpload (path);
+
+        if (callback)
+            callback (ok, text);
+    });
+}
+
+void BxOneDriveProvider::queueUpload (const juce::String& path)
+{
+    juce::StringArray parts;
+    BxCloudPath::split (path, parts);
+
+    if (auto self = weak_from_this().lock())
+        uploads->add (parts.joinIntoString ("/"), std::shared_ptr<BxUploadQueue::Client> (self, static_cast<BxUploadQueue::Client*> (this)));
+}
+
+void BxOneDriveProvider::retryFailedUploads()
+{
+    if (auto self = weak_from_this().lock())
+        uploads->retryFailed (std::shared_ptr<BxUploadQueue::Client> (self, static_cast<BxUploadQueue::Client*> (this)));
+}
+
+bool BxOneDriveProvider::readCachedCopy (const juce::String& path, juce::MemoryBlock& data)
+{
+    bool ok = false;
+
+    if (auto cache = getCache())
+        cache->loadFile (path, [&] (bool loaded, juce::MemoryBlock bytes, juce::String)
+        {
+            ok = loaded;
+            data = std::move (bytes);
+        });
+
+    return ok;
+}
+
+void BxOneDriveProvider::startUpload (const juce::String& path, const juce::MemoryBlock& data,
+                                      std::function<void (bool, juce::String)> done)
+{
+    uploadByPath (path, data, std::move (done));
+}
+
+void BxOneDriveProvider::reportSync (SyncStatus status, const juce::String& text)
+{
+    if (syncStatusCallback)
+        syncStatusCallback (status, text);
+}
+
+} // namespace bxjuce
