@@ -451,3 +451,27 @@ bool decodeTapeDump (const int16_t* samples, size_t count, int sampleRate, uint8
     error = {};
     return true;
 }
+
+bool decodeTapeRecording (const void* data, size_t size, uint8_t* dump, juce::String& error,
+                          const TapeDecodeOptions& options)
+{
+    if (dump == nullptr)
+    {
+        error = "null pointer";
+        return false;
+    }
+
+    std::memset (dump, 0, (size_t) TapeBankDump::size);
+
+    auto* bytes = static_cast<const uint8_t*> (data);
+    const bool isWav = bytes != nullptr && size > 11 && std::memcmp (bytes, "RIFF", 4) == 0
+                       && std::memcmp (bytes + 8, "WAVE", 4) == 0;
+
+    std::vector<int16_t> samples;
+    int rate = 0;
+
+    const bool read = isWav ? readTapeWav (bytes, size, samples, rate, error)
+                            : readTapeAudio (data, size, samples, rate, error);
+
+    return read && decodeTapeDump (samples.data(), samples.size(), rate, dump, options, error);
+}

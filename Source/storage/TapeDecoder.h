@@ -42,6 +42,12 @@ bool readTapeAudio (const void* data, size_t size, std::vector<int16_t>& samples
 bool decodeTapeDump (const int16_t* samples, size_t count, int sampleRate, uint8_t* dump,
                      const TapeDecodeOptions& options, juce::String& error);
 
+/** Decodes a whole recording file as the import reads it: a RIFF/WAVE image through
+    readTapeWav, anything else through readTapeAudio, then decodeTapeDump. On failure the dump
+    is left all zero and error gives the reason. */
+bool decodeTapeRecording (const void* data, size_t size, uint8_t* dump, juce::String& error,
+                          const TapeDecodeOptions& options = {});
+
 /** Plausibility of 5505 candidate bytes as a dump: magic, known names, name-shaped records and
     printable bytes. */
 int scoreTapeDump (const uint8_t* bytes);

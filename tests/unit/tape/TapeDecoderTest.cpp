@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "TapeTestSupport.h"
@@ -66,13 +67,12 @@ namespace
         in.replaceWithData (wav.getData(), wav.getSize());
         out.deleteFile();
 
-        juce::StringArray args { soxProgram.getFullPathName(), "-q", in.getFullPathName(), out.getFullPathName() };
-        args.addArray (effects);
-
-        juce::ChildProcess sox;
+        juce::String command = soxProgram.getFullPathName() + " -q " + in.getFullPathName().quoted ('\'')
+                               + " " + out.getFullPathName().quoted ('\'') + " " + effects.joinIntoString (" ")
+                               + " 2>/dev/null";
         juce::MemoryBlock result;
 
-        if (sox.start (args) && sox.waitForProcessToFinish (120000) && sox.getExitCode() == 0)
+        if (std::system (command.toRawUTF8()) == 0)
             out.loadFileAsData (result);
 
         dir.deleteRecursively();
@@ -236,8 +236,7 @@ TEST_P (TapeFailures, ReportTheReasonAndNoDump)
     EXPECT_FALSE (decoded.ok) << c.what;
     EXPECT_EQ (decoded.error, juce::String (c.error)) << c.what;
 
-    if (decoded.samples > 0)     // the decoder ran: a rejected candidate must not be left behind
-        EXPECT_TRUE (allZero (decoded.dump)) << c.what;
+    EXPECT_TRUE (allZero (decoded.dump)) << c.what;     // nothing half-decoded is left behind
 }
 
 namespace
@@ -389,8 +388,14 @@ TEST (TapeDecoder, ReadsOnlyTheFirstTenMinutesOfALongCompressedRecording)
     const auto file = makeCompressed (flac, x, 8000, 5);
     ASSERT_FALSE (file.isEmpty());
 
+    std::vector<int16_t> pcm;
+    int rate = 0;
+    juce::String error;
+    ASSERT_TRUE (readTapeAudio (file.getData(), file.getSize(), pcm, rate, error)) << error;
+    EXPECT_EQ (rate, 8000);
+    EXPECT_EQ (pcm.size(), (size_t) (8000 * 600));
+
     const auto decoded = decodeFile (file);
-    EXPECT_EQ (decoded.samples, (size_t) (8000 * 600));
     ASSERT_TRUE (decoded.ok) << decoded.error;
     EXPECT_EQ (decoded.dump, rec.dump);
 }

@@ -266,32 +266,17 @@ namespace tapetest
         return block;
     }
 
-    /** Reads a recording the way the import does: WAV images itself, anything else through the
-        framework's readers, then decodes. */
     struct Decoded
     {
         bool ok = false;
         juce::String error;
         Dump dump = Dump ((size_t) TapeBankDump::size, 0xEE);
-        size_t samples = 0;
     };
 
-    inline Decoded decodeFile (const juce::MemoryBlock& file, TapeDecodeOptions options = { 750.0f, 1, 0 })
+    inline Decoded decodeFile (const juce::MemoryBlock& file, TapeDecodeOptions options = {})
     {
         Decoded d;
-        std::vector<int16_t> pcm;
-        int rate = 0;
-        auto* bytes = static_cast<const uint8_t*> (file.getData());
-        const bool isWav = file.getSize() > 11 && std::memcmp (bytes, "RIFF", 4) == 0
-                           && std::memcmp (bytes + 8, "WAVE", 4) == 0;
-
-        const bool read = isWav ? readTapeWav (bytes, file.getSize(), pcm, rate, d.error)
-                                : readTapeAudio (bytes, file.getSize(), pcm, rate, d.error);
-        d.samples = pcm.size();
-
-        if (read)
-            d.ok = decodeTapeDump (pcm.data(), pcm.size(), rate, d.dump.data(), options, d.error);
-
+        d.ok = decodeTapeRecording (file.getData(), file.getSize(), d.dump.data(), d.error, options);
         return d;
     }
 }
