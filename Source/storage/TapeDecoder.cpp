@@ -83,8 +83,34 @@ namespace
         double rate;
         double threshold;               // seconds
         int stopBits;
+        double hysteresis;              // sample magnitude that re-arms the crossing detector
         TapeCandidate candidate;
     };
+
+    /** Noise riding on the tone makes extra zero crossings where the tone passes zero slowly;
+        a crossing is therefore counted only once the signal has swung clearly to the other side
+        since the last one. "Clearly" is a fifth of the tone's level (the 99th percentile of the
+        sample magnitudes), far less than the swing of any tape tone. */
+    double crossingHysteresis (const int16_t* s, size_t count)
+    {
+        std::vector<size_t> histogram (32769, 0);
+
+        for (size_t i = 0; i < count; ++i)
+            ++histogram[(size_t) std::abs ((int) s[i])];
+
+        const size_t rank = count - count / 100;
+        size_t seen = 0;
+
+        for (size_t level = 0; level < histogram.size(); ++level)
+        {
+            seen += histogram[level];
+
+            if (seen >= rank)
+                return 0.2 * (double) level;
+        }
+
+        return 0.0;
+    }
 
     /** Slices the periods from start into bits and bytes and offers the best alignment of the
         byte stream to the call's candidate. */
@@ -174,14 +200,33 @@ namespace
         std::vector<double> crossings;
         crossings.reserve (c.count / 20);
 
+        // Armed once the signal has been on the far side of zero by the hysteresis.
+        bool armed = false;
+
         for (size_t i = 1; i < c.count; ++i)
         {
             const double a = s[i - 1], b = s[i];
 
-            if (rising && a < 0 && b >= 0)
-                crossings.push_back (((double) (i - 1) + (-a) / (b - a + 1e-12)) / c.rate);
-            else if (! rising && a > 0 && b <= 0)
-                crossings.push_back (((double) (i - 1) + a / (a - b + 1e-12)) / c.rate);
+            if (rising)
+            {
+                armed = armed || a <= -c.hysteresis;
+
+                if (armed && a < 0 && b >= 0)
+                {
+                    crossings.push_back (((double) (i - 1) + (-a) / (b - a + 1e-12)) / c.rate);
+                    armed = false;
+                }
+            }
+            else
+            {
+                armed = armed || a >= c.hysteresis;
+
+                if (armed && a > 0 && b <= 0)
+                {
+                    crossings.push_back (((double) (i - 1) + a / (a - b + 1e-12)) / c.rate);
+                    armed = false;
+                }
+            }
         }
 
         if (crossings.size() < minimumCrossings)
@@ -409,7 +454,8 @@ bool decodeTapeDump (const int16_t* samples, size_t count, int sampleRate, uint8
         return fail ("stop_bits must be 1 or 2");
 
     DecodeContext context { samples, count, (double) sampleRate,
-                            (double) options.period_threshold_us * 0.000001, options.stop_bits, {} };
+                            (double) options.period_threshold_us * 0.000001, options.stop_bits,
+                            crossingHysteresis (samples, count), {} };
 
     if (options.polarity != 2)
         demodulateTape (context, true);

@@ -135,6 +135,16 @@ INSTANTIATE_TEST_SUITE_P (Tape, TapeRecordingVariants, ::testing::Values (
                        { return makeWav ({ resample (r.samples, 0.98) }, 44100); } },
     RecordingVariant { "noise at -40 dBFS", [] (const Recording& r)
                        { auto x = r.samples; addNoise (x, 328.0, 5); return makeWav ({ x }, 44100); } },
+    RecordingVariant { "noise at -26 dBFS", [] (const Recording& r)
+                       { auto x = r.samples; addNoise (x, 1600.0, 8); return makeWav ({ x }, 44100); } },
+    RecordingVariant { "recorded 36 dB down", [] (const Recording& r)
+                       {
+                           auto x = r.samples;
+                           for (auto& v : x)
+                               v *= 0.016f;
+                           addNoise (x, 5.0, 9);
+                           return makeWav ({ x }, 44100);
+                       } },
     RecordingVariant { "2 % fast into 48000 Hz", [] (const Recording& r)
                        { return makeWav ({ resample (r.samples, 44100.0 * 1.02 / 48000.0) }, 48000); } },
     RecordingVariant { "2 % slow into 22050 Hz, inverted, stereo, noise", [] (const Recording& r)
