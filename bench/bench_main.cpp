@@ -12,6 +12,7 @@
 
 #include "OrnCore.h"
 #include "SoundFontBench.h"
+#include "TapeBench.h"
 #include "RampManager.h"
 
 namespace
@@ -177,7 +178,10 @@ int main (int argc, char** argv)
     }
 
     if (only < 0)
+    {
         runSoundFontBench();
+        runTapeBench();
+    }
 
     return 0;
 }
