@@ -4,6 +4,7 @@
 #include "OrnDelay.h"
 #include "OrnDoubling.h"
 #include "OrnExciter.h"
+#include "FastMath.h"
 #include "OrnMasterEQ.h"
 #include "OrnProgramMigration.h"
 #include "OrnVerb.h"
@@ -509,14 +510,14 @@ void OrnEngine::applySystemSetting (int i, float v)
         case breathController:     core.setBreathController ((uint8_t) (int) v); break;
         case glideController:      core.setGlideController ((uint8_t) (int) v); break;
         case vibratoController:    core.setVibratoController ((uint8_t) (int) v); break;
-        case breathSmoothingType:  core.setBreathSmoothType ((int) v); break;
-        case breathSmoothingValue: core.setBreathSmoothValue (v); break;
+        case breathSmoothingType:  core.setBreathSmoothingType ((int) v); break;
+        case breathSmoothingValue: core.setBreathSmoothingTime (v * 0.002f); break;
         case allPassFrequency:     core.setAllPassFrequency (v); break;
         case allPassResonance:     core.setAllPassResonance (v); break;
-        case allPassGain:          core.setAllPassGain (v); break;
+        case allPassGain:          core.setAllPassGain ((float) fastPow (10.0, v * 0.05)); break;
         case bandPassFrequency:    core.setBandPassFrequency (v); core.designBandPass(); break;
         case bandPassBandwidth:    core.setBandPassBandwidth (v); core.designBandPass(); break;
-        case bandPassGain:         core.setBandPassGain (v); break;
+        case bandPassGain:         core.setBandPassGain ((float) fastPow (10.0, v * 0.05)); break;
         case breathVcfAmount:      core.setBreathVcfAmount (v); break;
         case transpose:            core.setTranspose ((int) v); break;
 
@@ -533,10 +534,10 @@ void OrnEngine::applySystemSetting (int i, float v)
         }
 
         case vibratoReturn:        core.setVibratoReturn (v); break;
-        case vibratoSmoothing:     core.setVibratoSmooth (v); break;
-        case bendAsVibrato:        core.setPitchBendAsVibrato (! juce::exactlyEqual (v, 0.0f)); break;
-        case vibratoDepth:         core.setVibratoDepth (v); break;
-        case glideDepth:           core.setGlideDepth (v); break;
+        case vibratoSmoothing:     core.setVibratoSmoothing (v * 0.001f); break;
+        case bendAsVibrato:        core.setBendToVibrato (juce::exactlyEqual (v, 0.0f) ? 1.0f : 0.0f); break;
+        case vibratoDepth:         core.setVibratoDepth (v * 0.03f); break;
+        case glideDepth:           core.setGlideDepth (v * 0.01f); break;
         case oversampling:         core.setOversampling ((int) v); break;
         case analog:               warmUp.setSetting (v); break;
 

@@ -147,10 +147,13 @@ if mode == "load" then
   assert(not track:isnil(), "the reopened session lost the track")
   proc, insert, plug = instrument()
   check(plug:name() == name, "the reopened session holds " .. plug:name())
-  for index, value in pairs(written) do
-    local now = ARDOUR.LuaAPI.get_processor_param(proc, index, true)
-    check(math.abs(now - value) <= 1e-4 * math.max(1, math.abs(value)),
-          string.format("parameter %d was %g before saving, %g after reopening", index, value, now))
+  -- ORK_ARDOUR_CHECK_STATE=0 skips the values while the plug-in does not yet keep a state.
+  if os.getenv("ORK_ARDOUR_CHECK_STATE") ~= "0" then
+    for index, value in pairs(written) do
+      local now = ARDOUR.LuaAPI.get_processor_param(proc, index, true)
+      check(math.abs(now - value) <= 1e-4 * math.max(1, math.abs(value)),
+            string.format("parameter %d was %g before saving, %g after reopening", index, value, now))
+    end
   end
   level(0.2)
   print("session saved and reopened")

@@ -117,7 +117,8 @@ TEST (EngineMidi, IgnoredNrpnsChangeNothingButStillReachTheModules)
         EXPECT_TRUE (listener.calls.empty()) << c.what;
         engine.dispatchPendingChanges();
         EXPECT_EQ (listener.calls, std::vector<std::string> { "pendingChangesFlushed" }) << c.what;
-        EXPECT_NEAR (engine.getVoice().getBreathLevel(), 65.0f / 127.0f, 1.0e-6f) << c.what;
+        // Controller 38 is the low half of breath controller 6, so the voice reads 14 bits.
+        EXPECT_NEAR (engine.getVoice().getBreathLevel(), (65.0f * 128.0f + 5.0f) / 16383.0f, 1.0e-6f) << c.what;
     }
 }
 
