@@ -17,7 +17,9 @@ namespace banktest
         auto root = tmp != nullptr ? juce::File (tmp) : juce::File::getSpecialLocation (juce::File::tempDirectory);
         auto folder = root.getChildFile ("bank").getChildFile (name);
         folder.deleteRecursively();
-        folder.createDirectory();
+        // Test processes run side by side and may create the shared parent at the same moment.
+        for (int attempt = 0; attempt < 3 && ! folder.isDirectory(); ++attempt)
+            folder.createDirectory();
         return folder;
     }
 

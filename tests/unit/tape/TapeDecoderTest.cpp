@@ -50,7 +50,8 @@ namespace
         const juce::File root (juce::SystemStats::getEnvironmentVariable (
             "ORK_TEST_TMP", juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()));
         auto dir = root.getChildFile (name);
-        dir.createDirectory();
+        for (int attempt = 0; attempt < 3 && ! dir.isDirectory(); ++attempt)
+            dir.createDirectory();
         return dir;
     }
 
@@ -62,7 +63,8 @@ namespace
         if (! soxProgram.existsAsFile())
             return {};
 
-        const auto dir = scratchFolder ("tape-sox");
+        // One folder per call: the variants run as separate processes at the same time.
+        const auto dir = scratchFolder (("tape-sox-" + juce::Uuid().toString()).toRawUTF8());
         const auto in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav");
         in.replaceWithData (wav.getData(), wav.getSize());
         out.deleteFile();
