@@ -97,7 +97,7 @@ struct FakeGraph
 
         if (r.method == "GET")
         {
-            auto* o = new juce::DynamicObject();
+            juce::DynamicObject::Ptr o (new juce::DynamicObject());
             o->setProperty ("name", path.fromLastOccurrenceOf ("/", false, false));
 
             auto it = items.find (path);
@@ -107,14 +107,14 @@ struct FakeGraph
                 o->setProperty ("size", (juce::int64) it->second.content.getSize());
                 o->setProperty ("lastModifiedDateTime", it->second.modified.toISO8601 (true));
                 o->setProperty ("@microsoft.graph.downloadUrl", service.baseUrl() + "dl/" + juce::URL::addEscapeChars (path, false));
-                return FakeHttpService::json (200, juce::JSON::toString (juce::var (o)));
+                return FakeHttpService::json (200, juce::JSON::toString (juce::var (o.get())));
             }
 
             for (auto& [p, item] : items)
                 if (p.startsWith (path + "/"))
                 {
                     o->setProperty ("folder", new juce::DynamicObject());
-                    return FakeHttpService::json (200, juce::JSON::toString (juce::var (o)));
+                    return FakeHttpService::json (200, juce::JSON::toString (juce::var (o.get())));
                 }
 
             return FakeHttpService::json (404, R"({"error":{"code":"itemNotFound"}})");
@@ -373,7 +373,7 @@ TEST_F (OneDrive, ADownloadAddressOtherThanAWebAddressIsNotOpened)
                 auto* o = new juce::DynamicObject();
                 o->setProperty ("name", "x.dat");
                 o->setProperty ("@microsoft.graph.downloadUrl", address);
-                return FakeHttpService::json (200, juce::JSON::toString (juce::var (o)));
+                return FakeHttpService::json (200, juce::JSON::toString (juce::var (o.get())));
             }
             return {};
         };
