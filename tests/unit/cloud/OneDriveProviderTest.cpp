@@ -373,7 +373,7 @@ TEST_F (OneDrive, ADownloadAddressOtherThanAWebAddressIsNotOpened)
                 auto* o = new juce::DynamicObject();
                 o->setProperty ("name", "x.dat");
                 o->setProperty ("@microsoft.graph.downloadUrl", address);
-                return FakeHttpService::json (200, juce::JSON::toString (juce::var (o.get())));
+                return FakeHttpService::json (200, juce::JSON::toString (juce::var (o)));
             }
             return {};
         };
