@@ -42,8 +42,10 @@ public:
     {
         auto base = juce::SystemStats::getEnvironmentVariable ("ORK_TEST_TMP", {});
         auto parent = base.isNotEmpty() ? juce::File (base) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        folder = parent.getChildFile ("cloud").getNonexistentChildFile ("case", {}, false);
-        folder.createDirectory();
+        // Test cases run as parallel processes: a unique name keeps them out of each other's way.
+        folder = parent.getChildFile ("cloud").getChildFile ("case-" + juce::Uuid().toString());
+        for (int attempt = 0; attempt < 3 && ! folder.isDirectory(); ++attempt)
+            folder.createDirectory();
     }
 
     ~ScratchFolder() { folder.deleteRecursively(); }

@@ -9,7 +9,7 @@ class TemporaryRoot
 public:
     TemporaryRoot()
         : previous (OrnDataFolder::getApplicationDataRoot()),
-          root (previous.getNonexistentChildFile ("case", {}, false))
+          root (previous.getChildFile ("case-" + juce::Uuid().toString()))
     {
         root.createDirectory();
         OrnDataFolder::setRootOverride (root);

@@ -14,7 +14,7 @@ public:
         const auto base = juce::SystemStats::getEnvironmentVariable ("ORK_TEST_TMP", {});
         const auto parent = juce::File::isAbsolutePath (base) ? juce::File (base)
                                                                : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        root = parent.getNonexistentChildFile ("ork-appdata", {}, false);
+        root = parent.getChildFile ("ork-appdata-" + juce::Uuid().toString());
         root.createDirectory();
         OrnDataFolder::setRootOverride (root);
     }
