@@ -3,19 +3,32 @@
 #include "OrnEngine.h"
 
 ProgramReceiver::ProgramReceiver (OrnEngine& e, RemoteSendFunction sendFunction, int mode,
-                                  TransferProgressCallback progressCallback, Timeouts t)
+                                  TransferProgressCallback progressCallback, Timeouts t, DelayedCall delayedCall)
     : engine (e),
       send (std::move (sendFunction)),
       callback (std::move (progressCallback)),
       receiveAll (mode == allPrograms),
       timeouts (t),
+      callAfterDelay (std::move (delayedCall)),
       targetProgram (receiveAll ? 0 : -1)
 {
+    if (! callAfterDelay)
+        callAfterDelay = [] (int ms, std::function<void()> work) { juce::Timer::callAfterDelay (ms, std::move (work)); };
 }
 
 ProgramReceiver::~ProgramReceiver()
 {
-    stopTimer();
+    stopTimeout();
+}
+
+void ProgramReceiver::startTimeout (int milliseconds)
+{
+    timeoutToken = std::make_shared<char>();
+    callAfterDelay (milliseconds, [this, token = std::weak_ptr<char> (timeoutToken)]
+    {
+        if (! token.expired())
+            timedOut();
+    });
 }
 
 void ProgramReceiver::start()
@@ -24,7 +37,7 @@ void ProgramReceiver::start()
         callback (0.0, false, requestingText);
 
     requestProgram();
-    startTimer (timeouts.firstAnswerMs);
+    startTimeout (timeouts.firstAnswerMs);
 }
 
 void ProgramReceiver::requestProgram()
@@ -35,7 +48,7 @@ void ProgramReceiver::requestProgram()
 
 void ProgramReceiver::finish (double finalProgress, const juce::String& text)
 {
-    stopTimer();
+    stopTimeout();
     finished = true;
 
     // The callback may destroy this receiver; nothing is touched after it.
@@ -43,8 +56,9 @@ void ProgramReceiver::finish (double finalProgress, const juce::String& text)
         report (finalProgress, true, text);
 }
 
-void ProgramReceiver::timerCallback()
+void ProgramReceiver::timedOut()
 {
+    stopTimeout();
     if (! finished)
         finish (progress, timedOutText);
 }
@@ -70,7 +84,7 @@ void ProgramReceiver::handleProgramDump (const juce::MidiMessage& message)
         return;
     }
 
-    stopTimer();
+    stopTimeout();
     applyDump (dump);
 
     progress = (targetProgram + 1) / (double) OrnEngine::numPrograms;
@@ -87,7 +101,7 @@ void ProgramReceiver::handleProgramDump (const juce::MidiMessage& message)
     if (++targetProgram < OrnEngine::numPrograms)
     {
         requestProgram();
-        startTimer (timeouts.nextAnswerMs);
+        startTimeout (timeouts.nextAnswerMs);
     }
     else
     {

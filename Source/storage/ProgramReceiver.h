@@ -4,6 +4,8 @@
 
 #include "RemoteProtocol.h"
 
+#include <memory>
+
 class OrnEngine;
 
 /** Fetches programs from the hardware remote: one program (requested as program -1 and stored
@@ -14,7 +16,7 @@ class OrnEngine;
     MIDI input thread hands the dumps over by posting them. Every outcome reaches the callback with
     done set exactly once: all received, one received, a time-out or an unreadable dump (the last
     two with a text starting "Error:"). Destroying the receiver stops it without a callback. */
-class ProgramReceiver : private juce::Timer
+class ProgramReceiver
 {
 public:
     enum Mode { currentProgramOnly = 0, allPrograms = 1 };
@@ -33,10 +35,11 @@ public:
     static constexpr const char* timedOutText = "Error: Timed out waiting for device response.";
     static constexpr const char* unreadableText = "Error: The device sent a program that cannot be read.";
 
-    /** Mode 1 fetches all programs; any other mode fetches one. */
+    /** Mode 1 fetches all programs; any other mode fetches one. The time-outs run through
+        callAfterDelay (the framework's timer when empty). */
     ProgramReceiver (OrnEngine& engine, RemoteSendFunction send, int mode,
-                     TransferProgressCallback callback, Timeouts timeouts);
-    ~ProgramReceiver() override;
+                     TransferProgressCallback callback, Timeouts timeouts, DelayedCall callAfterDelay = {});
+    ~ProgramReceiver();
 
     /** Reports "Requesting program(s)...", sends the first request and starts the time-out. */
     void start();
@@ -55,7 +58,9 @@ public:
     int getTargetProgram() const noexcept { return targetProgram; }
 
 private:
-    void timerCallback() override;
+    void startTimeout (int milliseconds);
+    void stopTimeout() noexcept { timeoutToken.reset(); }
+    void timedOut();
     void requestProgram();
     void finish (double progress, const juce::String& text);
     void applyDump (const RemoteProtocol::ProgramDump& dump);
@@ -65,6 +70,11 @@ private:
     TransferProgressCallback callback;
     const bool receiveAll;
     const Timeouts timeouts;
+    DelayedCall callAfterDelay;
+
+    // Each armed time-out holds this token weakly; replacing or dropping it disarms the time-out.
+    std::shared_ptr<char> timeoutToken;
+
     int targetProgram;
     double progress = 0.0;
     bool finished = false;

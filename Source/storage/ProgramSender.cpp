@@ -4,15 +4,18 @@
 
 ProgramSender::ProgramSender (OrnEngine& e, RemoteSendFunction sendFunction, int mode,
                               TransferProgressCallback progressCallback, MessageThreadPoster poster,
-                              DelayedCall delayedCall, int acknowledgementTimeoutMs)
+                              DelayedCall delayedCall, int acknowledgementTimeoutMs, MillisecondClock millisecondClock)
     : engine (e),
       send (std::move (sendFunction)),
       callback (std::move (progressCallback)),
       post (std::move (poster)),
       callAfterDelay (std::move (delayedCall)),
+      clock (std::move (millisecondClock)),
       sendAll (mode == allPrograms),
       timeoutMs (juce::jmax (1, acknowledgementTimeoutMs))
 {
+    if (! clock)
+        clock = [] { return juce::Time::getMillisecondCounter(); };
 }
 
 void ProgramSender::start()
@@ -63,7 +66,7 @@ void ProgramSender::sendParameter()
 
 void ProgramSender::sendMessage (const juce::MidiMessage& message)
 {
-    lastActivity.store (juce::Time::getMillisecondCounter());
+    lastActivity.store (clock());
     if (send)
         send (message);
 }
@@ -188,7 +191,7 @@ void ProgramSender::watch()
         if (cancelled || state == State::finished)
             return;
 
-        const auto waited = juce::Time::getMillisecondCounter() - lastActivity.load();
+        const auto waited = clock() - lastActivity.load();
         if (waited >= (uint32_t) timeoutMs)
         {
             fail (timedOutText);

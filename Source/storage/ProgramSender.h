@@ -32,17 +32,16 @@ class ProgramSender : public std::enable_shared_from_this<ProgramSender>
 public:
     enum Mode { currentProgramOnly = 0, allPrograms = 1 };
 
-    /** Calls a function on the message thread after a delay. */
-    using DelayedCall = std::function<void (int milliseconds, std::function<void()> work)>;
-
     static constexpr const char* completedText = "Completed.";
     static constexpr const char* timedOutText = "Error: Timed out waiting for device response.";
     static constexpr const char* refusedText = "Error: The device refused the program.";
 
-    /** Mode 1 sends all programs; any other mode the current one. */
+    /** Mode 1 sends all programs; any other mode the current one. The time-out is measured
+        with clock (the framework's millisecond counter when empty). */
     ProgramSender (OrnEngine& engine, RemoteSendFunction send, int mode,
                    TransferProgressCallback callback, MessageThreadPoster post,
-                   DelayedCall callAfterDelay, int acknowledgementTimeoutMs = 3000);
+                   DelayedCall callAfterDelay, int acknowledgementTimeoutMs = 3000,
+                   MillisecondClock clock = {});
 
     /** Sends the first program's name and starts waiting for its acknowledgement. */
     void start();
@@ -73,6 +72,7 @@ private:
     TransferProgressCallback callback;
     const MessageThreadPoster post;
     const DelayedCall callAfterDelay;
+    MillisecondClock clock;
     const bool sendAll;
     const int timeoutMs;
 

@@ -332,25 +332,28 @@ void RemoteDeviceLink::receivePrograms (int mode, TransferProgressCallback callb
 
     receiver.reset();
 
-    auto wrapped = [flag = alive, this, callback = std::move (callback)] (double progress, bool done, const juce::String& text)
+    auto wrapped = [this, callback = std::move (callback)] (double progress, bool done, const juce::String& text)
     {
         if (callback)
             callback (progress, done, text);
 
+        // The receiver is inside its own call here; it goes once that call has returned.
         if (done)
         {
-            // The receiver is inside its own call here; it goes once that call has returned.
-            const auto* finished = receiver.get();
-            postToMessageThread ([this, finished]
-            {
-                if (receiver.get() == finished)
-                    receiver.reset();
-            });
+            if (services.postReceiverRelease)
+                services.postReceiverRelease();
+            else
+                postToMessageThread ([this] { releaseFinishedReceiver(); });
         }
     };
 
+    auto flag = alive;
     receiver = std::make_unique<ProgramReceiver> (engine, [this] (const juce::MidiMessage& m) { sendIfOpen (m); },
-                                                  mode, std::move (wrapped), timing.receive);
+                                                  mode, std::move (wrapped), timing.receive,
+                                                  [flag, this] (int ms, std::function<void()> work)
+                                                  {
+                                                      services.callAfterDelay (ms, [flag, work = std::move (work)] { if (flag->load()) work(); });
+                                                  });
     receiver->start();
 }
 
@@ -369,8 +372,10 @@ void RemoteDeviceLink::sendPrograms (int mode, TransferProgressCallback callback
         // Runs on the message thread inside a call that keeps the sender alive itself.
         if (done)
         {
-            const juce::ScopedLock sl (stateLock);
-            sender.reset();
+            if (services.postSenderRelease)
+                services.postSenderRelease();
+            else
+                postToMessageThread ([this] { releaseFinishedSender(); });
         }
     };
 
@@ -385,7 +390,8 @@ void RemoteDeviceLink::sendPrograms (int mode, TransferProgressCallback callback
         {
             services.callAfterDelay (ms, [flag, work = std::move (work)] { if (flag->load()) work(); });
         },
-        timing.sendAcknowledgementMs);
+        timing.sendAcknowledgementMs,
+        services.clock);
 
     {
         const juce::ScopedLock sl (stateLock);
@@ -405,4 +411,23 @@ void RemoteDeviceLink::cancelSend()
 
     if (previous != nullptr)
         previous->cancel();
+}
+
+void RemoteDeviceLink::releaseFinishedReceiver()
+{
+    if (receiver != nullptr && receiver->isFinished())
+        receiver.reset();
+}
+
+void RemoteDeviceLink::releaseFinishedSender()
+{
+    std::shared_ptr<ProgramSender> finished;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (sender == nullptr || ! sender->isFinished())
+            return;
+
+        finished = std::move (sender);
+        sender = nullptr;
+    }
 }

@@ -36,7 +36,16 @@ public:
         MessageThreadPoster post;
 
         /** Runs work on the message thread after a delay; the framework's timer when empty. */
-        ProgramSender::DelayedCall callAfterDelay;
+        DelayedCall callAfterDelay;
+
+        /** The clock of the send's acknowledgement time-out; the framework's when empty. */
+        MillisecondClock clock;
+
+        /** Arrange for releaseFinishedReceiver() / releaseFinishedSender() to run on the message
+            thread once the finished transfer's own call has returned. When empty the link posts
+            them itself. */
+        std::function<void()> postReceiverRelease;
+        std::function<void()> postSenderRelease;
     };
 
     struct Timing
@@ -92,6 +101,10 @@ public:
 
     /** Stops a running send; its callback is not called again. */
     void cancelSend();
+
+    /** Delete a transfer that has reported done; a newer one that is still running stays. */
+    void releaseFinishedReceiver();
+    void releaseFinishedSender();
 
     bool isReceiving() const noexcept { return receiver != nullptr; }
     bool isSending() const;

@@ -33,6 +33,12 @@ using RemoteSendFunction = std::function<void (const juce::MidiMessage& message)
 /** Runs a function on the message thread, later. */
 using MessageThreadPoster = std::function<void (std::function<void()> work)>;
 
+/** Runs a function on the message thread after a delay in milliseconds. */
+using DelayedCall = std::function<void (int milliseconds, std::function<void()> work)>;
+
+/** A steady millisecond counter; transfers measure their time-outs with it. */
+using MillisecondClock = std::function<uint32_t()>;
+
 /** The wire format of the hardware remote: every message is F0 05 10 01, a command byte, 7-bit
     data and F7. 14-bit quantities travel as two 7-bit bytes of (value + 8192); the byte order
     differs between commands and is part of the protocol. Builders give complete messages;
