@@ -61,10 +61,13 @@ ORNAudioProcessor::ORNAudioProcessor()
     engine.addListener (this);
 
     editEngine (engine, [this] { engine.selectProgram (0); });
+
+    createRemoteLink();
 }
 
 ORNAudioProcessor::~ORNAudioProcessor()
 {
+    destroyRemoteLink();
     engine.removeListener (this);
     cloudManager.reset();
 
@@ -96,8 +99,13 @@ const juce::String ORNAudioProcessor::getProgramName (int index)
 
 void ORNAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    if ((unsigned int) index < (unsigned int) OrnEngine::numPrograms)
-        editEngine (engine, [this, index, &newName] { engine.setProgramName (index, newName.toRawUTF8()); });
+    if ((unsigned int) index >= (unsigned int) OrnEngine::numPrograms)
+        return;
+
+    if (remoteLink != nullptr && index == engine.getCurrentProgramIndex())
+        remoteLink->sendCurrentProgramName (newName.toStdString());
+
+    editEngine (engine, [this, index, &newName] { engine.setProgramName (index, newName.toRawUTF8()); });
 }
 
 juce::AudioProcessorEditor* ORNAudioProcessor::createEditor()
@@ -532,4 +540,128 @@ void ORNAudioProcessor::loadLocalisation()
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new ORNAudioProcessor();
+}
+
+//==============================================================================
+struct ORNAudioProcessor::ReleaseReceiverMessage : juce::CallbackMessage
+{
+    explicit ReleaseReceiverMessage (ORNAudioProcessor& p) : processor (p), alive (p.remoteAlive) {}
+
+    void messageCallback() override
+    {
+        if (alive->load() && processor.remoteLink != nullptr)
+            processor.remoteLink->releaseFinishedReceiver();
+    }
+
+    ORNAudioProcessor& processor;
+    std::shared_ptr<std::atomic<bool>> alive;
+};
+
+struct ORNAudioProcessor::ReleaseSenderMessage : juce::CallbackMessage
+{
+    explicit ReleaseSenderMessage (ORNAudioProcessor& p) : processor (p), alive (p.remoteAlive) {}
+
+    void messageCallback() override
+    {
+        if (alive->load() && processor.remoteLink != nullptr)
+            processor.remoteLink->releaseFinishedSender();
+    }
+
+    ORNAudioProcessor& processor;
+    std::shared_ptr<std::atomic<bool>> alive;
+};
+
+void ORNAudioProcessor::createRemoteLink()
+{
+    // The link exists before any input is opened, and inputs are closed before it goes, so the
+    // MIDI input thread always finds it.
+    remotePorts = std::make_unique<OrnRemoteMidiPorts> ([this] (const juce::String& source, const juce::MidiMessage& message)
+    {
+        if (remoteLink != nullptr)
+            remoteLink->handleIncomingMessage (source, message);
+    });
+
+    RemoteDeviceLink::Services services;
+    services.queueShortMessage = [this] (int status, int data1, int data2) { queueShortMessage (status, data1, data2); };
+    services.postReceiverRelease = [this] { (new ReleaseReceiverMessage (*this))->post(); };
+    services.postSenderRelease = [this] { (new ReleaseSenderMessage (*this))->post(); };
+
+    remoteLink = std::make_unique<RemoteDeviceLink> (engine, *remotePorts, std::move (services), RemoteDeviceLink::Timing {});
+
+    if (wrapperType == wrapperType_Standalone)
+        deviceListConnection = juce::MidiDeviceListConnection::make ([this] { midiDevicesChanged(); });
+}
+
+void ORNAudioProcessor::destroyRemoteLink()
+{
+    remoteAlive->store (false);
+    deviceListConnection.reset();
+
+    if (remotePorts != nullptr)
+        remotePorts->closeAllInputs();
+
+    remoteLink.reset();
+    remotePorts.reset();
+}
+
+void ORNAudioProcessor::setRemoteDevice (const juce::String& outputIdentifier)
+{
+    remoteLink->setRemoteDevice (outputIdentifier);
+}
+
+juce::String ORNAudioProcessor::getRemoteDevice() const
+{
+    return remoteLink->getRemoteDevice();
+}
+
+bool ORNAudioProcessor::isRemoteConnected() const
+{
+    return remoteLink->isConnected();
+}
+
+void ORNAudioProcessor::sendProgramParameter (int index)
+{
+    if ((unsigned int) index < (unsigned int) OrnEngine::numParameters)
+        remoteLink->sendProgramParameter (index);
+}
+
+void ORNAudioProcessor::sendSystemSetting (int index)
+{
+    if ((unsigned int) index < (unsigned int) OrnEngine::numSystemSettings)
+        remoteLink->sendSystemSetting (index);
+}
+
+void ORNAudioProcessor::sendToRemoteDevice (const juce::MidiMessage& message)
+{
+    remoteLink->sendToRemoteDevice (message);
+}
+
+void ORNAudioProcessor::sendCurrentProgramName()
+{
+    std::string name;
+    {
+        const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
+        name = engine.getRawProgramName (engine.getCurrentProgramIndex());
+    }
+    remoteLink->sendCurrentProgramName (name);
+}
+
+void ORNAudioProcessor::receivePrograms (int mode, TransferProgressCallback callback)
+{
+    remoteLink->receivePrograms (mode, std::move (callback));
+}
+
+void ORNAudioProcessor::sendPrograms (int mode, TransferProgressCallback callback)
+{
+    remoteLink->sendPrograms (mode, std::move (callback));
+}
+
+void ORNAudioProcessor::cancelSend()
+{
+    remoteLink->cancelSend();
+}
+
+void ORNAudioProcessor::midiDevicesChanged()
+{
+    remoteLink->midiDevicesChanged();
 }

@@ -4,9 +4,12 @@
 
 #include "OrnEngine.h"
 #include "OrnLookAndFeel.h"
+#include "OrnRemoteMidiPorts.h"
 #include "bxjuce/BxCloudStorageManager.h"
+#include "storage/RemoteDeviceLink.h"
 
 #include <atomic>
+#include <optional>
 
 /** The instrument as the plug-in framework sees it: owns the synth engine and everything that
     lives as long as one instance (the MIDI queue into the audio thread, the host parameters,
@@ -109,6 +112,43 @@ public:
     /** "ja_JP" for any language whose first two letters are "ja" in any case, else "en_US". */
     static juce::String getLocalisationName (const juce::String& language);
 
+    //==============================================================================
+    // The hardware remote: its MIDI ports, the edit echoes and the program transfers. All on the
+    // message thread, and never while holding the engine's edit guard (they take it themselves).
+
+    /** Chooses the remote by MIDI output identifier, or "None"; the handshake follows. */
+    void setRemoteDevice (const juce::String& outputIdentifier);
+    juce::String getRemoteDevice() const;
+    bool isRemoteConnected() const;
+
+    /** Echoes program parameter i: as NRPN into the MIDI queue and, with a remote, as SysEx. */
+    void sendProgramParameter (int index);
+
+    /** Echoes system setting i the same way. */
+    void sendSystemSetting (int index);
+
+    /** Any message at once to the remote, when one is open (the keyboards' notes). */
+    void sendToRemoteDevice (const juce::MidiMessage& message);
+
+    /** The current program's name to the remote, when one is open. */
+    void sendCurrentProgramName();
+
+    /** Fetches the remote's current program into the current program (mode 0) or all 128
+        programs (mode 1). Progress reaches the callback on the message thread; nothing starts,
+        and nothing is reported, without a remote. */
+    void receivePrograms (int mode, TransferProgressCallback callback);
+
+    /** Writes the current program (mode 0) or all 128 (mode 1) into the remote; as above. */
+    void sendPrograms (int mode, TransferProgressCallback callback);
+
+    /** Stops a running send without another callback. */
+    void cancelSend();
+
+    /** The system's MIDI devices changed (the standalone program's device-list callback). */
+    void midiDevicesChanged();
+
+    RemoteDeviceLink& getRemoteLink() noexcept { return *remoteLink; }
+
 private:
     //==============================================================================
     void parameterValueChanged (int parameterIndex, float newValue) override;
@@ -144,6 +184,21 @@ private:
     std::atomic<bool> sampleRateSupported { true };
 
     std::unique_ptr<bxjuce::BxCloudStorageManager> cloudManager;
+
+    //==============================================================================
+    // Hardware remote.
+    struct ReleaseReceiverMessage;
+    struct ReleaseSenderMessage;
+
+    void createRemoteLink();
+    void destroyRemoteLink();
+
+    // Cleared first thing in the destructor, so that a release message delivered later does
+    // nothing.
+    std::shared_ptr<std::atomic<bool>> remoteAlive = std::make_shared<std::atomic<bool>> (true);
+    std::unique_ptr<OrnRemoteMidiPorts> remotePorts;
+    std::unique_ptr<RemoteDeviceLink> remoteLink;
+    std::optional<juce::MidiDeviceListConnection> deviceListConnection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORNAudioProcessor)
 };
