@@ -1,0 +1,77 @@
+#include "OrnExportFiles.h"
+
+juce::File OrnExportFiles::createTemporaryFolder (const juce::File& root, const juce::String& ending)
+{
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        const auto name = "temp_" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + "." + ending;
+        const auto folder = root.getChildFile (name);
+
+        if (folder.exists())
+            continue;
+
+        return folder.createDirectory().wasOk() && folder.isDirectory() ? folder : juce::File();
+    }
+
+    return {};
+}
+
+juce::String OrnExportFiles::legalFileName (const juce::String& name, const juce::String& fallback)
+{
+    juce::String text;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        text += (c < 32 || c == 127) ? juce::juce_wchar (' ') : c;
+    }
+
+    // createLegalFileName drops the separators and the characters that Windows refuses.
+    text = juce::File::createLegalFileName (text).trimCharactersAtStart (". ").trimCharactersAtEnd (". ");
+    return text.isEmpty() ? fallback : text;
+}
+
+juce::String OrnExportFiles::dateTimeForFileName (juce::Time time)
+{
+    static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+
+    return juce::String (time.getDayOfMonth()) + " " + TRANS (months[juce::jlimit (0, 11, time.getMonth())]) + " "
+           + juce::String (time.getYear()) + " " + juce::String (time.getHours()) + "-"
+           + juce::String (time.getMinutes()).paddedLeft ('0', 2) + "-"
+           + juce::String (time.getSeconds()).paddedLeft ('0', 2);
+}
+
+juce::Result OrnExportFiles::moveOntoTarget (const juce::File& source, const juce::File& target)
+{
+    const auto failure = juce::Result::fail ("the file could not be saved");
+
+    juce::MemoryBlock content;
+    if (target == juce::File() || target.isDirectory() || ! source.loadFileAsData (content))
+        return failure;
+
+    if (source == target)
+        return juce::Result::ok();
+
+    {
+        const juce::TemporaryFile beside (target);
+        {
+            juce::FileOutputStream out (beside.getFile());
+            if (! out.openedOk())
+                return failure;
+
+            const bool written = out.write (content.getData(), content.getSize());
+            out.flush();
+
+            if (! written || out.getStatus().failed())
+                return failure;
+        }
+
+        juce::MemoryBlock copied;
+        if (! beside.getFile().loadFileAsData (copied) || copied != content
+            || ! beside.overwriteTargetFileWithTemporary())
+            return failure;
+    }
+
+    source.deleteFile();
+    return juce::Result::ok();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "OrnFlowContext.h"
+
+#include <memory>
+
+/** IMPORT and EXPORT of the program lists: the current program as a program file (SINGLE), the
+    whole bank as a bank file (ALL). Each flow opens the file chooser, finishes in its completion
+    and reports failures in alerts. Imports change the bank in memory, then save the user bank;
+    exports write into a private temporary folder first and put the finished file in the
+    user's place only once it is complete.
+
+    Message thread only. Callbacks that arrive after this object is gone do nothing. */
+class OrnProgramFileFlows
+{
+public:
+    explicit OrnProgramFileFlows (OrnFlowContext context);
+
+    void importProgram();
+    void importBank();
+    void exportProgram();
+    void exportBank();
+
+    /** The default name of a program export: the program's name made a legal file name. */
+    static juce::String programExportFileName (const juce::String& programName);
+
+    /** "ORK8810 Bank 5 Mar 2025 9-07-03.ork8kbank". */
+    static juce::String bankExportFileName (juce::Time time);
+
+    static constexpr const char* loadProgramFailedTitle = "Failed to load a program";
+    static constexpr const char* loadProgramFailedMessage = "The specified file is unable to load or not a ORK8810 program file.";
+    static constexpr const char* loadBankFailedTitle = "Failed to load all programs";
+    static constexpr const char* loadBankFailedMessage = "The specified file is unable to load or not a ORK8810 all programs file.";
+    static constexpr const char* confirmTitle = "Confirm overwrite";
+    static constexpr const char* confirmBankMessage = "Overwrite all programs (0-127) with the imported bank?";
+    static constexpr const char* folderFailedMessage = "Error happened when creating a directory for a temporary file.";
+    static constexpr const char* prepareFailedMessage = "Could not prepare a file to save, please try again. If the problem persists, please reboot your device.";
+    static constexpr const char* saveProgramFailedMessage = "Could not save a file, please try again. If the problem persists, please reboot your device.";
+    static constexpr const char* saveBankFailedTitle = "Failed to save file";
+    static constexpr const char* saveBankFailedMessage = "Failed to create presets backup.";
+
+private:
+    void readProgramFile (const juce::File& chosen);
+    void readImportedBank (const juce::File& chosen);
+    void applyImportedBank (int result, const std::vector<uint8_t>& programs);
+    void finishExport (const juce::File& temporary, const juce::File& chosen, bool bank);
+    void afterImport();
+
+    template <typename Fn>
+    auto guarded (Fn&& fn)
+    {
+        return [token = std::weak_ptr<char> (alive), fn = std::forward<Fn> (fn)] (auto&&... args)
+        {
+            if (! token.expired())
+                fn (std::forward<decltype (args)> (args)...);
+        };
+    }
+
+    OrnFlowContext context;
+    std::shared_ptr<char> alive = std::make_shared<char>();
+
+    JUCE_DECLARE_NON_COPYABLE (OrnProgramFileFlows)
+};
