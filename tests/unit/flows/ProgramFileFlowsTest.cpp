@@ -2,6 +2,7 @@
 
 #include "FlowTestRig.h"
 #include "OrnBankFile.h"
+#include "OrnProgramMigration.h"
 #include "storage/OrnExportFiles.h"
 #include "storage/OrnProgramFileFlows.h"
 
@@ -410,4 +411,44 @@ TEST (ExportFiles, MovingOntoATargetReplacesItOnlyWithTheCompleteFile)
     // A source that is gone leaves the target as it was.
     EXPECT_TRUE (OrnExportFiles::moveOntoTarget (source, target).failed());
     EXPECT_EQ (target.loadFileAsString(), "new content");
+}
+
+TEST_F (FileFlowFixture, FilesOfOlderVersionsAreMigratedBeforeTheyReachTheBank)
+{
+    // Factory program 3 as an old file stored it; the old layout differs from the current one.
+    ProgramRecord old = *OrnEngine::getFactoryProgram (3);
+    ProgramRecord migrated = old;
+    const uint32_t version = 0x01001400u;   // 1.0.20
+    ASSERT_TRUE (migrateProgramData (migrated.bytes, ProgramRecord::size, ProgramRecord::size, version));
+    ASSERT_FALSE (migrated.parametersEqual (old)) << "the record must show the migration";
+
+    auto program = programFileBytes (old, {});
+    static_cast<uint8_t*> (program.getData())[10] = 0x14;
+    rig.edit ([] (OrnEngine& e) { e.selectProgram (20); });
+    flows.importProgram();
+    rig.chooser.choose (write (rig.scratch.getChildFile ("out/old.ork8kprog"), program));
+    ASSERT_TRUE (rig.alerts.errors.empty());
+    EXPECT_TRUE (rig.engine.getProgramRecord (20).parametersEqual (migrated));
+
+    // A version from the future is taken as it is.
+    static_cast<uint8_t*> (program.getData())[8] = 0x09;
+    flows.importProgram();
+    rig.chooser.choose (write (rig.scratch.getChildFile ("out/new.ork8kprog"), program));
+    ASSERT_TRUE (rig.alerts.errors.empty());
+    EXPECT_TRUE (rig.engine.getProgramRecord (20).parametersEqual (old));
+
+    // A bank of 1.0.20: every program migrated, before the question is asked.
+    std::vector<uint8_t> oldBank ((size_t) OrnEngine::bankSize);
+    for (int p = 0; p < OrnEngine::numPrograms; ++p)
+        std::memcpy (oldBank.data() + p * ProgramRecord::size, OrnEngine::getFactoryProgram (p % OrnEngine::numFactoryPrograms)->bytes,
+                     (size_t) ProgramRecord::size);
+    auto expected = oldBank;
+    ASSERT_TRUE (migrateProgramData (expected.data(), OrnEngine::bankSize, ProgramRecord::size, version));
+
+    juce::MemoryOutputStream bankFile;
+    ASSERT_TRUE (OrnBankFile::write (bankFile, oldBank.data(), version, nullptr));
+    flows.importBank();
+    rig.chooser.choose (write (rig.scratch.getChildFile ("out/old.ork8kbank"), bankFile.getMemoryBlock()));
+    rig.alerts.answer (1);
+    EXPECT_EQ (rig.bank(), expected);
 }
