@@ -334,9 +334,15 @@ struct RemoteRig
     bool connect()
     {
         link->setRemoteDevice (FakeRemote::outputId);
-        loop.settle();
+        waitForIdentityReply();
         loop.advance (500);
         return link->isConnected();
+    }
+
+    /** The remote answers from its own thread; the handshake's wait must not end before. */
+    bool waitForIdentityReply()
+    {
+        return loop.pumpUntil ([this] { return link->getRemoteInputIdentifier() != RemoteDeviceLink::noDevice; });
     }
 
     std::unique_ptr<OrnEngine> engine = std::make_unique<OrnEngine>();

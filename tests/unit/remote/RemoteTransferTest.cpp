@@ -69,6 +69,7 @@ TEST_F (LinkFixture, HandshakeConnectsTheInputThatAnsweredWithTheCurrentToken)
     EXPECT_EQ (bytesOf (rig.remote.sentMessages()[0]), (Bytes { 0xF0, 0x05, 0x10, 0x01, 0x7F, 0x00, 0xF7 }));
     EXPECT_FALSE (rig.link->isConnected()) << "connected only when the wait is over";
 
+    ASSERT_TRUE (rig.waitForIdentityReply());
     rig.loop.advance (499);
     EXPECT_FALSE (rig.link->isConnected());
     rig.loop.advance (1);
@@ -141,7 +142,7 @@ TEST_F (LinkFixture, AReplyOnAnyInputConnectsThatInput)
     rig.remote.answersIdentity = false;
     rig.link->setRemoteDevice (FakeRemote::outputId);
     rig.remote.say ("keyboard-in", RemoteProtocol::identityReply (rig.link->getIdentityToken(), 7));
-    rig.loop.settle();
+    ASSERT_TRUE (rig.waitForIdentityReply());
     rig.loop.advance (500);
 
     EXPECT_TRUE (rig.link->isConnected());
@@ -357,9 +358,11 @@ TEST_F (LinkFixture, ReceivesThatGetNoUsableAnswerEndWithAnErrorText)
         r.remote.answerRequestsBelow = c.answerBelow;
         ASSERT_TRUE (r.connect());
         const auto before = bankBytes (*r.engine);
+        const int kept = c.mode == ProgramReceiver::allPrograms ? juce::jmax (0, juce::jmin (c.answerBelow, c.badProgram < 0 ? 128 : c.badProgram)) : 0;
 
+        // Every program the remote answers arrives before the clock moves on.
         r.link->receivePrograms (c.mode, l.callback());
-        r.loop.settle (50);
+        ASSERT_TRUE (r.loop.pumpUntil ([&] { return (int) l.entries.size() >= 1 + kept || l.doneCount > 0; }));
         if (c.advanceMs > 0)
         {
             r.loop.advance (c.advanceMs - 1);
@@ -374,7 +377,6 @@ TEST_F (LinkFixture, ReceivesThatGetNoUsableAnswerEndWithAnErrorText)
 
         // What came before the failure stays stored; nothing after it changes.
         const auto after = bankBytes (*r.engine);
-        const int kept = c.mode == ProgramReceiver::allPrograms ? juce::jmax (0, juce::jmin (c.answerBelow, c.badProgram < 0 ? 128 : c.badProgram)) : 0;
         for (int p = 0; p < 128; ++p)
         {
             if (p < kept)
@@ -497,9 +499,13 @@ TEST_F (LinkFixture, RefusedOrUnansweredSendsEndWithAnErrorText)
         ASSERT_TRUE (r.connect());
         r.remote.refuseWith = c.refuseWith;
         r.remote.dropAcknowledgement = c.dropAcknowledgement;
+        r.remote.clearSent();
 
+        // The send reaches the message whose acknowledgement never comes before the clock moves.
         r.link->sendPrograms (ProgramSender::currentProgramOnly, l.callback());
-        r.loop.settle (50);
+        if (c.dropAcknowledgement > 0)
+            ASSERT_TRUE (r.loop.pumpUntil ([&] { return (int) r.remote.sentMessages().size() >= c.dropAcknowledgement; }));
+        r.loop.settle (20);
         if (c.dropAcknowledgement > 0)
         {
             r.loop.advance (2900);
@@ -523,8 +529,10 @@ TEST_F (LinkFixture, ACancelledSendSaysNothingMore)
 {
     ASSERT_TRUE (rig.connect());
     rig.remote.dropAcknowledgement = 40;
+    rig.remote.clearSent();
     rig.link->sendPrograms (ProgramSender::currentProgramOnly, log.callback());
-    rig.loop.settle (50);
+    ASSERT_TRUE (rig.loop.pumpUntil ([this] { return rig.remote.sentMessages().size() >= 40u; }));
+    rig.loop.settle (20);
     const auto reported = log.entries.size();
     EXPECT_GT (reported, 0u);
 
