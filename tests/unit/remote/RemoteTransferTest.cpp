@@ -552,7 +552,8 @@ TEST_F (LinkFixture, ShortCorruptAndStraySysExChangeNothing)
     const auto before = bankBytes (engine());
     const auto editBefore = editBufferValues (engine());
 
-    const auto valid = bytesOf (RemoteProtocol::programDump ("SPONT", std::vector<int> (124, 1)));
+    const auto validMessage = RemoteProtocol::programDump ("SPONT", std::vector<int> (124, 1));
+    const std::vector<uint8_t> valid (validMessage.getRawData(), validMessage.getRawData() + validMessage.getRawDataSize());
     std::vector<std::vector<uint8_t>> junk {
         { 0xF0 },
         { 0xF0, 0xF7 },
