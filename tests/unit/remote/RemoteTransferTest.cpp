@@ -625,3 +625,35 @@ TEST_F (LinkFixture, ASpontaneousDumpFromTheRemoteIsStoredIntoTheCurrentProgram)
     EXPECT_EQ (slotValues (engine(), 4), expected) << "parameters 0-59 change, the rest stay";
     EXPECT_EQ (engine().getRawProgramName (4), "SIXTY");
 }
+
+TEST_F (LinkFixture, AReceiveStartedFromTheLastOneFinishingRunsToItsEnd)
+{
+    rig.remote.currentProgram = 2;
+    rig.remote.setProgram (2, remoteProgram (engine(), 2, "FIRST"));
+    ASSERT_TRUE (rig.connect());
+
+    // The release of the first receive is still on its way when the second starts.
+    ProgressLog second;
+    rig.link->receivePrograms (ProgramReceiver::currentProgramOnly, [&] (double p, bool done, const juce::String& text)
+    {
+        log.callback() (p, done, text);
+        if (done)
+        {
+            {
+                const std::lock_guard<std::mutex> g (rig.remote.m);
+                rig.remote.answerRequestsBelow = -1000;   // the second one waits for its answer
+            }
+            rig.link->receivePrograms (ProgramReceiver::currentProgramOnly, second.callback());
+        }
+    });
+
+    ASSERT_TRUE (waitDone());
+    rig.loop.settle();
+    EXPECT_TRUE (rig.link->isReceiving()) << "the second receive survives the first one's release";
+
+    rig.loop.advance (3000);
+    ASSERT_EQ (second.doneCount, 1) << "and still reports how it ended";
+    EXPECT_EQ (second.entries.back().text, ProgramReceiver::timedOutText);
+    rig.loop.settle();
+    EXPECT_FALSE (rig.link->isReceiving());
+}
