@@ -322,3 +322,57 @@ TEST_F (StateTest, ProgramsOfAnOlderLayoutAreMigratedOnRestore)
         EXPECT_EQ (engine.getParameter (i), juce::jlimit (engine.getParameterMin (i), engine.getParameterMax (i), migrated)) << i;
     }
 }
+
+TEST_F (StateTest, StatesOfOtherVersionsRestoreWhatTheirVersionCarries)
+{
+    ORNAudioProcessor source;
+    makeUsed (source);
+    const auto good = stateOf (source);
+
+    const auto withVersion = [&good] (size_t offset, std::initializer_list<uint8_t> version)
+    {
+        auto s = good;
+        std::copy (version.begin(), version.end(), s.begin() + (std::ptrdiff_t) offset);
+        return s;
+    };
+
+    struct Case { const char* what; Bytes state; bool migrated; bool trailingBlocks; float breathCurve; };
+    const Case cases[] = {
+        { "program chunk of a later version", withVersion (4, { 0xFF, 0xFF, 0xFF, 0xFF }), false, true, 40.0f },
+        { "program chunk of version 0", withVersion (4, { 0, 0, 0, 0 }), true, true, 40.0f },
+        { "settings of a later version", withVersion (149, { 0x02, 0x00, 0x00, 0x00 }), false, true, 40.0f },
+        { "settings of version 0", withVersion (149, { 0, 0, 0, 0 }), false, false, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ORNAudioProcessor p;
+        restore (p, c.state);
+
+        EXPECT_EQ (p.getCurrentProgram(), 7);
+        auto expected = editBufferOf (source);
+        if (c.migrated)
+            migrateProgramData (expected.data(), ProgramRecord::size, ProgramRecord::size, 0);
+
+        for (int i = 0; i < ProgramRecord::numParameters; ++i)
+        {
+            const auto& engine = p.getEngine();
+            const int want = juce::jlimit (engine.getParameterMin (i), engine.getParameterMax (i), (int) (int8_t) expected[(size_t) i]);
+            EXPECT_EQ (engine.getParameter (i), want) << i;
+        }
+
+        EXPECT_EQ (p.getEngine().getSystemSetting (OrnEngine::transpose), -5.0f);
+        EXPECT_EQ (p.getEngine().getSystemSetting (OrnEngine::breathCurve), c.breathCurve);
+        EXPECT_EQ (p.getLcdContrast(), c.trailingBlocks ? 80 : 50);
+        EXPECT_EQ (p.isEditViewSelected(), ! c.trailingBlocks);
+
+        for (int i = 0; i < ProgramRecord::numParameters; ++i)
+        {
+            EXPECT_GE (p.getEngine().getParameter (i), p.getEngine().getParameterMin (i)) << i;
+            EXPECT_LE (p.getEngine().getParameter (i), p.getEngine().getParameterMax (i)) << i;
+        }
+
+        EXPECT_TRUE (playsFinite (p));
+    }
+}
