@@ -479,13 +479,26 @@ public:
         auto& owner = static_cast<ORNAudioProcessor&> (e->processor);
         int width = owner.editorWidth, height = owner.editorHeight;
 
-        if (width <= 0 || height <= 0)
+        // The size comes from project data: one the screen cannot show (a damaged or foreign
+        // state) gives way to the default, as when an editor opens.
+        if (! fitsTheMainDisplay (width, height))
             layout->computeDefaultSize (width, height);
 
         e->setBounds (e->getX(), e->getY(), width, height);
     }
 
 private:
+    static bool fitsTheMainDisplay (int width, int height)
+    {
+        if (width <= 0 || height <= 0)
+            return false;
+
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            return width <= display->totalArea.getWidth() && height <= display->totalArea.getHeight();
+
+        return true;
+    }
+
     juce::Component::SafePointer<juce::AudioProcessorEditor> editor;
 };
 

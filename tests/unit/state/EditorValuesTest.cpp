@@ -116,6 +116,25 @@ TEST_F (StateTest, ARestoreResizesADesktopEditorOnTheMessageThread)
     }
 }
 
+TEST_F (StateTest, ASizeTheScreenCannotShowGivesWayToTheDefault)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+    if (display == nullptr)
+        GTEST_SKIP() << "no display to compare with";
+
+    const int wide = display->totalArea.getWidth() + 1;
+    ProcessorWithEditor p;
+    auto editor = openEditor (p, OrnEditorLayout::Screen::editView);
+    restore (p, withEditorBytes (stateOf (p), { (uint8_t) (wide >> 8), (uint8_t) wide, 0x02, 0x8A, 0x00 }));
+    deliverPendingMessages();
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (30, 40, 1024, 768));
+
+    restore (p, withEditorBytes (stateOf (p), { 0x7F, 0xFF, 0x7F, 0xFF, 0x00 }));
+    deliverPendingMessages();
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (30, 40, 1024, 768));
+}
+
 TEST_F (StateTest, AResizeForAnEditorThatWentDoesNothing)
 {
     ProcessorWithEditor p;
