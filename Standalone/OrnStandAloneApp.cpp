@@ -46,15 +46,6 @@ StandaloneFilterWindow* OrnStandAloneApp::createWindow()
 
 void OrnStandAloneApp::initialise (const String&)
 {
-    // Without a screen there is nothing to show the instrument on.
-    if (Desktop::getInstance().getDisplays().displays.isEmpty())
-    {
-        Logger::writeToLog ("ORK8810: no display found; the program ends");
-        setApplicationReturnValue (1);
-        quit();
-        return;
-    }
-
     mainWindow.reset (createWindow());
     mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
     mainWindow->setVisible (true);
