@@ -16,5 +16,6 @@ ork_private_instance_lock() {
 
 ork_bind_private_var_tmp() {
     [ "${ORK_PRIVATE_VAR_TMP:-}" = 1 ] || return 0
-    mkdir -p "$1" && mount --bind "$1" /var/tmp
+    mkdir -p "$1"
+    mount --bind "$1" /var/tmp 2>/dev/null || echo "note: /var/tmp stays shared (no bind mount allowed)"
 }
