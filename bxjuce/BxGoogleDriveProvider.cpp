@@ -81,11 +81,6 @@ BxGoogleDriveProvider::BxGoogleDriveProvider (Settings s) : settings (std::move 
     loadTokens();
 }
 
-BxGoogleDriveProvider::~BxGoogleDriveProvider()
-{
-    uploads->close();
-}
-
 std::weak_ptr<BxGoogleDriveProvider> BxGoogleDriveProvider::weakSelf()
 {
     return std::static_pointer_cast<BxGoogleDriveProvider> (weak_from_this().lock());
@@ -944,97 +939,6 @@ void BxGoogleDriveProvider::deleteFile (const juce::String& fileId, ResultCallba
         });
 }
 
-//==============================================================================
-void BxGoogleDriveProvider::setLocalCache (std::shared_ptr<BxCloudStorageProvider> cache)
-{
-    const juce::ScopedLock sl (cacheLock);
-    localCache = std::move (cache);
-}
-
-bool BxGoogleDriveProvider::hasLocalCache() const
-{
-    return getCache() != nullptr;
-}
-
-std::shared_ptr<BxCloudStorageProvider> BxGoogleDriveProvider::getCache() const
-{
-    const juce::ScopedLock sl (cacheLock);
-    return localCache;
-}
-
-void BxGoogleDriveProvider::saveFile (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback)
-{
-    auto cache = hasLocalCache() ? getCache() : nullptr;
-
-    // An empty save would delete the cached copy while the cloud copy stays and comes back.
-    if (data.isEmpty())
-    {
-        const juce::String refusal ("Cannot save an empty file.");
-
-        if (cache != nullptr)
-        {
-            if (callback) callback (false, refusal);
-        }
-        else
-        {
-            postIfAlive (weakSelf(), [callback, refusal] (BxGoogleDriveProvider&) { if (callback) callback (false, refusal); });
-        }
-        return;
-    }
-
-    if (cache == nullptr)
-        return uploadByPath (path, data, std::move (callback));
-
-    cache->saveFile (path, data, [this, path, &callback] (bool ok, juce::String text)
-    {
-        if (ok)
-            queueUpload (path);
-
-        if (callback)
-            callback (ok, text);
-    });
-}
-
-void BxGoogleDriveProvider::queueUpload (const juce::String& path)
-{
-    juce::StringArray parts;
-    BxCloudPath::split (path, parts);
-
-    if (auto self = weak_from_this().lock())
-        uploads->add (parts.joinIntoString ("/"), std::shared_ptr<BxUploadQueue::Client> (self, static_cast<BxUploadQueue::Client*> (this)));
-}
-
-void BxGoogleDriveProvider::retryFailedUploads()
-{
-    if (auto self = weak_from_this().lock())
-        uploads->retryFailed (std::shared_ptr<BxUploadQueue::Client> (self, static_cast<BxUploadQueue::Client*> (this)));
-}
-
-bool BxGoogleDriveProvider::readCachedCopy (const juce::String& path, juce::MemoryBlock& data)
-{
-    bool ok = false;
-
-    if (auto cache = getCache())
-        cache->loadFile (path, [&] (bool loaded, juce::MemoryBlock bytes, juce::String)
-        {
-            ok = loaded;
-            data = std::move (bytes);
-        });
-
-    return ok;
-}
-
-void BxGoogleDriveProvider::startUpload (const juce::String& path, const juce::MemoryBlock& data,
-                                         std::function<void (bool, juce::String)> done)
-{
-    uploadByPath (path, data, std::move (done));
-}
-
-void BxGoogleDriveProvider::reportSync (SyncStatus status, const juce::String& text)
-{
-    if (syncStatusCallback)
-        syncStatusCallback (status, text);
-}
 
 void BxGoogleDriveProvider::loadFile (const juce::String& path, DataCallback callback)
 {

@@ -34,11 +34,6 @@ BxOneDriveProvider::BxOneDriveProvider (Settings s) : settings (std::move (s))
     loadTokens();
 }
 
-BxOneDriveProvider::~BxOneDriveProvider()
-{
-    uploads->close();
-}
-
 std::weak_ptr<BxOneDriveProvider> BxOneDriveProvider::weakSelf()
 {
     return std::static_pointer_cast<BxOneDriveProvider> (weak_from_this().lock());
@@ -551,96 +546,5 @@ bool BxOneDriveProvider::uploadFile (const juce::String& path, const juce::Memor
     return BxCloudHttp::perform (request).succeeded();
 }
 
-//==============================================================================
-void BxOneDriveProvider::setLocalCache (std::shared_ptr<BxCloudStorageProvider> cache)
-{
-    const juce::ScopedLock sl (cacheLock);
-    localCache = std::move (cache);
-}
-
-bool BxOneDriveProvider::hasLocalCache() const
-{
-    return getCache() != nullptr;
-}
-
-std::shared_ptr<BxCloudStorageProvider> BxOneDriveProvider::getCache() const
-{
-    const juce::ScopedLock sl (cacheLock);
-    return localCache;
-}
-
-void BxOneDriveProvider::saveFile (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback)
-{
-    auto cache = getCache();
-
-    // An empty save would delete the cached copy while the cloud copy stays and comes back.
-    if (data.isEmpty())
-    {
-        const juce::String refusal ("Cannot save an empty file.");
-
-        if (cache != nullptr)
-        {
-            if (callback) callback (false, refusal);
-        }
-        else
-        {
-            postIfAlive (weakSelf(), [callback, refusal] (BxOneDriveProvider&) { if (callback) callback (false, refusal); });
-        }
-        return;
-    }
-
-    if (cache == nullptr)
-        return uploadByPath (path, data, std::move (callback));
-
-    cache->saveFile (path, data, [this, path, &callback] (bool ok, juce::String text)
-    {
-        if (ok)
-            queueUpload (path);
-
-        if (callback)
-            callback (ok, text);
-    });
-}
-
-void BxOneDriveProvider::queueUpload (const juce::String& path)
-{
-    juce::StringArray parts;
-    BxCloudPath::split (path, parts);
-
-    if (auto self = weak_from_this().lock())
-        uploads->add (parts.joinIntoString ("/"), std::shared_ptr<BxUploadQueue::Client> (self, static_cast<BxUploadQueue::Client*> (this)));
-}
-
-void BxOneDriveProvider::retryFailedUploads()
-{
-    if (auto self = weak_from_this().lock())
-        uploads->retryFailed (std::shared_ptr<BxUploadQueue::Client> (self, static_cast<BxUploadQueue::Client*> (this)));
-}
-
-bool BxOneDriveProvider::readCachedCopy (const juce::String& path, juce::MemoryBlock& data)
-{
-    bool ok = false;
-
-    if (auto cache = getCache())
-        cache->loadFile (path, [&] (bool loaded, juce::MemoryBlock bytes, juce::String)
-        {
-            ok = loaded;
-            data = std::move (bytes);
-        });
-
-    return ok;
-}
-
-void BxOneDriveProvider::startUpload (const juce::String& path, const juce::MemoryBlock& data,
-                                      std::function<void (bool, juce::String)> done)
-{
-    uploadByPath (path, data, std::move (done));
-}
-
-void BxOneDriveProvider::reportSync (SyncStatus status, const juce::String& text)
-{
-    if (syncStatusCallback)
-        syncStatusCallback (status, text);
-}
 
 } // namespace bxjuce
