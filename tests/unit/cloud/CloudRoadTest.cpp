@@ -47,7 +47,7 @@ TEST (CloudRoad, DeviceSignInThenCachedSaveIsSynced)
     };
     manager.setProvider (BxCloudProviderType::GoogleDrive, drive);
     manager.selectProvider (BxCloudProviderType::GoogleDrive);
-    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return manager.getStatus().deviceFlowPending; }, 20000));
+    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return manager.getStatus().deviceFlowPending; }));
     EXPECT_EQ (manager.getStatus().statusText, "Google Drive (Authenticating...)");
 
     BxCloudAuthComponent::Settings panelSettings;
@@ -64,7 +64,7 @@ TEST (CloudRoad, DeviceSignInThenCachedSaveIsSynced)
         manager.deviceSignInFinished (ok);
     };
     panel.startAuthentication();
-    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return manager.getStatus().isReady; }, 20000));
+    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return manager.getStatus().isReady; }));
     EXPECT_EQ (manager.getStatus().statusText, "Google Drive (Authenticated)");
     EXPECT_TRUE (drive->getTokenFile().existsAsFile());
 
@@ -74,8 +74,7 @@ TEST (CloudRoad, DeviceSignInThenCachedSaveIsSynced)
     // The worker reports Idle only after the upload's result, so the last text has no suffix.
     ASSERT_TRUE (cloudtest::pumpUntil ([&] { return ! drive->isUploading()
                                                     && texts.contains ("Google Drive (Authenticated) - Synced")
-                                                    && manager.getStatus().statusText == "Google Drive (Authenticated)"; },
-                                       20000))
+                                                    && manager.getStatus().statusText == "Google Drive (Authenticated)"; }))
         << texts.joinIntoString (" | ");
     EXPECT_EQ (texts, juce::StringArray ({ "Google Drive (Authenticated) - Syncing...",
                                            "Google Drive (Authenticated) - Synced",

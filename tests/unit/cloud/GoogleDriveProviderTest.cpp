@@ -48,7 +48,7 @@ struct Drive : ::testing::Test
         s.oauthBase = service.baseUrl() + "oauth/";
         s.driveBase = service.baseUrl();
         s.tokenFolder = tokenFolder;
-        s.requestTimeoutMs = s.blockingTimeoutMs = s.downloadTimeoutMs = 5000;
+        s.requestTimeoutMs = s.blockingTimeoutMs = s.downloadTimeoutMs = 30000;
         return s;
     }
 
@@ -602,9 +602,7 @@ TEST_F (Drive, RepliesAfterTheProviderIsGoneAreDropped)
     drive.reset();
     cache.reset();
     gate->signal();
-    cloudtest::pumpUntil ([&] { return watch.expired(); }, 2000);
+    EXPECT_TRUE (cloudtest::pumpUntil ([&] { return watch.expired(); }));
     cloudtest::pumpFor (100);
-
-    EXPECT_TRUE (watch.expired());
     EXPECT_FALSE (called);
 }

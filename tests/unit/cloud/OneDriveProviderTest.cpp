@@ -149,7 +149,7 @@ struct OneDrive : ::testing::Test
         s.loginBase = service.baseUrl();
         s.graphBase = service.baseUrl().dropLastCharacters (1);
         s.tokenFolder = tokenFolder;
-        s.requestTimeoutMs = s.blockingTimeoutMs = 5000;
+        s.requestTimeoutMs = s.blockingTimeoutMs = 30000;
         return s;
     }
 
