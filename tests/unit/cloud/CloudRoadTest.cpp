@@ -18,7 +18,7 @@ TEST (CloudRoad, DeviceSignInThenCachedSaveIsSynced)
     cloudtest::FakeDrive model (service);
     cloudtest::ScratchFolder scratch;
 
-    model.override = [] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+    model.setOverride ([] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
     {
         if (r.path == "/oauth/device/code")
             return FakeHttpService::json (200, R"({"device_code":"dc","user_code":"WXYZ-1234","verification_url":"https://www.google.com/device","interval":1})");
@@ -27,7 +27,7 @@ TEST (CloudRoad, DeviceSignInThenCachedSaveIsSynced)
             return FakeHttpService::json (200, R"({"access_token":"at-1","refresh_token":"rt-1","expires_in":3599})");
 
         return {};
-    };
+    });
 
     BxGoogleDriveProvider::Settings settings;
     settings.clientId = "cid";
