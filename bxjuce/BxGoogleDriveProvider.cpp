@@ -86,14 +86,9 @@ std::weak_ptr<BxGoogleDriveProvider> BxGoogleDriveProvider::weakSelf()
     return std::static_pointer_cast<BxGoogleDriveProvider> (weak_from_this().lock());
 }
 
-juce::File BxGoogleDriveProvider::getDefaultTokenFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("BELMORAX/RodudUve");
-}
-
 juce::File BxGoogleDriveProvider::getTokenFile() const
 {
-    const auto folder = settings.tokenFolder != juce::File() ? settings.tokenFolder : getDefaultTokenFolder();
+    const auto folder = settings.tokenFolder != juce::File() ? settings.tokenFolder : BxCloudTokenStore::getDefaultFolder();
     return folder.getChildFile ("google_drive_tokens.json");
 }
 
@@ -104,27 +99,16 @@ int BxGoogleDriveProvider::getProviderType() const          { return BxCloudProv
 //==============================================================================
 void BxGoogleDriveProvider::saveTokens()
 {
-    saveTokensIf (tokens.getGeneration());
-}
-
-void BxGoogleDriveProvider::saveTokensIf (juce::uint64 generation)
-{
-    const juce::ScopedLock sl (tokenFileLock);
-    juce::uint64 current = 0;
-    const auto t = tokens.get (current);
-
-    if (current == generation)
-        BxCloudTokenStore::writeFile (getTokenFile(), t);
+    tokens.saveIf (tokens.getGeneration(), getTokenFile());
 }
 
 bool BxGoogleDriveProvider::loadTokens()
 {
     BxCloudTokenStore::Tokens t;
 
-    if (! BxCloudTokenStore::readFile (getTokenFile(), t))
+    if (! tokens.load (getTokenFile(), t))
         return false;
 
-    tokens.set (t);
     authStatus = t.isAccessTokenValid() ? BxCloudAuthStatus::Authenticated : BxCloudAuthStatus::NotAuthenticated;
     return true;
 }
@@ -148,8 +132,7 @@ void BxGoogleDriveProvider::signOut()
     tokens.clear();
     authStatus = BxCloudAuthStatus::NotAuthenticated;
 
-    const juce::ScopedLock sl (tokenFileLock);
-    getTokenFile().deleteFile();
+    tokens.deleteFile (getTokenFile());
 }
 
 void BxGoogleDriveProvider::authenticate (ResultCallback callback)
@@ -289,7 +272,7 @@ void BxGoogleDriveProvider::applyTokenReply (const juce::String& replyText, juce
             return answer (false, "Signed out while refreshing.");
 
         authStatus = BxCloudAuthStatus::Authenticated;
-        saveTokensIf (generation);
+        tokens.saveIf (generation, getTokenFile());
         return answer (true, {});
     }
 

@@ -60,8 +60,6 @@ public:
     //==============================================================================
     juce::File getTokenFile() const;
     void saveTokens();
-    /** Writes the token file only while the tokens still belong to the given generation. */
-    void saveTokensIf (juce::uint64 generation);
     /** Reads the token file back; returns whether it held tokens. */
     bool loadTokens();
     /** Takes the tokens of a device sign-in: state 2, saved to the token file. */
@@ -105,7 +103,6 @@ public:
     static juce::String quoteForQuery (const juce::String& value);
     static FileInfo fileInfoFromJson (const juce::var& item);
 
-    static juce::File getDefaultTokenFolder();
 
 private:
     std::weak_ptr<BxGoogleDriveProvider> weakSelf();
@@ -119,7 +116,6 @@ private:
     Settings settings;
     std::atomic<int> authStatus { BxCloudAuthStatus::NotAuthenticated };
     BxCloudTokenStore tokens;
-    juce::CriticalSection tokenFileLock;
 
     JUCE_DECLARE_NON_COPYABLE (BxGoogleDriveProvider)
 };

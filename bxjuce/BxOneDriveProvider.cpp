@@ -43,14 +43,9 @@ int BxOneDriveProvider::getAuthStatus() const            { return authStatus.loa
 juce::String BxOneDriveProvider::getProviderName() const { return "OneDrive"; }
 int BxOneDriveProvider::getProviderType() const          { return BxCloudProviderType::OneDrive; }
 
-juce::File BxOneDriveProvider::getDefaultTokenFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("BELMORAX/RodudUve");
-}
-
 juce::File BxOneDriveProvider::getTokenFile() const
 {
-    const auto folder = settings.tokenFolder != juce::File() ? settings.tokenFolder : getDefaultTokenFolder();
+    const auto folder = settings.tokenFolder != juce::File() ? settings.tokenFolder : BxCloudTokenStore::getDefaultFolder();
     return folder.getChildFile ("onedrive_tokens.json");
 }
 
@@ -62,27 +57,16 @@ bool BxOneDriveProvider::isTokenValid() const
 //==============================================================================
 void BxOneDriveProvider::saveTokens()
 {
-    saveTokensIf (tokens.getGeneration());
-}
-
-void BxOneDriveProvider::saveTokensIf (juce::uint64 generation)
-{
-    const juce::ScopedLock sl (tokenFileLock);
-    juce::uint64 current = 0;
-    const auto t = tokens.get (current);
-
-    if (current == generation)
-        BxCloudTokenStore::writeFile (getTokenFile(), t);
+    tokens.saveIf (tokens.getGeneration(), getTokenFile());
 }
 
 bool BxOneDriveProvider::loadTokens()
 {
     BxCloudTokenStore::Tokens t;
 
-    if (! BxCloudTokenStore::readFile (getTokenFile(), t))
+    if (! tokens.load (getTokenFile(), t))
         return false;
 
-    tokens.set (t);
     authStatus = t.isAccessTokenValid() ? BxCloudAuthStatus::Authenticated : BxCloudAuthStatus::NotAuthenticated;
     return true;
 }
@@ -118,7 +102,7 @@ void BxOneDriveProvider::storeTokensIf (juce::uint64 generation, const juce::Str
     if (applied)
     {
         authStatus = BxCloudAuthStatus::Authenticated;
-        saveTokensIf (generation);
+        tokens.saveIf (generation, getTokenFile());
     }
 }
 
@@ -127,8 +111,7 @@ void BxOneDriveProvider::signOut()
     tokens.clear();
     authStatus = BxCloudAuthStatus::NotAuthenticated;
 
-    const juce::ScopedLock sl (tokenFileLock);
-    getTokenFile().deleteFile();
+    tokens.deleteFile (getTokenFile());
 }
 
 void BxOneDriveProvider::authenticate (ResultCallback callback)

@@ -77,7 +77,6 @@ public:
     void getFileInfoByPath (const juce::String& path, std::function<void (bool, const FileInfo&)> callback);
     void uploadByPath (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback) override;
 
-    static juce::File getDefaultTokenFolder();
 
     /** How long a token from the service is taken to live. */
     static constexpr juce::int64 tokenLifetimeMs = 3500000;
@@ -87,14 +86,12 @@ private:
     void send (juce::String url, juce::String method, juce::StringPairArray headers, juce::MemoryBlock body,
                RequestCallback callback, bool mayRefresh);
     void storeTokensIf (juce::uint64 generation, const juce::String& access, const juce::String& refresh, bool& applied);
-    void saveTokensIf (juce::uint64 generation);
     void startDownload (const juce::String& path, const juce::String& address, bool writeCache,
                         std::shared_ptr<std::atomic<bool>> delivered, DataCallback callback);
 
     Settings settings;
     std::atomic<int> authStatus { BxCloudAuthStatus::NotAuthenticated };
     BxCloudTokenStore tokens;
-    juce::CriticalSection tokenFileLock;
 
     JUCE_DECLARE_NON_COPYABLE (BxOneDriveProvider)
 };
