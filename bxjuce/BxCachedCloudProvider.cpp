@@ -1,5 +1,6 @@
 #include "BxCachedCloudProvider.h"
 #include "BxCloudPath.h"
+#include "BxLocalStorageProvider.h"
 #include <juce_events/juce_events.h>
 
 namespace bxjuce
@@ -79,6 +80,36 @@ void BxCachedCloudProvider::retryFailedUploads()
 {
     if (auto self = weak_from_this().lock())
         uploads->retryFailed (std::shared_ptr<BxUploadQueue::Client> (self, static_cast<BxUploadQueue::Client*> (this)));
+}
+
+std::shared_ptr<std::atomic<bool>> BxCachedCloudProvider::deliverCachedCopy (const juce::String& path, const DataCallback& callback)
+{
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+
+    if (auto cache = getCache())
+        cache->loadFile (path, [&] (bool ok, juce::MemoryBlock data, juce::String)
+        {
+            if (ok)
+            {
+                *delivered = true;
+                if (callback) callback (true, data, {});
+            }
+        });
+
+    return delivered;
+}
+
+bool BxCachedCloudProvider::cachedCopyIsCurrent (BxCloudStorageProvider& cache, const juce::String& path, juce::Time cloudModified)
+{
+    if (auto* local = dynamic_cast<BxLocalStorageProvider*> (&cache))
+    {
+        const auto cached = local->getFileForPath (path);
+
+        return cached.existsAsFile()
+            && cached.getLastModificationTime().toMilliseconds() >= cloudModified.toMilliseconds();
+    }
+
+    return false;
 }
 
 bool BxCachedCloudProvider::readCachedCopy (const juce::String& path, juce::MemoryBlock& data)

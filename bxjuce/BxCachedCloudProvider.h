@@ -2,6 +2,7 @@
 
 #include "BxCloudStorageProvider.h"
 #include "BxUploadQueue.h"
+#include <atomic>
 
 namespace bxjuce
 {
@@ -33,6 +34,14 @@ protected:
     BxCachedCloudProvider() = default;
 
     std::shared_ptr<BxCloudStorageProvider> getCache() const;
+
+    /** First step of a load through the cache: the caller gets the cached copy at once when there
+        is one. The flag returned says whether it got it; later steps report failures only while
+        it is false. */
+    std::shared_ptr<std::atomic<bool>> deliverCachedCopy (const juce::String& path, const DataCallback& callback);
+
+    /** Whether the cache holds a copy of the path at least as new as the cloud's. */
+    static bool cachedCopyIsCurrent (BxCloudStorageProvider& cache, const juce::String& path, juce::Time cloudModified);
 
 private:
     void queueUpload (const juce::String& path);

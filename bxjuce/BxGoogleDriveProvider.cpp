@@ -1,7 +1,6 @@
 #include "BxGoogleDriveProvider.h"
 #include "BxCloudHttp.h"
 #include "BxCloudPath.h"
-#include "BxLocalStorageProvider.h"
 
 namespace bxjuce
 {
@@ -945,17 +944,7 @@ void BxGoogleDriveProvider::loadFile (const juce::String& path, DataCallback cal
 
 void BxGoogleDriveProvider::loadThroughCache (const juce::String& path, DataCallback callback)
 {
-    auto delivered = std::make_shared<std::atomic<bool>> (false);
-
-    if (auto cache = getCache())
-        cache->loadFile (path, [&] (bool ok, juce::MemoryBlock data, juce::String)
-        {
-            if (ok)
-            {
-                *delivered = true;
-                if (callback) callback (true, data, {});
-            }
-        });
+    auto delivered = deliverCachedCopy (path, callback);
 
     auto weak = weakSelf();
 
@@ -978,14 +967,8 @@ void BxGoogleDriveProvider::loadThroughCache (const juce::String& path, DataCall
         if (cache == nullptr)
             return;
 
-        if (auto* local = dynamic_cast<BxLocalStorageProvider*> (cache.get()))
-        {
-            const auto cached = local->getFileForPath (path);
-
-            if (cached.existsAsFile()
-                && cached.getLastModificationTime().toMilliseconds() >= info.modifiedTime.toMilliseconds())
-                return;
-        }
+        if (cachedCopyIsCurrent (*cache, path, info.modifiedTime))
+            return;
 
         juce::StringArray parts;
         BxCloudPath::split (path, parts);

@@ -1,7 +1,6 @@
 #include "BxOneDriveProvider.h"
 #include "BxCloudHttp.h"
 #include "BxCloudPath.h"
-#include "BxLocalStorageProvider.h"
 
 namespace bxjuce
 {
@@ -437,17 +436,7 @@ void BxOneDriveProvider::loadFile (const juce::String& path, DataCallback callba
         return;
     }
 
-    auto delivered = std::make_shared<std::atomic<bool>> (false);
-
-    if (auto cache = getCache())
-        cache->loadFile (path, [&] (bool ok, juce::MemoryBlock data, juce::String)
-        {
-            if (ok)
-            {
-                *delivered = true;
-                if (callback) callback (true, data, {});
-            }
-        });
+    auto delivered = deliverCachedCopy (path, callback);
 
     getFileInfoByPath (path, [weak, path, callback, delivered] (bool ok, const FileInfo& info)
     {
@@ -468,14 +457,8 @@ void BxOneDriveProvider::loadFile (const juce::String& path, DataCallback callba
         if (cache == nullptr)
             return;
 
-        if (auto* local = dynamic_cast<BxLocalStorageProvider*> (cache.get()))
-        {
-            const auto cached = local->getFileForPath (path);
-
-            if (cached.existsAsFile()
-                && cached.getLastModificationTime().toMilliseconds() >= info.modifiedTime.toMilliseconds())
-                return;
-        }
+        if (cachedCopyIsCurrent (*cache, path, info.modifiedTime))
+            return;
 
         self->startDownload (path, info.id, true, delivered, callback);
     });
