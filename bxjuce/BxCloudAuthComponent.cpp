@@ -10,6 +10,7 @@ BxCloudAuthComponent::BxCloudAuthComponent() : BxCloudAuthComponent (Settings())
 BxCloudAuthComponent::BxCloudAuthComponent (Settings s) : settings (std::move (s))
 {
     openUrl = [] (const juce::String& address) { return openInBrowser (address); };
+    copyText = [] (const juce::String& text) { juce::SystemClipboard::copyTextToClipboard (text); };
 
     titleLabel = std::make_unique<juce::Label> ("title", juce::translate ("Authentication required"));
     titleLabel->setJustificationType (juce::Justification::centred);
@@ -398,7 +399,8 @@ void BxCloudAuthComponent::openVerificationUrl()
 
 void BxCloudAuthComponent::copyToClipboard (const juce::String& text)
 {
-    juce::SystemClipboard::copyTextToClipboard (text);
+    if (copyText)
+        copyText (text);
 
     juce::TextButton* button = nullptr;
 

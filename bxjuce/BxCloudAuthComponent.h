@@ -51,6 +51,9 @@ public:
     /** Opens the verification address; by default in the system browser, never through a shell. */
     std::function<bool (const juce::String&)> openUrl;
 
+    /** Puts a text where the user can paste it; by default on the system clipboard. */
+    std::function<void (const juce::String&)> copyText;
+
     int service = google;
     juce::String googleClientId, googleClientSecret;
     juce::String microsoftClientId, microsoftClientSecret;

@@ -75,6 +75,36 @@ bool BxCloudTokenStore::fromJson (const juce::String& text, Tokens& t)
     return t.accessToken.isNotEmpty() || t.refreshToken.isNotEmpty();
 }
 
+void BxCloudTokenStore::saveIf (juce::uint64 expected, const juce::File& file)
+{
+    const juce::ScopedLock sl (fileLock);
+    juce::uint64 current = 0;
+    const auto t = get (current);
+
+    if (current == expected)
+        writeFile (file, t);
+}
+
+bool BxCloudTokenStore::load (const juce::File& file, Tokens& loaded)
+{
+    if (! readFile (file, loaded))
+        return false;
+
+    set (loaded);
+    return true;
+}
+
+void BxCloudTokenStore::deleteFile (const juce::File& file)
+{
+    const juce::ScopedLock sl (fileLock);
+    file.deleteFile();
+}
+
+juce::File BxCloudTokenStore::getDefaultFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("BELMORAX/RodudUve");
+}
+
 bool BxCloudTokenStore::readFile (const juce::File& file, Tokens& t)
 {
     return file.existsAsFile() && fromJson (file.loadFileAsString(), t);

@@ -50,8 +50,19 @@ public:
     static bool writeFile (const juce::File& file, const Tokens& tokens);
     static bool readFile (const juce::File& file, Tokens& tokens);
 
+    /** Writes the tokens to the file unless a generation newer than the given one has begun. */
+    void saveIf (juce::uint64 generation, const juce::File& file);
+    /** Takes the tokens that the file holds; returns whether it held any. */
+    bool load (const juce::File& file, Tokens& loaded);
+    /** Deletes the file; a write of it under way finishes first. */
+    void deleteFile (const juce::File& file);
+
+    /** "BELMORAX/RodudUve" in the user's application-data folder. */
+    static juce::File getDefaultFolder();
+
 private:
     mutable juce::CriticalSection lock;
+    juce::CriticalSection fileLock;
     Tokens tokens;
     juce::uint64 generation = 0;
 };

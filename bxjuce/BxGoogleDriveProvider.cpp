@@ -1,7 +1,6 @@
 #include "BxGoogleDriveProvider.h"
 #include "BxCloudHttp.h"
 #include "BxCloudPath.h"
-#include "BxLocalStorageProvider.h"
 
 namespace bxjuce
 {
@@ -81,24 +80,14 @@ BxGoogleDriveProvider::BxGoogleDriveProvider (Settings s) : settings (std::move 
     loadTokens();
 }
 
-BxGoogleDriveProvider::~BxGoogleDriveProvider()
-{
-    uploads->close();
-}
-
 std::weak_ptr<BxGoogleDriveProvider> BxGoogleDriveProvider::weakSelf()
 {
     return std::static_pointer_cast<BxGoogleDriveProvider> (weak_from_this().lock());
 }
 
-juce::File BxGoogleDriveProvider::getDefaultTokenFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("BELMORAX/RodudUve");
-}
-
 juce::File BxGoogleDriveProvider::getTokenFile() const
 {
-    const auto folder = settings.tokenFolder != juce::File() ? settings.tokenFolder : getDefaultTokenFolder();
+    const auto folder = settings.tokenFolder != juce::File() ? settings.tokenFolder : BxCloudTokenStore::getDefaultFolder();
     return folder.getChildFile ("google_drive_tokens.json");
 }
 
@@ -109,27 +98,16 @@ int BxGoogleDriveProvider::getProviderType() const          { return BxCloudProv
 //==============================================================================
 void BxGoogleDriveProvider::saveTokens()
 {
-    saveTokensIf (tokens.getGeneration());
-}
-
-void BxGoogleDriveProvider::saveTokensIf (juce::uint64 generation)
-{
-    const juce::ScopedLock sl (tokenFileLock);
-    juce::uint64 current = 0;
-    const auto t = tokens.get (current);
-
-    if (current == generation)
-        BxCloudTokenStore::writeFile (getTokenFile(), t);
+    tokens.saveIf (tokens.getGeneration(), getTokenFile());
 }
 
 bool BxGoogleDriveProvider::loadTokens()
 {
     BxCloudTokenStore::Tokens t;
 
-    if (! BxCloudTokenStore::readFile (getTokenFile(), t))
+    if (! tokens.load (getTokenFile(), t))
         return false;
 
-    tokens.set (t);
     authStatus = t.isAccessTokenValid() ? BxCloudAuthStatus::Authenticated : BxCloudAuthStatus::NotAuthenticated;
     return true;
 }
@@ -153,8 +131,7 @@ void BxGoogleDriveProvider::signOut()
     tokens.clear();
     authStatus = BxCloudAuthStatus::NotAuthenticated;
 
-    const juce::ScopedLock sl (tokenFileLock);
-    getTokenFile().deleteFile();
+    tokens.deleteFile (getTokenFile());
 }
 
 void BxGoogleDriveProvider::authenticate (ResultCallback callback)
@@ -294,7 +271,7 @@ void BxGoogleDriveProvider::applyTokenReply (const juce::String& replyText, juce
             return answer (false, "Signed out while refreshing.");
 
         authStatus = BxCloudAuthStatus::Authenticated;
-        saveTokensIf (generation);
+        tokens.saveIf (generation, getTokenFile());
         return answer (true, {});
     }
 
@@ -944,97 +921,6 @@ void BxGoogleDriveProvider::deleteFile (const juce::String& fileId, ResultCallba
         });
 }
 
-//==============================================================================
-void BxGoogleDriveProvider::setLocalCache (std::shared_ptr<BxCloudStorageProvider> cache)
-{
-    const juce::ScopedLock sl (cacheLock);
-    localCache = std::move (cache);
-}
-
-bool BxGoogleDriveProvider::hasLocalCache() const
-{
-    return getCache() != nullptr;
-}
-
-std::shared_ptr<BxCloudStorageProvider> BxGoogleDriveProvider::getCache() const
-{
-    const juce::ScopedLock sl (cacheLock);
-    return localCache;
-}
-
-void BxGoogleDriveProvider::saveFile (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback)
-{
-    auto cache = hasLocalCache() ? getCache() : nullptr;
-
-    // An empty save would delete the cached copy while the cloud copy stays and comes back.
-    if (data.isEmpty())
-    {
-        const juce::String refusal ("Cannot save an empty file.");
-
-        if (cache != nullptr)
-        {
-            if (callback) callback (false, refusal);
-        }
-        else
-        {
-            postIfAlive (weakSelf(), [callback, refusal] (BxGoogleDriveProvider&) { if (callback) callback (false, refusal); });
-        }
-        return;
-    }
-
-    if (cache == nullptr)
-        return uploadByPath (path, data, std::move (callback));
-
-    cache->saveFile (path, data, [this, path, &callback] (bool ok, juce::String text)
-    {
-        if (ok)
-            queueUpload (path);
-
-        if (callback)
-            callback (ok, text);
-    });
-}
-
-void BxGoogleDriveProvider::queueUpload (const juce::String& path)
-{
-    juce::StringArray parts;
-    BxCloudPath::split (path, parts);
-
-    if (auto self = weak_from_this().lock())
-        uploads->add (parts.joinIntoString ("/"), std::shared_ptr<BxUploadQueue::Client> (self, static_cast<BxUploadQueue::Client*> (this)));
-}
-
-void BxGoogleDriveProvider::retryFailedUploads()
-{
-    if (auto self = weak_from_this().lock())
-        uploads->retryFailed (std::shared_ptr<BxUploadQueue::Client> (self, static_cast<BxUploadQueue::Client*> (this)));
-}
-
-bool BxGoogleDriveProvider::readCachedCopy (const juce::String& path, juce::MemoryBlock& data)
-{
-    bool ok = false;
-
-    if (auto cache = getCache())
-        cache->loadFile (path, [&] (bool loaded, juce::MemoryBlock bytes, juce::String)
-        {
-            ok = loaded;
-            data = std::move (bytes);
-        });
-
-    return ok;
-}
-
-void BxGoogleDriveProvider::startUpload (const juce::String& path, const juce::MemoryBlock& data,
-                                         std::function<void (bool, juce::String)> done)
-{
-    uploadByPath (path, data, std::move (done));
-}
-
-void BxGoogleDriveProvider::reportSync (SyncStatus status, const juce::String& text)
-{
-    if (syncStatusCallback)
-        syncStatusCallback (status, text);
-}
 
 void BxGoogleDriveProvider::loadFile (const juce::String& path, DataCallback callback)
 {
@@ -1058,17 +944,7 @@ void BxGoogleDriveProvider::loadFile (const juce::String& path, DataCallback cal
 
 void BxGoogleDriveProvider::loadThroughCache (const juce::String& path, DataCallback callback)
 {
-    auto delivered = std::make_shared<std::atomic<bool>> (false);
-
-    if (auto cache = getCache())
-        cache->loadFile (path, [&] (bool ok, juce::MemoryBlock data, juce::String)
-        {
-            if (ok)
-            {
-                *delivered = true;
-                if (callback) callback (true, data, {});
-            }
-        });
+    auto delivered = deliverCachedCopy (path, callback);
 
     auto weak = weakSelf();
 
@@ -1091,14 +967,8 @@ void BxGoogleDriveProvider::loadThroughCache (const juce::String& path, DataCall
         if (cache == nullptr)
             return;
 
-        if (auto* local = dynamic_cast<BxLocalStorageProvider*> (cache.get()))
-        {
-            const auto cached = local->getFileForPath (path);
-
-            if (cached.existsAsFile()
-                && cached.getLastModificationTime().toMilliseconds() >= info.modifiedTime.toMilliseconds())
-                return;
-        }
+        if (cachedCopyIsCurrent (*cache, path, info.modifiedTime))
+            return;
 
         juce::StringArray parts;
         BxCloudPath::split (path, parts);

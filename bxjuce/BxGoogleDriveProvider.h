@@ -1,8 +1,7 @@
 #pragma once
 
-#include "BxCloudStorageProvider.h"
+#include "BxCachedCloudProvider.h"
 #include "BxCloudTokenStore.h"
-#include "BxUploadQueue.h"
 #include <juce_events/juce_events.h>
 
 namespace bxjuce
@@ -17,8 +16,7 @@ namespace bxjuce
     cached load arrive inside the call). Work in flight holds the provider only weakly: once its
     owners let it go, late replies are dropped and no callback runs.
 */
-class BxGoogleDriveProvider : public BxCloudStorageProvider,
-                              private BxUploadQueue::Client
+class BxGoogleDriveProvider : public BxCachedCloudProvider
 {
 public:
     struct Settings
@@ -43,14 +41,12 @@ public:
 
     BxGoogleDriveProvider();
     explicit BxGoogleDriveProvider (Settings settings);
-    ~BxGoogleDriveProvider() override;
 
     void authenticate (ResultCallback callback) override;
     void signOut() override;
     int getAuthStatus() const override;
     juce::String getProviderName() const override;
     int getProviderType() const override;
-    void saveFile (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback) override;
     bool uploadFile (const juce::String& path, const juce::MemoryBlock& data) override;
     void loadFile (const juce::String& path, DataCallback callback) override;
     void listFiles (const juce::String& folderId, ListCallback callback) override;
@@ -60,14 +56,10 @@ public:
     void deleteFile (const juce::String& fileId, ResultCallback callback) override;
     void createFolder (const juce::String& folderName, const juce::String& parentFolderId,
                        ResultCallback callback) override;
-    void setLocalCache (std::shared_ptr<BxCloudStorageProvider> cache) override;
-    bool hasLocalCache() const override;
 
     //==============================================================================
     juce::File getTokenFile() const;
     void saveTokens();
-    /** Writes the token file only while the tokens still belong to the given generation. */
-    void saveTokensIf (juce::uint64 generation);
     /** Reads the token file back; returns whether it held tokens. */
     bool loadTokens();
     /** Takes the tokens of a device sign-in: state 2, saved to the token file. */
@@ -105,18 +97,12 @@ public:
     void createFileMultipart (const juce::String& fileName, const juce::MemoryBlock& data,
                               const juce::String& parentId, ResultCallback callback);
     void updateFileContent (const juce::String& fileId, const juce::MemoryBlock& data, ResultCallback callback);
-    void uploadByPath (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback);
-
-    /** Tries again every saved file whose upload failed. */
-    void retryFailedUploads();
-    juce::StringArray getFailedUploads() const { return uploads->getFailedPaths(); }
-    bool isUploading() const { return uploads->isRunning(); }
+    void uploadByPath (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback) override;
 
     /** The text of a Drive query literal: backslashes and single quotes are escaped. */
     static juce::String quoteForQuery (const juce::String& value);
     static FileInfo fileInfoFromJson (const juce::var& item);
 
-    static juce::File getDefaultTokenFolder();
 
 private:
     std::weak_ptr<BxGoogleDriveProvider> weakSelf();
@@ -125,22 +111,11 @@ private:
     void listPage (juce::String folderId, juce::String pageToken, juce::Array<FileInfo> soFar,
                    int pagesLeft, ListCallback callback);
     void startDownload (juce::String fileId, DataCallback callback);
-    std::shared_ptr<BxCloudStorageProvider> getCache() const;
-    void queueUpload (const juce::String& path);
     void loadThroughCache (const juce::String& path, DataCallback callback);
-
-    bool readCachedCopy (const juce::String& path, juce::MemoryBlock& data) override;
-    void startUpload (const juce::String& path, const juce::MemoryBlock& data,
-                      std::function<void (bool, juce::String)> done) override;
-    void reportSync (SyncStatus status, const juce::String& text) override;
 
     Settings settings;
     std::atomic<int> authStatus { BxCloudAuthStatus::NotAuthenticated };
     BxCloudTokenStore tokens;
-    juce::CriticalSection tokenFileLock;
-    mutable juce::CriticalSection cacheLock;
-    std::shared_ptr<BxCloudStorageProvider> localCache;
-    std::shared_ptr<BxUploadQueue> uploads = BxUploadQueue::create();
 
     JUCE_DECLARE_NON_COPYABLE (BxGoogleDriveProvider)
 };

@@ -1,7 +1,6 @@
 #include "BxOneDriveProvider.h"
 #include "BxCloudHttp.h"
 #include "BxCloudPath.h"
-#include "BxLocalStorageProvider.h"
 
 namespace bxjuce
 {
@@ -34,11 +33,6 @@ BxOneDriveProvider::BxOneDriveProvider (Settings s) : settings (std::move (s))
     loadTokens();
 }
 
-BxOneDriveProvider::~BxOneDriveProvider()
-{
-    uploads->close();
-}
-
 std::weak_ptr<BxOneDriveProvider> BxOneDriveProvider::weakSelf()
 {
     return std::static_pointer_cast<BxOneDriveProvider> (weak_from_this().lock());
@@ -48,14 +42,9 @@ int BxOneDriveProvider::getAuthStatus() const            { return authStatus.loa
 juce::String BxOneDriveProvider::getProviderName() const { return "OneDrive"; }
 int BxOneDriveProvider::getProviderType() const          { return BxCloudProviderType::OneDrive; }
 
-juce::File BxOneDriveProvider::getDefaultTokenFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("BELMORAX/RodudUve");
-}
-
 juce::File BxOneDriveProvider::getTokenFile() const
 {
-    const auto folder = settings.tokenFolder != juce::File() ? settings.tokenFolder : getDefaultTokenFolder();
+    const auto folder = settings.tokenFolder != juce::File() ? settings.tokenFolder : BxCloudTokenStore::getDefaultFolder();
     return folder.getChildFile ("onedrive_tokens.json");
 }
 
@@ -67,27 +56,16 @@ bool BxOneDriveProvider::isTokenValid() const
 //==============================================================================
 void BxOneDriveProvider::saveTokens()
 {
-    saveTokensIf (tokens.getGeneration());
-}
-
-void BxOneDriveProvider::saveTokensIf (juce::uint64 generation)
-{
-    const juce::ScopedLock sl (tokenFileLock);
-    juce::uint64 current = 0;
-    const auto t = tokens.get (current);
-
-    if (current == generation)
-        BxCloudTokenStore::writeFile (getTokenFile(), t);
+    tokens.saveIf (tokens.getGeneration(), getTokenFile());
 }
 
 bool BxOneDriveProvider::loadTokens()
 {
     BxCloudTokenStore::Tokens t;
 
-    if (! BxCloudTokenStore::readFile (getTokenFile(), t))
+    if (! tokens.load (getTokenFile(), t))
         return false;
 
-    tokens.set (t);
     authStatus = t.isAccessTokenValid() ? BxCloudAuthStatus::Authenticated : BxCloudAuthStatus::NotAuthenticated;
     return true;
 }
@@ -123,7 +101,7 @@ void BxOneDriveProvider::storeTokensIf (juce::uint64 generation, const juce::Str
     if (applied)
     {
         authStatus = BxCloudAuthStatus::Authenticated;
-        saveTokensIf (generation);
+        tokens.saveIf (generation, getTokenFile());
     }
 }
 
@@ -132,8 +110,7 @@ void BxOneDriveProvider::signOut()
     tokens.clear();
     authStatus = BxCloudAuthStatus::NotAuthenticated;
 
-    const juce::ScopedLock sl (tokenFileLock);
-    getTokenFile().deleteFile();
+    tokens.deleteFile (getTokenFile());
 }
 
 void BxOneDriveProvider::authenticate (ResultCallback callback)
@@ -459,17 +436,7 @@ void BxOneDriveProvider::loadFile (const juce::String& path, DataCallback callba
         return;
     }
 
-    auto delivered = std::make_shared<std::atomic<bool>> (false);
-
-    if (auto cache = getCache())
-        cache->loadFile (path, [&] (bool ok, juce::MemoryBlock data, juce::String)
-        {
-            if (ok)
-            {
-                *delivered = true;
-                if (callback) callback (true, data, {});
-            }
-        });
+    auto delivered = deliverCachedCopy (path, callback);
 
     getFileInfoByPath (path, [weak, path, callback, delivered] (bool ok, const FileInfo& info)
     {
@@ -490,14 +457,8 @@ void BxOneDriveProvider::loadFile (const juce::String& path, DataCallback callba
         if (cache == nullptr)
             return;
 
-        if (auto* local = dynamic_cast<BxLocalStorageProvider*> (cache.get()))
-        {
-            const auto cached = local->getFileForPath (path);
-
-            if (cached.existsAsFile()
-                && cached.getLastModificationTime().toMilliseconds() >= info.modifiedTime.toMilliseconds())
-                return;
-        }
+        if (cachedCopyIsCurrent (*cache, path, info.modifiedTime))
+            return;
 
         self->startDownload (path, info.id, true, delivered, callback);
     });
@@ -551,96 +512,5 @@ bool BxOneDriveProvider::uploadFile (const juce::String& path, const juce::Memor
     return BxCloudHttp::perform (request).succeeded();
 }
 
-//==============================================================================
-void BxOneDriveProvider::setLocalCache (std::shared_ptr<BxCloudStorageProvider> cache)
-{
-    const juce::ScopedLock sl (cacheLock);
-    localCache = std::move (cache);
-}
-
-bool BxOneDriveProvider::hasLocalCache() const
-{
-    return getCache() != nullptr;
-}
-
-std::shared_ptr<BxCloudStorageProvider> BxOneDriveProvider::getCache() const
-{
-    const juce::ScopedLock sl (cacheLock);
-    return localCache;
-}
-
-void BxOneDriveProvider::saveFile (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback)
-{
-    auto cache = getCache();
-
-    // An empty save would delete the cached copy while the cloud copy stays and comes back.
-    if (data.isEmpty())
-    {
-        const juce::String refusal ("Cannot save an empty file.");
-
-        if (cache != nullptr)
-        {
-            if (callback) callback (false, refusal);
-        }
-        else
-        {
-            postIfAlive (weakSelf(), [callback, refusal] (BxOneDriveProvider&) { if (callback) callback (false, refusal); });
-        }
-        return;
-    }
-
-    if (cache == nullptr)
-        return uploadByPath (path, data, std::move (callback));
-
-    cache->saveFile (path, data, [this, path, &callback] (bool ok, juce::String text)
-    {
-        if (ok)
-            queueUpload (path);
-
-        if (callback)
-            callback (ok, text);
-    });
-}
-
-void BxOneDriveProvider::queueUpload (const juce::String& path)
-{
-    juce::StringArray parts;
-    BxCloudPath::split (path, parts);
-
-    if (auto self = weak_from_this().lock())
-        uploads->add (parts.joinIntoString ("/"), std::shared_ptr<BxUploadQueue::Client> (self, static_cast<BxUploadQueue::Client*> (this)));
-}
-
-void BxOneDriveProvider::retryFailedUploads()
-{
-    if (auto self = weak_from_this().lock())
-        uploads->retryFailed (std::shared_ptr<BxUploadQueue::Client> (self, static_cast<BxUploadQueue::Client*> (this)));
-}
-
-bool BxOneDriveProvider::readCachedCopy (const juce::String& path, juce::MemoryBlock& data)
-{
-    bool ok = false;
-
-    if (auto cache = getCache())
-        cache->loadFile (path, [&] (bool loaded, juce::MemoryBlock bytes, juce::String)
-        {
-            ok = loaded;
-            data = std::move (bytes);
-        });
-
-    return ok;
-}
-
-void BxOneDriveProvider::startUpload (const juce::String& path, const juce::MemoryBlock& data,
-                                      std::function<void (bool, juce::String)> done)
-{
-    uploadByPath (path, data, std::move (done));
-}
-
-void BxOneDriveProvider::reportSync (SyncStatus status, const juce::String& text)
-{
-    if (syncStatusCallback)
-        syncStatusCallback (status, text);
-}
 
 } // namespace bxjuce

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "BxCloudStorageProvider.h"
+#include "BxCachedCloudProvider.h"
 #include "BxCloudTokenStore.h"
-#include "BxUploadQueue.h"
 #include <juce_events/juce_events.h>
 
 namespace bxjuce
@@ -16,8 +15,7 @@ namespace bxjuce
     Every answer arrives on the message thread (a save through the cache and the first answer of a
     cached load arrive inside the call). Work in flight holds the provider only weakly.
 */
-class BxOneDriveProvider : public BxCloudStorageProvider,
-                           private BxUploadQueue::Client
+class BxOneDriveProvider : public BxCachedCloudProvider
 {
 public:
     struct Settings
@@ -42,14 +40,12 @@ public:
 
     BxOneDriveProvider();
     explicit BxOneDriveProvider (Settings settings);
-    ~BxOneDriveProvider() override;
 
     void authenticate (ResultCallback callback) override;
     void signOut() override;
     int getAuthStatus() const override;
     juce::String getProviderName() const override;
     int getProviderType() const override;
-    void saveFile (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback) override;
     bool uploadFile (const juce::String& path, const juce::MemoryBlock& data) override;
     void loadFile (const juce::String& path, DataCallback callback) override;
     void listFiles (const juce::String& folderId, ListCallback callback) override;
@@ -59,8 +55,6 @@ public:
     void deleteFile (const juce::String& fileId, ResultCallback callback) override;
     void createFolder (const juce::String& folderName, const juce::String& parentFolderId,
                        ResultCallback callback) override;
-    void setLocalCache (std::shared_ptr<BxCloudStorageProvider> cache) override;
-    bool hasLocalCache() const override;
 
     //==============================================================================
     juce::File getTokenFile() const;
@@ -81,13 +75,8 @@ public:
     static juce::String encodeDrivePath (const juce::String& path);
 
     void getFileInfoByPath (const juce::String& path, std::function<void (bool, const FileInfo&)> callback);
-    void uploadByPath (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback);
+    void uploadByPath (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback) override;
 
-    void retryFailedUploads();
-    juce::StringArray getFailedUploads() const { return uploads->getFailedPaths(); }
-    bool isUploading() const { return uploads->isRunning(); }
-
-    static juce::File getDefaultTokenFolder();
 
     /** How long a token from the service is taken to live. */
     static constexpr juce::int64 tokenLifetimeMs = 3500000;
@@ -97,24 +86,12 @@ private:
     void send (juce::String url, juce::String method, juce::StringPairArray headers, juce::MemoryBlock body,
                RequestCallback callback, bool mayRefresh);
     void storeTokensIf (juce::uint64 generation, const juce::String& access, const juce::String& refresh, bool& applied);
-    void saveTokensIf (juce::uint64 generation);
     void startDownload (const juce::String& path, const juce::String& address, bool writeCache,
                         std::shared_ptr<std::atomic<bool>> delivered, DataCallback callback);
-    std::shared_ptr<BxCloudStorageProvider> getCache() const;
-    void queueUpload (const juce::String& path);
-
-    bool readCachedCopy (const juce::String& path, juce::MemoryBlock& data) override;
-    void startUpload (const juce::String& path, const juce::MemoryBlock& data,
-                      std::function<void (bool, juce::String)> done) override;
-    void reportSync (SyncStatus status, const juce::String& text) override;
 
     Settings settings;
     std::atomic<int> authStatus { BxCloudAuthStatus::NotAuthenticated };
     BxCloudTokenStore tokens;
-    juce::CriticalSection tokenFileLock;
-    mutable juce::CriticalSection cacheLock;
-    std::shared_ptr<BxCloudStorageProvider> localCache;
-    std::shared_ptr<BxUploadQueue> uploads = BxUploadQueue::create();
 
     JUCE_DECLARE_NON_COPYABLE (BxOneDriveProvider)
 };

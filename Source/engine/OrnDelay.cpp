@@ -19,14 +19,6 @@ namespace
 
     bool isValidIndex (int index) { return index >= 0 && index < OrnDelay::numParameters; }
 
-    /** Bilinear prewarp constant. A first-order section whose corner reaches half the rate loses
-        its stability, so at rates of 40 kHz and below the corner is held just under Nyquist. */
-    double prewarp (double cornerHz, double rate)
-    {
-        constexpr double pi = 3.141592653589793;
-        return std::tan (pi * std::min (cornerHz, rate * 0.49) / rate);
-    }
-
     double lowPassCorner (double d)
     {
         if (d <= 20.0) return 20000.0 - 600.0 * d;
@@ -46,17 +38,13 @@ namespace
     }
 }
 
-OrnDelay::OrnDelay()
-    : line ((size_t) lineLength, 0)
-{
-}
+OrnDelay::OrnDelay() = default;
 
 void OrnDelay::prepare (double rate)
 {
     OrnFX::prepare (rate);
     designDamping (values[1]);
-    previousDelayed = previousHighPass = previousLowPass = 0.0f;
-    std::fill (line.begin(), line.end(), (int16_t) 0);
+    line.clear();
 }
 
 int OrnDelay::delayForTime (int time)
@@ -80,18 +68,7 @@ int OrnDelay::delayForTime (int time)
 void OrnDelay::designDamping (int damp)
 {
     const double d = (double) std::clamp (damp, 0, 100);
-
-    const double kLow = prewarp (lowPassCorner (d), sampleRate);
-    const double c = (1.0 - kLow) / (1.0 + kLow);
-    lowPassA1 = (float) c;
-    lowPassB0 = (float) ((1.0 - c) * 0.5);
-    lowPassB1 = lowPassB0;
-
-    const double kHigh = prewarp (highPassCorner (d), sampleRate);
-    const double a = (1.0 - kHigh) / (1.0 + kHigh);
-    highPassA1 = (float) a;
-    highPassB0 = (float) ((1.0 + a) * 0.5);
-    highPassB1 = (float) (-(1.0 + a) * 0.5);
+    line.setCorners (highPassCorner (d), lowPassCorner (d), sampleRate);
 }
 
 void OrnDelay::setParameter (int index, int value)
@@ -150,26 +127,18 @@ void OrnDelay::process (float* left, float* right)
     if (! gateOpen (*left, *right))
         return;
 
-    constexpr int mask = lineLength - 1;
-
-    const float s = (float) line[(size_t) ((writeIndex - delay) & mask)] * (1.0f / 32767.0f);
-    const float h = highPassB0 * s + highPassB1 * previousDelayed + highPassA1 * previousHighPass;
-    const float l = lowPassB0 * h + lowPassB1 * previousHighPass + lowPassA1 * previousLowPass;
-    previousDelayed = s;
-    previousHighPass = h;
-    previousLowPass = l;
+    const auto tap = line.read (delay);
+    const float h = tap.highPassed, l = tap.lowPassed;
 
     // Feeding back the filtered repeat darkens and thins every further repeat.
     const float x = *left;
-    const float written = std::clamp (x + feedback * l, -1.0f, 1.0f);
-    line[(size_t) writeIndex] = (int16_t) (written * 32767.0f);
+    const float written = line.write (x + feedback * l);
 
     const float out = (1.0f - mix) * x + mix * l;
     const float result = x * bypassAmount + out * (1.0f - bypassAmount);
     *left = result;
     *right = result;
 
-    writeIndex = (writeIndex + 1) & mask;
     updateGate (std::max (std::abs (l), std::abs (h)));
 
     // Sound still travelling through the line has yet to be heard: echoes longer than the

@@ -1,9 +1,7 @@
 #pragma once
 
+#include "OrnDelayLine.h"
 #include "OrnFX.h"
-
-#include <cstdint>
-#include <vector>
 
 /** Mono echo up to 900 ms with feedback; DL:DAMP narrows the band of the repeats from both ends.
     Mono in (left), the same sample out on both channels. */
@@ -40,11 +38,5 @@ private:
     int delay = 5512;
     float mixTarget = 0.0f, mix = 0.0f;
 
-    float highPassA1 = 0.0f, highPassB0 = 1.0f, highPassB1 = 0.0f;
-    float lowPassA1 = 0.0f, lowPassB0 = 1.0f, lowPassB1 = 0.0f;
-    float previousDelayed = 0.0f, previousHighPass = 0.0f, previousLowPass = 0.0f;
-
-    // 16-bit storage halves the line's memory; the power-of-two length wraps by masking.
-    std::vector<int16_t> line;
-    int writeIndex = 0;
+    OrnDelayLine line { lineLength };
 };

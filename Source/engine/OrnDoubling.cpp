@@ -16,18 +16,9 @@ namespace
     constexpr float rampSeconds = 0.1f;
 
     bool isValidIndex (int index) { return index >= 0 && index < OrnDoubling::numParameters; }
-
-    /** Bilinear prewarp constant. A first-order section whose corner reaches half the rate loses
-        its stability, so at rates of 40 kHz and below the corner is held just under Nyquist. */
-    double prewarp (double cornerHz, double rate)
-    {
-        constexpr double pi = 3.141592653589793;
-        return std::tan (pi * std::min (cornerHz, rate * 0.49) / rate);
-    }
 }
 
 OrnDoubling::OrnDoubling()
-    : line ((size_t) lineLength, 0)
 {
     designFilters();
 }
@@ -36,23 +27,12 @@ void OrnDoubling::prepare (double rate)
 {
     OrnFX::prepare (rate);
     designFilters();
-    previousDelayed = previousHighPass = previousLowPass = 0.0f;
-    std::fill (line.begin(), line.end(), (int16_t) 0);
+    line.clear();
 }
 
 void OrnDoubling::designFilters()
 {
-    const double kHigh = prewarp (1.0, sampleRate);
-    const double a = (1.0 - kHigh) / (1.0 + kHigh);
-    highPassA1 = (float) a;
-    highPassB0 = (float) ((1.0 + a) * 0.5);
-    highPassB1 = (float) (-(1.0 + a) * 0.5);
-
-    const double kLow = prewarp (20000.0, sampleRate);
-    const double c = (1.0 - kLow) / (1.0 + kLow);
-    lowPassA1 = (float) c;
-    lowPassB0 = (float) ((1.0 - c) * 0.5);
-    lowPassB1 = lowPassB0;
+    line.setCorners (1.0, 20000.0, sampleRate);
 }
 
 void OrnDoubling::setParameter (int index, int value)
@@ -106,25 +86,17 @@ void OrnDoubling::process (float* left, float* right)
     if (! gateOpen (*left, *right))
         return;
 
-    constexpr int mask = lineLength - 1;
-
-    const float s = (float) line[(size_t) ((writeIndex - delay) & mask)] * (1.0f / 32767.0f);
-    const float h = highPassB0 * s + highPassB1 * previousDelayed + highPassA1 * previousHighPass;
-    const float l = lowPassB0 * h + lowPassB1 * previousHighPass + lowPassA1 * previousLowPass;
-    previousDelayed = s;
-    previousHighPass = h;
-    previousLowPass = l;
+    const auto tap = line.read (delay);
+    const float h = tap.highPassed, l = tap.lowPassed;
 
     // The feedback takes the unfiltered repeat, so repeats keep their top end.
     const float x = *left;
-    const float written = std::clamp (x + feedback * s, -1.0f, 1.0f);
-    line[(size_t) writeIndex] = (int16_t) (written * 32767.0f);
+    line.write (x + feedback * tap.delayed);
 
     const float out = (1.0f - wet) * x + wet * l;
     const float result = x * bypassAmount + out * (1.0f - bypassAmount);
     *left = result;
     *right = result;
 
-    writeIndex = (writeIndex + 1) & mask;
     updateGate (std::max (std::abs (l), std::abs (h)));
 }

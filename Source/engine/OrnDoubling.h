@@ -1,9 +1,7 @@
 #pragma once
 
+#include "OrnDelayLine.h"
 #include "OrnFX.h"
-
-#include <cstdint>
-#include <vector>
 
 /** Mixes a short delayed copy (up to 100 ms) into the voice, with optional feedback for a slap
     sound. Mono in (left), the same sample out on both channels. */
@@ -37,12 +35,6 @@ private:
     float feedbackTarget = 0.0f, feedback = 0.0f;
     float wetTarget = 0.0f, wet = 0.0f;
 
-    // First-order DC blocker and top-end low-pass on the delayed signal.
-    float highPassA1 = 0.0f, highPassB0 = 1.0f, highPassB1 = 0.0f;
-    float lowPassA1 = 0.0f, lowPassB0 = 1.0f, lowPassB1 = 0.0f;
-    float previousDelayed = 0.0f, previousHighPass = 0.0f, previousLowPass = 0.0f;
-
-    // 16-bit storage halves the line's memory; the power-of-two length wraps by masking.
-    std::vector<int16_t> line;
-    int writeIndex = 0;
+    // A DC blocker and a top-end low-pass on the delayed signal.
+    OrnDelayLine line { lineLength };
 };

@@ -283,17 +283,23 @@ TEST_F (Panel, EscapeAndCancelButtonReportInTheirOwnOrder)
 TEST_F (Panel, CopyButtonsCopyAndShowCopiedForAMoment)
 {
     make (BxCloudAuthComponent::google);
+    // Test processes run side by side on one display: the system clipboard is theirs to share.
+    juce::StringArray copied;
+    panel->copyText = [&copied] (const juce::String& text) { copied.add (text); };
     panel->startAuthentication();
     ASSERT_TRUE (cloudtest::pumpUntil ([&] { return panel->getCopyCodeButton().isEnabled(); }));
 
     panel->getCopyCodeButton().triggerClick();
     ASSERT_TRUE (cloudtest::pumpUntil ([&] { return panel->getCopyCodeButton().getButtonText() == "Copied!"; }));
-    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "ABCD-EFGH");
+    EXPECT_EQ (copied, juce::StringArray ({ "ABCD-EFGH" }));
     panel->getCopyCodeButton().triggerClick();
+    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return copied.size() == 2; })) << "a second press copies again";
+    EXPECT_EQ (copied[1], "ABCD-EFGH");
     ASSERT_TRUE (cloudtest::pumpUntil ([&] { return panel->getCopyCodeButton().getButtonText() == "Copy Code"; }));
 
     panel->getCopyUrlButton().triggerClick();
-    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return juce::SystemClipboard::getTextFromClipboard() == "https://www.google.com/device"; }));
+    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return copied.size() == 3; }));
+    EXPECT_EQ (copied[2], "https://www.google.com/device");
     panel->cancelAuthentication();
 }
 

@@ -11,8 +11,10 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace cloudtest
 {
 
-/** Runs the message loop until the condition holds or the time is up; returns the condition. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+/** Runs the message loop until the condition holds or the time is up; returns the condition.
+    The limit only matters when something is wrong: on a loaded machine threads and local
+    connections can take seconds to get their turn, so it is generous. */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 60000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

@@ -32,52 +32,69 @@ FakeDrive::~FakeDrive()
     service.setHandler ([] (const FakeHttpService::Request&) { return FakeHttpService::json (503, {}); });
 }
 
+void FakeDrive::setOverride (std::function<std::optional<FakeHttpService::Reply> (const FakeHttpService::Request&)> fn)
+{
+    service.locked ([&] { override = std::move (fn); });
+}
+
 juce::String FakeDrive::newId() { return "id" + juce::String (nextId++); }
 
 juce::String FakeDrive::addFolder (const juce::String& name, const juce::String& parent)
 {
-    auto id = newId();
-    items[id] = { id, name, parent, folderType, {}, juce::Time::getCurrentTime() };
-    return id;
+    return service.locked ([&]
+    {
+        auto id = newId();
+        items[id] = { id, name, parent, folderType, {}, juce::Time::getCurrentTime() };
+        return id;
+    });
 }
 
 juce::String FakeDrive::addFile (const juce::String& name, const juce::String& parent, const juce::String& content, juce::Time modified)
 {
-    auto id = newId();
-    items[id] = { id, name, parent, "application/octet-stream",
-                  juce::MemoryBlock (content.toRawUTF8(), content.getNumBytesAsUTF8()), modified };
-    return id;
+    return service.locked ([&]
+    {
+        auto id = newId();
+        items[id] = { id, name, parent, "application/octet-stream",
+                      juce::MemoryBlock (content.toRawUTF8(), content.getNumBytesAsUTF8()), modified };
+        return id;
+    });
 }
 
 const FakeDrive::Item* FakeDrive::find (const juce::String& path) const
 {
-    juce::String parent ("root");
-    const Item* found = nullptr;
-
-    for (const auto& part : juce::StringArray::fromTokens (path, "/", {}))
+    return service.locked ([&]() -> const Item*
     {
-        found = nullptr;
+        juce::String parent ("root");
+        const Item* found = nullptr;
 
-        for (auto& [id, item] : items)
-            if (item.parent == parent && item.name == part)
-                found = &item;
+        for (const auto& part : juce::StringArray::fromTokens (path, "/", {}))
+        {
+            found = nullptr;
 
-        if (found == nullptr)
-            return nullptr;
+            for (auto& [id, item] : items)
+                if (item.parent == parent && item.name == part)
+                    found = &item;
 
-        parent = found->id;
-    }
+            if (found == nullptr)
+                return nullptr;
 
-    return found;
+            parent = found->id;
+        }
+
+        return found;
+    });
 }
 
 int FakeDrive::countNamed (const juce::String& name) const
 {
-    int n = 0;
-    for (auto& [id, item] : items)
-        if (item.name == name)
-            ++n;
-    return n;
+    return service.locked ([&]
+    {
+        int n = 0;
+        for (auto& [id, item] : items)
+            if (item.name == name)
+                ++n;
+        return n;
+    });
 }
 
 juce::StringArray FakeDrive::literalsOf (const juce::String& query)

@@ -26,8 +26,8 @@ public:
     /** Detaches from the service, which may still answer late requests after this is gone. */
     ~FakeDrive();
 
-    /** Answers a request before the model does; return nothing to let the model answer. */
-    std::function<std::optional<FakeHttpService::Reply> (const FakeHttpService::Request&)> override;
+    /** Answers requests before the model does; the function returns nothing to let the model answer. */
+    void setOverride (std::function<std::optional<FakeHttpService::Reply> (const FakeHttpService::Request&)> fn);
 
     juce::String currentToken { "at-1" };
     int pageSize = 100;
@@ -46,6 +46,8 @@ public:
     static juce::StringArray literalsOf (const juce::String& query);
 
 private:
+    std::function<std::optional<FakeHttpService::Reply> (const FakeHttpService::Request&)> override;
+
     FakeHttpService::Reply handle (const FakeHttpService::Request& r);
     juce::String newId();
 

@@ -187,7 +187,7 @@ void FakeHttpService::serve (int fd)
     {
         pollfd p { fd, POLLIN, 0 };
 
-        if (::poll (&p, 1, 5000) <= 0)
+        if (::poll (&p, 1, 30000) <= 0)
             return false;
 
         const auto n = ::recv (fd, buffer, sizeof (buffer), 0);

@@ -56,6 +56,15 @@ public:
 
     static Reply json (int status, const juce::String& body);
 
+    /** Runs fn under the lock that every handler call holds: state that a handler shares with
+        the test is changed and read through it. */
+    template <typename Fn>
+    auto locked (Fn&& fn) const
+    {
+        std::lock_guard<std::recursive_mutex> lock (mutex);
+        return fn();
+    }
+
 private:
     void acceptLoop();
     void serve (int fd);

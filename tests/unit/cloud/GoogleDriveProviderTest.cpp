@@ -48,7 +48,7 @@ struct Drive : ::testing::Test
         s.oauthBase = service.baseUrl() + "oauth/";
         s.driveBase = service.baseUrl();
         s.tokenFolder = tokenFolder;
-        s.requestTimeoutMs = s.blockingTimeoutMs = s.downloadTimeoutMs = 5000;
+        s.requestTimeoutMs = s.blockingTimeoutMs = s.downloadTimeoutMs = 30000;
         return s;
     }
 
@@ -81,11 +81,17 @@ struct Drive : ::testing::Test
         EXPECT_TRUE (cloudtest::pumpUntil ([&] { return ! drive->isUploading() && (sync.endsWith (Status::Idle) || sync.endsWith (Status::SyncError)); }));
     }
 
-    std::vector<Answer> load (const juce::String& path, int expected)
+    /** Loads and collects the answers; with settled given, also waits for the load's requests
+        to have reached the service. */
+    std::vector<Answer> load (const juce::String& path, int expected, const std::function<bool()>& settled = {})
     {
         auto answers = std::make_shared<std::vector<Answer>>();
         drive->loadFile (path, [answers] (bool ok, juce::MemoryBlock d, juce::String t) { answers->push_back ({ true, ok, t, d }); });
         EXPECT_TRUE (cloudtest::pumpUntil ([&] { return (int) answers->size() >= expected; }));
+
+        if (settled)
+            EXPECT_TRUE (cloudtest::pumpUntil (settled));
+
         cloudtest::pumpFor (60);
         return *answers;
     }
@@ -152,10 +158,10 @@ TEST_F (Drive, AuthenticationFailuresSayWhatTheUserMustDo)
 
     // A rejected refresh token signs out and removes the token file.
     drive->setTokens ("at-x", "rt-revoked", 0);
-    model.override = [] (const FakeHttpService::Request&) -> std::optional<FakeHttpService::Reply>
+    model.setOverride ([] (const FakeHttpService::Request&) -> std::optional<FakeHttpService::Reply>
     {
         return FakeHttpService::json (400, R"({"error":"invalid_grant","error_description":"Token has been expired or revoked."})");
-    };
+    });
     EXPECT_TRUE (drive->getTokenFile().existsAsFile());
     EXPECT_EQ (call ([&] (auto cb) { drive->authenticate (cb); }).text, "device flow authentication required");
     EXPECT_FALSE (drive->getTokenFile().exists());
@@ -177,14 +183,14 @@ TEST_F (Drive, ARefreshFinishingAfterSignOutDoesNotBringTheTokensBack)
     make();
     drive->setTokens ("old", "rt-1", 0);
     auto gate = std::make_shared<juce::WaitableEvent>();
-    model.override = [gate] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+    model.setOverride ([gate] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
     {
         if (r.path != "/oauth/token")
             return {};
         auto reply = FakeHttpService::json (200, R"({"access_token":"late","refresh_token":"rt-late","expires_in":3599})");
         reply.holdUntil = gate;
         return reply;
-    };
+    });
 
     Answer a;
     drive->authenticate ([&a] (bool ok, juce::String t) { a = { true, ok, t, {} }; });
@@ -353,18 +359,20 @@ TEST_F (Drive, ErrorRepliesAreNeverFileContent)
     signIn();
     cache->saveFile ("Bank/Keep.dat", bytes ("good copy"), nullptr);
     cacheRoot.getChildFile ("Bank/Keep.dat").setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2));
-    model.addFile ("Keep.dat", model.addFolder ("Bank"), "newer");
+    const auto keepId = model.addFile ("Keep.dat", model.addFolder ("Bank"), "newer");
 
     for (int status : { 401, 404, 500 })
     {
-        model.override = [status] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+        service.clearRequests();
+        model.setOverride ([status] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
         {
             if (r.query["alt"] == "media")
                 return FakeHttpService::json (status, R"({"error":{"code":)" + juce::String (status) + "}}");
             return {};
-        };
+        });
 
-        auto answers = load ("Bank/Keep.dat", 1);
+        // The cached copy answers at once; the refused download comes after it.
+        auto answers = load ("Bank/Keep.dat", 1, [&] { return service.count ("GET", "/drive/v3/files/" + keepId) == 1; });
         ASSERT_EQ (answers.size(), 1u) << status;
         EXPECT_EQ (answers[0].data.toString(), "good copy");
         EXPECT_EQ (cacheRoot.getChildFile ("Bank/Keep.dat").loadFileAsString(), "good copy") << status;
@@ -388,24 +396,24 @@ TEST_F (Drive, AFailedLookupNeverCreatesADuplicate)
     for (int status : { 403, 429, 503 })
     {
         // Existing-file lookup fails: no second file of that name.
-        model.override = [status] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+        model.setOverride ([status] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
         {
             if (r.method == "GET" && r.query["q"].contains ("mimeType != "))
                 return FakeHttpService::json (status, R"({"error":{"code":)" + juce::String (status) + "}}");
             return {};
-        };
+        });
         auto a = call ([&] (auto cb) { drive->saveFile ("Bank/Lead.dat", bytes ("v2"), cb); });
         EXPECT_FALSE (a.ok);
         EXPECT_TRUE (a.text.startsWith ("Failed to check for existing file: HTTP " + juce::String (status))) << a.text;
         EXPECT_EQ (model.countNamed ("Lead.dat"), 1);
 
         // Folder lookup fails: no second folder of that name.
-        model.override = [status] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+        model.setOverride ([status] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
         {
             if (r.method == "GET" && r.query["q"].contains ("mimeType = "))
                 return FakeHttpService::json (status, "");
             return {};
-        };
+        });
         auto b = call ([&] (auto cb) { drive->saveFile ("Bank/Other.dat", bytes ("x"), cb); });
         EXPECT_FALSE (b.ok);
         EXPECT_TRUE (b.text.startsWith ("Failed to create folder path: Folder lookup failed: HTTP")) << b.text;
@@ -421,17 +429,17 @@ TEST_F (Drive, DeleteSucceedsOnlyOnNoContentOrOk)
     signIn();
     const auto id = model.addFile ("gone.dat", "root", "x");
 
-    model.override = [] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+    model.setOverride ([] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
     {
         if (r.method == "DELETE")
             return FakeHttpService::json (503, "");
         return {};
-    };
+    });
     auto refused = call ([&] (auto cb) { drive->deleteFile (id, cb); });
     EXPECT_FALSE (refused.ok);
     EXPECT_EQ (refused.text, "Delete failed: HTTP 503: ");
 
-    model.override = nullptr;
+    model.setOverride (nullptr);
     auto missing = call ([&] (auto cb) { drive->deleteFile ("nope", cb); });
     EXPECT_FALSE (missing.ok);
     EXPECT_TRUE (missing.text.startsWith ("Delete failed: HTTP 404")) << missing.text;
@@ -446,7 +454,7 @@ TEST_F (Drive, NoSaveIsLostWhileAnUploadRuns)
     signIn();
     auto gate = std::make_shared<juce::WaitableEvent>();
     std::atomic<bool> holdFirst { true };
-    model.override = [gate, &holdFirst] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+    model.setOverride ([gate, &holdFirst] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
     {
         if (r.path == "/upload/drive/v3/files" && holdFirst.exchange (false))
         {
@@ -455,7 +463,7 @@ TEST_F (Drive, NoSaveIsLostWhileAnUploadRuns)
             return reply;
         }
         return {};
-    };
+    });
 
     save ("A.dat", "a");
     ASSERT_TRUE (cloudtest::pumpUntil ([&] { return service.count ("POST", "/upload") == 1; }));
@@ -486,7 +494,7 @@ TEST_F (Drive, AFailedUploadStaysPendingAndKeepsTheErrorState)
     make();
     signIn();
     std::atomic<int> failures { 1 };
-    model.override = [&failures] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+    model.setOverride ([&failures] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
     {
         if (r.path == "/upload/drive/v3/files" && failures > 0)
         {
@@ -494,7 +502,7 @@ TEST_F (Drive, AFailedUploadStaysPendingAndKeepsTheErrorState)
             return FakeHttpService::json (500, "<html>Server Error</html>");
         }
         return {};
-    };
+    });
 
     save ("X.dat", "x");
     waitForUploads();
@@ -581,12 +589,12 @@ TEST_F (Drive, RepliesAfterTheProviderIsGoneAreDropped)
     make();
     signIn();
     auto gate = std::make_shared<juce::WaitableEvent>();
-    model.override = [gate] (const FakeHttpService::Request&) -> std::optional<FakeHttpService::Reply>
+    model.setOverride ([gate] (const FakeHttpService::Request&) -> std::optional<FakeHttpService::Reply>
     {
         auto reply = FakeHttpService::json (200, R"({"files":[]})");
         reply.holdUntil = gate;
         return reply;
-    };
+    });
 
     auto manager = std::make_unique<BxCloudStorageManager>();
     manager->setProvider (2, drive);
@@ -602,9 +610,7 @@ TEST_F (Drive, RepliesAfterTheProviderIsGoneAreDropped)
     drive.reset();
     cache.reset();
     gate->signal();
-    cloudtest::pumpUntil ([&] { return watch.expired(); }, 2000);
+    EXPECT_TRUE (cloudtest::pumpUntil ([&] { return watch.expired(); }));
     cloudtest::pumpFor (100);
-
-    EXPECT_TRUE (watch.expired());
     EXPECT_FALSE (called);
 }

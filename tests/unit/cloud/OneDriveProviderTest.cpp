@@ -46,7 +46,22 @@ struct FakeGraph
 
     void put (const juce::String& path, const juce::String& content, juce::Time modified = juce::Time::getCurrentTime())
     {
-        items[path] = { bytes (content), modified };
+        service.locked ([&] { items[path] = { bytes (content), modified }; });
+    }
+
+    void setOverride (std::function<std::optional<FakeHttpService::Reply> (const FakeHttpService::Request&)> fn)
+    {
+        service.locked ([&] { override = std::move (fn); });
+    }
+
+    bool has (const juce::String& path) const
+    {
+        return service.locked ([&] { return items.count (path) == 1; });
+    }
+
+    juce::String contentOf (const juce::String& path) const
+    {
+        return service.locked ([&] { auto it = items.find (path); return it != items.end() ? it->second.content.toString() : juce::String(); });
     }
 
     FakeHttpService::Reply handle (const FakeHttpService::Request& r)
@@ -149,7 +164,7 @@ struct OneDrive : ::testing::Test
         s.loginBase = service.baseUrl();
         s.graphBase = service.baseUrl().dropLastCharacters (1);
         s.tokenFolder = tokenFolder;
-        s.requestTimeoutMs = s.blockingTimeoutMs = 5000;
+        s.requestTimeoutMs = s.blockingTimeoutMs = 30000;
         return s;
     }
 
@@ -249,12 +264,12 @@ TEST_F (OneDrive, RejectedOfflineAndSignedOutRefreshes)
     make();
     drive->storeTokens ("", "rt-1");
     auto gate = std::make_shared<juce::WaitableEvent>();
-    graph.override = [gate] (const FakeHttpService::Request&) -> std::optional<FakeHttpService::Reply>
+    graph.setOverride ([gate] (const FakeHttpService::Request&) -> std::optional<FakeHttpService::Reply>
     {
         auto reply = FakeHttpService::json (200, R"({"access_token":"late","refresh_token":"rt-late"})");
         reply.holdUntil = gate;
         return reply;
-    };
+    });
     Answer late;
     drive->authenticate ([&late] (bool ok, juce::String t) { late = { true, ok, t, {} }; });
     ASSERT_TRUE (cloudtest::pumpUntil ([&] { return service.count() == 2; }));
@@ -338,12 +353,12 @@ TEST_F (OneDrive, ErrorRepliesFromTheDownloadAddressAreNeverFileContent)
     cache->saveFile ("Keep.dat", bytes ("good copy"), nullptr);
     cacheRoot.getChildFile ("Keep.dat").setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
 
-    graph.override = [] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+    graph.setOverride ([] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
     {
         if (r.path.startsWith ("/dl/"))
             return FakeHttpService::json (403, R"({"error":"expired"})");
         return {};
-    };
+    });
 
     auto answers = load ("Keep.dat", 1);
     ASSERT_EQ (answers.size(), 1u);
@@ -366,7 +381,7 @@ TEST_F (OneDrive, ADownloadAddressOtherThanAWebAddressIsNotOpened)
     for (auto address : { juce::String ("file://") + secret.getFullPathName(), juce::String ("http://example.com/x"),
                           juce::String ("https://host/a\"$(touch x)") })
     {
-        graph.override = [address] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+        graph.setOverride ([address] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
         {
             if (r.method == "GET" && r.path.startsWith ("/v1.0/"))
             {
@@ -376,7 +391,7 @@ TEST_F (OneDrive, ADownloadAddressOtherThanAWebAddressIsNotOpened)
                 return FakeHttpService::json (200, juce::JSON::toString (juce::var (o)));
             }
             return {};
-        };
+        });
 
         auto answers = load ("x.dat", 1);
         ASSERT_EQ (answers.size(), 1u);
@@ -392,7 +407,7 @@ TEST_F (OneDrive, NoSaveIsLostAndFailuresStayPending)
     signIn();
     auto gate = std::make_shared<juce::WaitableEvent>();
     std::atomic<int> calls { 0 };
-    graph.override = [gate, &calls] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+    graph.setOverride ([gate, &calls] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
     {
         if (r.method != "PUT")
             return {};
@@ -406,7 +421,7 @@ TEST_F (OneDrive, NoSaveIsLostAndFailuresStayPending)
             return reply;
         }
         return {};
-    };
+    });
 
     call ([&] (auto cb) { drive->saveFile ("A.dat", bytes ("a"), cb); });
     ASSERT_TRUE (cloudtest::pumpUntil ([&] { return calls == 1; }));
@@ -421,8 +436,8 @@ TEST_F (OneDrive, NoSaveIsLostAndFailuresStayPending)
     // A failed, B and C went up; the error state stays while A waits.
     EXPECT_TRUE (sync.endsWith (Status::SyncError));
     EXPECT_EQ (drive->getFailedUploads(), juce::StringArray ("A.dat"));
-    EXPECT_EQ (graph.items.count ("B.dat"), 1u);
-    EXPECT_EQ (graph.items.count ("C.dat"), 1u);
+    EXPECT_EQ (graph.has ("B.dat"), true);
+    EXPECT_EQ (graph.has ("C.dat"), true);
     const auto reports = sync.get();
     const auto failure = std::find_if (reports.begin(), reports.end(), [] (auto& r) { return r.status == Status::SyncError; });
     ASSERT_NE (failure, reports.end());
@@ -430,7 +445,7 @@ TEST_F (OneDrive, NoSaveIsLostAndFailuresStayPending)
     EXPECT_TRUE (failure->text.contains ("\"error\": \"busy\"")) << failure->text;
 
     drive->retryFailedUploads();
-    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return graph.items.count ("A.dat") == 1 && ! drive->isUploading(); }));
+    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return graph.has ("A.dat") && ! drive->isUploading(); }));
     waitForUploads();
     EXPECT_TRUE (sync.endsWith (Status::Idle));
     EXPECT_TRUE (drive->getFailedUploads().isEmpty());
@@ -474,15 +489,15 @@ TEST_F (OneDrive, BlockingUploadAndRepliesAfterTheProviderIsGone)
     std::thread worker ([&] { ok = drive->uploadFile ("Dir/a.dat", bytes ("blocking")); });
     worker.join();
     EXPECT_TRUE (ok);
-    EXPECT_EQ (graph.items["Dir/a.dat"].content.toString(), "blocking");
+    EXPECT_EQ (graph.contentOf ("Dir/a.dat"), "blocking");
 
     auto gate = std::make_shared<juce::WaitableEvent>();
-    graph.override = [gate] (const FakeHttpService::Request&) -> std::optional<FakeHttpService::Reply>
+    graph.setOverride ([gate] (const FakeHttpService::Request&) -> std::optional<FakeHttpService::Reply>
     {
         auto reply = FakeHttpService::json (200, "{}");
         reply.holdUntil = gate;
         return reply;
-    };
+    });
     bool called = false;
     drive->getFileInfoByPath ("a.dat", [&] (bool, const BxCloudStorageProvider::FileInfo&) { called = true; });
     ASSERT_TRUE (cloudtest::pumpUntil ([&] { return service.count() == 2; }));

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "BxCloudStorageProvider.h"
+#include "BxUploadQueue.h"
+#include <atomic>
+
+namespace bxjuce
+{
+
+/**
+    What the cloud providers share about their local cache: a save writes the cached copy, answers
+    at once and queues the path for a background upload; the upload worker reads the cached copy
+    and sends it through the provider's uploadByPath. Without a cache a save uploads directly.
+*/
+class BxCachedCloudProvider : public BxCloudStorageProvider,
+                              private BxUploadQueue::Client
+{
+public:
+    ~BxCachedCloudProvider() override;
+
+    void saveFile (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback) override;
+    void setLocalCache (std::shared_ptr<BxCloudStorageProvider> cache) override;
+    bool hasLocalCache() const override;
+
+    /** Uploads the bytes to the path on the service; answers on the message thread. */
+    virtual void uploadByPath (const juce::String& path, const juce::MemoryBlock& data, ResultCallback callback) = 0;
+
+    /** Tries again every saved file whose upload failed. */
+    void retryFailedUploads();
+    juce::StringArray getFailedUploads() const { return uploads->getFailedPaths(); }
+    bool isUploading() const { return uploads->isRunning(); }
+
+protected:
+    BxCachedCloudProvider() = default;
+
+    std::shared_ptr<BxCloudStorageProvider> getCache() const;
+
+    /** First step of a load through the cache: the caller gets the cached copy at once when there
+        is one. The flag returned says whether it got it; later steps report failures only while
+        it is false. */
+    std::shared_ptr<std::atomic<bool>> deliverCachedCopy (const juce::String& path, const DataCallback& callback);
+
+    /** Whether the cache holds a copy of the path at least as new as the cloud's. */
+    static bool cachedCopyIsCurrent (BxCloudStorageProvider& cache, const juce::String& path, juce::Time cloudModified);
+
+private:
+    void queueUpload (const juce::String& path);
+
+    bool readCachedCopy (const juce::String& path, juce::MemoryBlock& data) override;
+    void startUpload (const juce::String& path, const juce::MemoryBlock& data,
+                      std::function<void (bool, juce::String)> done) override;
+    void reportSync (SyncStatus status, const juce::String& text) override;
+
+    mutable juce::CriticalSection cacheLock;
+    std::shared_ptr<BxCloudStorageProvider> localCache;
+    std::shared_ptr<BxUploadQueue> uploads = BxUploadQueue::create();
+
+    JUCE_DECLARE_NON_COPYABLE (BxCachedCloudProvider)
+};
+
+} // namespace bxjuce
