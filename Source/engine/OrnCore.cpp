@@ -544,6 +544,10 @@ void OrnCore::applyParameter (int i, int v)
         case 28: s->brVcf = amount; s->brVcfRaw = v; break;
         case 29: s->brReso = amount; break;
         case 30: s->brVca = amount; s->brVcaRaw = v; break;
+        case 57: vibVcoAmount = amount; break;
+        case 58: vibPwmAmount = amount; break;
+        case 59: vibVcfAmount = amount; break;
+        case 60: vibVcaAmount = amount; break;
         case 63:
         {
             static const float dry[] = { 1.0f, 1.0f, 0.0f, 0.5f };
@@ -846,6 +850,7 @@ void OrnCore::setGlideDepth (float factor) { glideDepth = clampf (factor, 0.0f, 
 void OrnCore::setBreathCurve (float value)
 {
     breathCurve = clampf (value, -100.0f, 100.0f);
+    breathCurveAmount = std::abs (breathCurve) / 100.0f;
     markDirty();
 }
 
@@ -1263,7 +1268,7 @@ void OrnCore::perSampleControl()
     if (breathCurve != 0.0f)
     {
         const float q = breathCurve < 0.0f ? y * y * y : 1.0f - (1.0f - y) * (1.0f - y) * (1.0f - y);
-        y = y + std::abs (breathCurve) / 100.0f * (q - y);
+        y = y + breathCurveAmount * (q - y);
     }
 
     // Vibrato: the controller through a return high-pass, then smoothed with the bend.
@@ -1277,10 +1282,7 @@ void OrnCore::perSampleControl()
     const float v = a5 * vibratoSmoothed + (1.0f - a5) * 0.25f * vibDepth * bendSmoothed;
     vibratoSignal = v;
 
-    const float vibVco = (float) values[57] / 100.0f;
-    const float vibPwm = (float) values[58] / 100.0f;
-    const float vibVcf = (float) values[59] / 100.0f;
-    const float vibVca = (float) values[60] / 100.0f;
+    const float vibVco = vibVcoAmount, vibPwm = vibPwmAmount, vibVcf = vibVcfAmount, vibVca = vibVcaAmount;
 
     noise = (uint16_t) (noise * 5u + 1u);
 
@@ -1380,7 +1382,7 @@ void OrnCore::analogStages (Source& s, bool waveFm)
                                                    : fastExp2f ((rising ? -1534.782f : -511.59396f) * tau);
             const float next = A + (u - A) * factor;
             const bool crossed = rising ? next > L : next < L;
-            const float m = (L - A) / (u - A);
+            const float m = crossed ? (L - A) / (u - A) : 0.0f;
 
             if (crossed && m > 0.0f && m < 1.0f)
             {
@@ -1429,11 +1431,16 @@ void OrnCore::setUpFilter (Source& s)
         return 5.0f - (float) (8192 - ((655 * std::min (n, 100)) / 256) * 257 / 8) * (5.0f / 8192.0f);
     };
 
-    const float K = s.oscFm * 100.0f;
-    const int k0 = (int) K;
-    const float l0 = levelAt (k0);
-    const float v = l0 + (levelAt (k0 + 1) - l0) * (K - (float) k0);
-    s.fmDepth = clampf ((v - 0.2f) * 0.3030303f, 0.0f, 1.0f);
+    // The depth only moves while its knob is ramping.
+    if (s.oscFm != s.fmDepthSource)
+    {
+        s.fmDepthSource = s.oscFm;
+        const float K = s.oscFm * 100.0f;
+        const int k0 = (int) K;
+        const float l0 = levelAt (k0);
+        const float v = l0 + (levelAt (k0 + 1) - l0) * (K - (float) k0);
+        s.fmDepth = clampf ((v - 0.2f) * 0.3030303f, 0.0f, 1.0f);
+    }
 
     s.filterIndex = clampf (clampf (s.lagNote + 24.0f, 0.0f, 171.0f) + 1.65f - s.resoOffset, 0.0f, 171.0f);
     s.pole = tableAt (poleTable, s.filterIndex);
@@ -1565,6 +1572,7 @@ namespace
     {
         Pair s1, s2, s3, s4, f, mean;
         Pair pole, hold, allpass, allpassGain, k, k8, gain;
+        bool startUp = false; // whether some lane's resonance can kick a silent filter into oscillation
 
         /** hold = 1 - pole and allpassGain = 1 - allpass^2, so that the feedback path is as
             short as the arithmetic allows. */
@@ -1573,8 +1581,11 @@ namespace
             mean = mean + (w - mean) * Pair::all (0.00001f);
             const Pair z = w - mean + dither;
 
-            const Pair energy = Pair::abs (s1) + Pair::abs (s2) + Pair::abs (s3) + Pair::abs (s4);
-            s1 = Pair::select (k, Pair::all (0.2f), energy, Pair::all (0.001f), k8, s1);
+            if (startUp)
+            {
+                const Pair energy = Pair::abs (s1) + Pair::abs (s2) + Pair::abs (s3) + Pair::abs (s4);
+                s1 = Pair::select (k, Pair::all (0.2f), energy, Pair::all (0.001f), k8, s1);
+            }
 
             const Pair u = allpass * f + s4;
             const Pair e = allpassGain * f - allpass * s4;
@@ -1601,6 +1612,47 @@ namespace
             allpassGain = Pair::all (1.0f) - p * p;
         }
     };
+
+    /** Both sources' decimation low-passes: two equal biquads in cascade. For this low-pass
+        b1 = 2 b0 and b2 = b0, which saves two multiplications. */
+    struct DecimatorPair
+    {
+        Pair ax1, ax2, ay1, ay2, bx1, bx2, by1, by2;
+        Pair b0, a1, a2;
+
+        inline Pair step (Pair x) noexcept
+        {
+            // The term of the previous output comes last, which keeps the recursion short.
+            const Pair y = (b0 * ((x + ax2) + (ax1 + ax1)) - a2 * ay2) - a1 * ay1;
+            ax2 = ax1; ax1 = x; ay2 = ay1; ay1 = y;
+            const Pair z = (b0 * ((y + bx2) + (bx1 + bx1)) - a2 * by2) - a1 * by1;
+            bx2 = bx1; bx1 = y; by2 = by1; by1 = z;
+            return z;
+        }
+    };
+
+    /** The nearest phase at or beyond which a source meets one of its waveform events (corner,
+        pulse edge) or wraps, seen from waveform phase p. */
+    inline float nextEventPhase (const Waveform& wave, bool withFm, float p) noexcept
+    {
+        auto ahead = [p] (float e) { return p < e ? e : e + 1.0f; };
+        float limit = 1.0f; // the wrap, which is also the corner at phase 0
+
+        if (wave.tri != 0.0f || withFm)
+            limit = std::min (limit, ahead (0.5f));
+
+        if (wave.pulse != 0.0f && wave.duty > 0.0f && wave.duty < 1.0f)
+            limit = std::min (limit, std::min (ahead ((1.0f - wave.duty) * 0.5f), ahead ((1.0f + wave.duty) * 0.5f)));
+
+        return limit;
+    }
+}
+
+float OrnCore::fmPole (const Source& s, float fmSignal, float& allpass) const noexcept
+{
+    const float x = clampf (12.0f * fastLog2f (std::max (1.0f + s.fmDepth * fmSignal, 0.000001f)) + s.filterIndex, 0.0f, 171.0f);
+    allpass = tableAt (allpassTable, x);
+    return tableAt (poleTable, x);
 }
 
 void OrnCore::renderOversampled (float external)
@@ -1615,81 +1667,126 @@ void OrnCore::renderOversampled (float external)
 
     const Waveform wave1 { A.sawWeight, A.triWeight, A.smoothedAmp, clampf (A.duty, 0.0f, 1.0f) };
     const Waveform wave2 { B.sawWeight, B.triWeight, B.smoothedAmp, clampf (B.duty, 0.0f, 1.0f) };
-    const bool fm1 = A.fmDepth > 0.0f, fm2 = B.fmDepth > 0.0f;
+    const bool fm1 = A.fmDepth > 0.0f, fm2 = B.fmDepth > 0.0f, anyFm = fm1 || fm2;
     const bool waveFm = waveFmAmount > 0.0f;
     const float dither = (noise & 1u) != 0 ? 0.000005f : -0.000005f;
-    const float waveFmScale = clampf (waveFmAmount, 0.0f, 1.0f);
 
-    float w1 = A.increment, invW1 = 1.0f / w1;
-    const float w2 = B.increment, invW2 = 1.0f / w2;
+    float w1 = A.increment;
+    const float w2 = B.increment;
 
-    // Both oscillators' plain waveforms run in the two lanes; a step in which either source meets
-    // a corner, a jump or a sync reset takes the exact residual path for that step.
+    // Both sources run side by side in the two lanes.
+    const Pair one = Pair::all (1.0f), half = Pair::all (0.5f), two = Pair::all (2.0f), zero = Pair::all (0.0f);
     const Pair saw = Pair::of (wave1.saw, wave2.saw), tri = Pair::of (wave1.tri, wave2.tri);
     const Pair pulse = Pair::of (wave1.pulse, wave2.pulse), duty = Pair::of (wave1.duty, wave2.duty);
     const Pair rise = Pair::of ((1.0f - wave1.duty) * 0.5f, (1.0f - wave2.duty) * 0.5f);
     const Pair fall = Pair::of ((1.0f + wave1.duty) * 0.5f, (1.0f + wave2.duty) * 0.5f);
     const Pair hasPulse = Pair::of (wave1.duty > 0.0f ? 1.0f : 0.0f, wave2.duty > 0.0f ? 1.0f : 0.0f);
-
-    // Phases of each event kind; an event a source does not have is put out of reach.
-    constexpr float never = 4.0f;
-    auto eventPhase = [never] (bool present, float e) { return present ? e : never; };
-    const Pair corner0 = Pair::of (eventPhase (wave1.saw != 0.0f || wave1.tri != 0.0f || fm1, 0.0f),
-                                   eventPhase (wave2.saw != 0.0f || wave2.tri != 0.0f || fm2, 0.0f));
-    const Pair corner5 = Pair::of (eventPhase (wave1.tri != 0.0f || fm1, 0.5f), eventPhase (wave2.tri != 0.0f || fm2, 0.5f));
-    const bool edges1 = wave1.pulse != 0.0f && wave1.duty > 0.0f && wave1.duty < 1.0f;
-    const bool edges2 = wave2.pulse != 0.0f && wave2.duty > 0.0f && wave2.duty < 1.0f;
-    const Pair edgeUp = Pair::of (eventPhase (edges1, (1.0f - wave1.duty) * 0.5f), eventPhase (edges2, (1.0f - wave2.duty) * 0.5f));
-    const Pair edgeDown = Pair::of (eventPhase (edges1, (1.0f + wave1.duty) * 0.5f), eventPhase (edges2, (1.0f + wave2.duty) * 0.5f));
-    const Pair one = Pair::all (1.0f), half = Pair::all (0.5f), two = Pair::all (2.0f);
     const Pair offsets = Pair::of (A.phaseOffset, B.phaseOffset);
-    const Pair syncLimit = Pair::of (never, synchronise ? 1.0f : never);
-
-    auto crossed = [] (Pair p, Pair end, Pair e, Pair one1)
-    {
-        return Pair::either (Pair::both (Pair::lt (p, e), Pair::ge (end, e)), Pair::ge (end, e + one1));
-    };
 
     auto wrapPair = [] (Pair x, Pair one1) { return x - Pair::where (Pair::ge (x, one1), one1); };
 
+    Pair phase = Pair::of (A.phase, B.phase);
+    Pair carry = Pair::of (A.carry, B.carry), carryFm = Pair::of (A.carryFm, B.carryFm);
+
     LadderPair ladder { Pair::of (A.s1, B.s1), Pair::of (A.s2, B.s2), Pair::of (A.s3, B.s3), Pair::of (A.s4, B.s4),
                         Pair::of (A.apState, B.apState), Pair::of (A.mean, B.mean),
-                        {}, {}, {}, {}, Pair::of (A.k, B.k), {}, Pair::of (A.gain, B.gain) };
+                        {}, {}, {}, {}, Pair::of (A.k, B.k), {}, Pair::of (A.gain, B.gain), A.k > 0.2f || B.k > 0.2f };
     {
         const float k1 = A.k * A.k * A.k * A.k, k2 = B.k * B.k * B.k * B.k;
         ladder.k8 = Pair::of (k1 * k1, k2 * k2);
     }
     ladder.setCoefficients (Pair::of (A.pole, B.pole), Pair::of (A.allpass, B.allpass));
+
+    DecimatorPair decimator { Pair::of (A.decimate1.x1, B.decimate1.x1), Pair::of (A.decimate1.x2, B.decimate1.x2),
+                              Pair::of (A.decimate1.y1, B.decimate1.y1), Pair::of (A.decimate1.y2, B.decimate1.y2),
+                              Pair::of (A.decimate2.x1, B.decimate2.x1), Pair::of (A.decimate2.x2, B.decimate2.x2),
+                              Pair::of (A.decimate2.y1, B.decimate2.y1), Pair::of (A.decimate2.y2, B.decimate2.y2),
+                              Pair::all (decimB0), Pair::all (decimA1), Pair::all (decimA2) };
+
     const Pair ditherPair = Pair::all (dither);
     const Pair mixGain = Pair::of (extBalance, 1.0f), mixAdd = Pair::of (external, 0.0f);
+    Pair first = zero, firstOut = zero;
 
-    Pair ax1 = Pair::of (A.decimate1.x1, B.decimate1.x1), ax2 = Pair::of (A.decimate1.x2, B.decimate1.x2);
-    Pair ay1 = Pair::of (A.decimate1.y1, B.decimate1.y1), ay2 = Pair::of (A.decimate1.y2, B.decimate1.y2);
-    Pair bx1 = Pair::of (A.decimate2.x1, B.decimate2.x1), bx2 = Pair::of (A.decimate2.x2, B.decimate2.x2);
-    Pair by1 = Pair::of (A.decimate2.y1, B.decimate2.y1), by2 = Pair::of (A.decimate2.y2, B.decimate2.y2);
-    const Pair db0 = Pair::all (decimB0), db1 = Pair::all (decimB1), db2 = Pair::all (decimB2);
-    const Pair da1 = Pair::all (decimA1), da2 = Pair::all (decimA2);
-    Pair first {};
+    // Within one host sample the increments are fixed (unless the wave envelope FM moves source
+    // 1), so whether a corner, jump, wrap or sync reset falls inside the whole block is known up
+    // front. Most blocks have none, and there every waveform part is a straight line in the
+    // phase: each step adds the same amount and no residuals arise. The margin covers the
+    // rounding of the phase sums, so a block taken as free of events never holds one.
+    const Pair p0 = wrapPair (phase + offsets, one);
+    const float span = (float) N;
+    const bool steady = ! waveFm
+                        && p0.first() + span * w1 + 1.0e-4f < nextEventPhase (wave1, fm1, p0.first())
+                        && p0.second() + span * w2 + 1.0e-4f < nextEventPhase (wave2, fm2, p0.second())
+                        && ! (synchronise && phase.second() + span * w2 + 1.0e-4f >= 1.0f);
 
-    Pair phase = Pair::of (A.phase, B.phase);
-    Pair carry = Pair::of (A.carry, B.carry), carryFm = Pair::of (A.carryFm, B.carryFm);
-    Pair inc = Pair::of (w1, w2);
-    const bool anyFm = fm1 || fm2;
-
-    // Three short loops (oscillators, filters, decimation) keep each one's state in registers.
-    // The wave envelope FM feeds filter 2 back into oscillator 1, so it runs them step by step.
-    Pair oscillators[64], poles[64], allpasses[64], filtered[64];
-    const int chunk = waveFm ? 1 : N;
-
-    for (int from = 0; from < N; from += chunk)
+    if (steady)
     {
-        const int to = from + chunk;
+        const Pair inc = Pair::of (w1, w2);
+        const Pair high = Pair::where (Pair::both (Pair::ge (p0, rise), Pair::lt (p0, fall)), hasPulse);
+        const Pair centred = Pair::abs (p0 - half);
 
-        for (int step = from; step < to; ++step)
+        // The triangle rises below the half turn and falls above it.
+        const Pair turn = two - Pair::all (4.0f) * Pair::where (Pair::ge (p0, half), one);
+        const Pair outStep = (saw + tri * turn) * inc;
+        const Pair fmStep = two * turn * inc;
+
+        Pair out = (p0 - half) * saw + (half - two * centred) * tri + (high - duty) * pulse;
+        Pair fmSignal = one - Pair::all (4.0f) * centred + carryFm;
+        firstOut = out + carry;
+
+        for (int step = 0; step < N; ++step)
         {
-            if (waveFm && waveFmOutput != 0.0f)
+            if (anyFm)
             {
-                w1 = incrementFor (baseNote1 + 12.0f * waveFmOutput);
+                float q1 = A.allpass, q2 = B.allpass;
+                const float a1 = fm1 ? fmPole (A, fmSignal.first(), q1) : A.pole;
+                const float a2 = fm2 ? fmPole (B, fmSignal.second(), q2) : B.pole;
+                ladder.setCoefficients (Pair::of (a1, a2), Pair::of (q1, q2));
+                fmSignal = (step == 0 ? fmSignal - carryFm : fmSignal) + fmStep;
+            }
+
+            const Pair x = ladder.step ((step == 0 ? firstOut : out) * mixGain + mixAdd, ditherPair);
+            const Pair z = decimator.step (x);
+            if (step == 0)
+                first = z;
+            out = out + outStep;
+        }
+
+        carry = zero;
+        carryFm = zero;
+        phase = wrapPair (phase + Pair::all (span) * inc, one);
+    }
+    else
+    {
+        // Some step of this block meets an event: every step is searched, and the steps with an
+        // event take the exact residual path.
+        constexpr float never = 4.0f; // an event phase out of reach, for events a source lacks
+        auto eventPhase = [] (bool present, float e) { return present ? e : never; };
+        const Pair corner0 = Pair::of (eventPhase (wave1.saw != 0.0f || wave1.tri != 0.0f || fm1, 0.0f),
+                                       eventPhase (wave2.saw != 0.0f || wave2.tri != 0.0f || fm2, 0.0f));
+        const Pair corner5 = Pair::of (eventPhase (wave1.tri != 0.0f || fm1, 0.5f), eventPhase (wave2.tri != 0.0f || fm2, 0.5f));
+        const bool edges1 = wave1.pulse != 0.0f && wave1.duty > 0.0f && wave1.duty < 1.0f;
+        const bool edges2 = wave2.pulse != 0.0f && wave2.duty > 0.0f && wave2.duty < 1.0f;
+        const Pair edgeUp = Pair::of (eventPhase (edges1, (1.0f - wave1.duty) * 0.5f), eventPhase (edges2, (1.0f - wave2.duty) * 0.5f));
+        const Pair edgeDown = Pair::of (eventPhase (edges1, (1.0f + wave1.duty) * 0.5f), eventPhase (edges2, (1.0f + wave2.duty) * 0.5f));
+        const Pair syncLimit = Pair::of (never, synchronise ? 1.0f : never);
+        const float waveFmScale = clampf (waveFmAmount, 0.0f, 1.0f);
+
+        auto crossed = [] (Pair p, Pair end, Pair e, Pair one1)
+        {
+            return Pair::either (Pair::both (Pair::lt (p, e), Pair::ge (end, e)), Pair::ge (end, e + one1));
+        };
+
+        float invW1 = 1.0f / w1;
+        const float invW2 = 1.0f / w2;
+        Pair inc = Pair::of (w1, w2);
+
+        for (int step = 0; step < N; ++step)
+        {
+            // The wave envelope FM feeds filter 2 back into oscillator 1, step by step.
+            if (waveFm)
+            {
+                w1 = waveFmOutput != 0.0f ? incrementFor (baseNote1 + 12.0f * waveFmOutput) : A.increment;
                 invW1 = 1.0f / w1;
                 inc = Pair::of (w1, w2);
             }
@@ -1700,8 +1797,8 @@ void OrnCore::renderOversampled (float external)
             const Pair high = Pair::where (Pair::both (Pair::ge (p, rise), Pair::lt (p, fall)), hasPulse);
             Pair out = (p - half) * saw + (half - two * centred) * tri + (high - duty) * pulse + carry;
             Pair fmSignal = one - Pair::all (4.0f) * centred + carryFm;
-            carry = Pair::all (0.0f);
-            carryFm = Pair::all (0.0f);
+            carry = zero;
+            carryFm = zero;
             Pair nextPhase = wrapPair (phase + inc, one);
 
             const Pair events = Pair::either (Pair::either (crossed (p, end, corner0, one), crossed (p, end, corner5, one)),
@@ -1767,69 +1864,44 @@ void OrnCore::renderOversampled (float external)
 
             phase = nextPhase;
 
-            oscillators[step] = out;
-
             // With oscillator FM the cutoff follows the source's own triangle.
             if (anyFm)
             {
-                float a1 = A.pole, q1 = A.allpass, a2 = B.pole, q2 = B.allpass;
-                if (fm1)
-                {
-                    const float x = clampf (12.0f * fastLog2f (std::max (1.0f + A.fmDepth * fmSignal.first(), 0.000001f)) + A.filterIndex, 0.0f, 171.0f);
-                    a1 = tableAt (poleTable, x);
-                    q1 = tableAt (allpassTable, x);
-                }
-                if (fm2)
-                {
-                    const float x = clampf (12.0f * fastLog2f (std::max (1.0f + B.fmDepth * fmSignal.second(), 0.000001f)) + B.filterIndex, 0.0f, 171.0f);
-                    a2 = tableAt (poleTable, x);
-                    q2 = tableAt (allpassTable, x);
-                }
-                poles[step] = Pair::of (a1, a2);
-                allpasses[step] = Pair::of (q1, q2);
+                float q1 = A.allpass, q2 = B.allpass;
+                const float a1 = fm1 ? fmPole (A, fmSignal.first(), q1) : A.pole;
+                const float a2 = fm2 ? fmPole (B, fmSignal.second(), q2) : B.pole;
+                ladder.setCoefficients (Pair::of (a1, a2), Pair::of (q1, q2));
             }
 
-        }
+            const Pair x = ladder.step (out * mixGain + mixAdd, ditherPair);
 
-        for (int step = from; step < to; ++step)
-        {
-            if (anyFm)
-                ladder.setCoefficients (poles[step], allpasses[step]);
-            filtered[step] = ladder.step (oscillators[step] * mixGain + mixAdd, ditherPair);
-        }
-
-        if (waveFm)
-            for (int step = from; step < to; ++step)
+            if (waveFm)
             {
-                float x = filtered[step].second();
+                float v = x.second();
                 for (int j = 0; j < 3; ++j)
                 {
-                    const float hp = waveFmA[j] * waveFmY1[j] + waveFmB[j] * (x - waveFmX1[j]);
-                    waveFmX1[j] = x;
+                    const float hp = waveFmA[j] * waveFmY1[j] + waveFmB[j] * (v - waveFmX1[j]);
+                    waveFmX1[j] = v;
                     waveFmY1[j] = hp;
-                    x = j == 1 ? hp * waveFmScale : hp;
+                    v = j == 1 ? hp * waveFmScale : hp;
                 }
                 waveFmOutput = 4.0f * waveFmY1[2];
             }
-    }
 
-    taps[0]->write (oscillators[0].first());
-    taps[1]->write (oscillators[0].second());
-
-    // Decimation: two cascaded low-passes; the block's first output is the host-rate sample.
-    for (int step = 0; step < N; ++step)
-    {
-        const Pair x = filtered[step];
-        const Pair y = db0 * x + db1 * ax1 + db2 * ax2 - da1 * ay1 - da2 * ay2;
-        ax2 = ax1; ax1 = x; ay2 = ay1; ay1 = y;
-        const Pair z = db0 * y + db1 * bx1 + db2 * bx2 - da1 * by1 - da2 * by2;
-        bx2 = bx1; bx1 = y; by2 = by1; by1 = z;
-        if (step == 0)
-            first = z;
+            const Pair z = decimator.step (x);
+            if (step == 0)
+            {
+                first = z;
+                firstOut = out;
+            }
+        }
     }
 
     if (! waveFm)
         waveFmOutput = 0.0f;
+
+    taps[0]->write (firstOut.first());
+    taps[1]->write (firstOut.second());
 
     auto storeLadder = [] (Source& s, float s1, float s2, float s3, float s4, float f, float mean)
     {
@@ -1841,10 +1913,10 @@ void OrnCore::renderOversampled (float external)
     A.carry = carry.first(); B.carry = carry.second(); A.carryFm = carryFm.first(); B.carryFm = carryFm.second();
 
     auto storeBiquad = [] (Biquad& q, float x1, float x2, float y1, float y2) { q.x1 = x1; q.x2 = x2; q.y1 = y1; q.y2 = y2; };
-    storeBiquad (A.decimate1, ax1.first(), ax2.first(), ay1.first(), ay2.first());
-    storeBiquad (B.decimate1, ax1.second(), ax2.second(), ay1.second(), ay2.second());
-    storeBiquad (A.decimate2, bx1.first(), bx2.first(), by1.first(), by2.first());
-    storeBiquad (B.decimate2, bx1.second(), bx2.second(), by1.second(), by2.second());
+    storeBiquad (A.decimate1, decimator.ax1.first(), decimator.ax2.first(), decimator.ay1.first(), decimator.ay2.first());
+    storeBiquad (B.decimate1, decimator.ax1.second(), decimator.ax2.second(), decimator.ay1.second(), decimator.ay2.second());
+    storeBiquad (A.decimate2, decimator.bx1.first(), decimator.bx2.first(), decimator.by1.first(), decimator.by2.first());
+    storeBiquad (B.decimate2, decimator.bx1.second(), decimator.bx2.second(), decimator.by1.second(), decimator.by2.second());
     A.decimated = first.first();
     B.decimated = first.second();
 }
@@ -2012,8 +2084,17 @@ bool OrnCore::skip (int numSamples)
         return false;
 
     skippedSamples += numSamples;
-    for (int i = 0; i < numSamples; ++i)
-        noise = (uint16_t) (noise * 5u + 1u);
+
+    // n steps of x := 5x + 1 (mod 2^16), composed by squaring rather than run one by one.
+    uint32_t a = 5, b = 1, x = noise;
+    for (uint32_t n = (uint32_t) std::max (0, numSamples); n != 0; n >>= 1)
+    {
+        if ((n & 1u) != 0)
+            x = (a * x + b) & 0xffffu;
+        b = (a * b + b) & 0xffffu;
+        a = (a * a) & 0xffffu;
+    }
+    noise = (uint16_t) x;
 
     return true;
 }

@@ -223,6 +223,7 @@ private:
         // filter
         float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f, apState = 0.0f, mean = 0.0f;
         float pole = 0.5f, allpass = 0.0f, k = 0.0f, gain = 1.0f, fmDepth = 0.0f, filterIndex = 0.0f;
+        float fmDepthSource = -1.0f;              // the VCF OSC FM value fmDepth was derived from
         Biquad decimate1, decimate2;
 
         // host-rate stages
@@ -266,6 +267,9 @@ private:
     void analogStages (Source& s, bool waveFm);
     void setUpFilter (Source& s);
     float incrementFor (float note) const noexcept;
+    /** Pole (and, in allpass, the loop all-pass) of a source's filter while its cutoff follows
+        the oscillator FM signal. */
+    float fmPole (const Source& s, float fmSignal, float& allpass) const noexcept;
     void renderOversampled (float external);
     float hostRateStage (Source& s, int tapFilter, int tapOut);
     float testFilters (float x);
@@ -300,7 +304,7 @@ private:
     bool instantBreath = false, zelBreath = false, fourteenBit = false;
     float programSmoothTime = 0.018f, programSmoothCoef = 0.0f;
     float systemSmoothTime = 0.11f, systemSmoothCoef = 0.0f;
-    float breathCurve = 0.0f;
+    float breathCurve = 0.0f, breathCurveAmount = 0.0f;
 
     // glide and notes
     float glideNote = 60.0f, targetNote = 60.0f;
@@ -314,6 +318,7 @@ private:
     float vibK = 0.0f, vibB0 = 0.0f, vibB1 = 0.0f, vibSigma = 0.0f;
     float vibX1 = 0.0f, vibH1 = 0.0f, bendSmoothed = 0.0f, vibratoSignal = 0.0f;
     float vibDepth = 0.75f, glideDepth = 0.5f, bendAsVibrato = 1.0f;
+    float vibVcoAmount = 0.0f, vibPwmAmount = 0.0f, vibVcfAmount = 0.0f, vibVcaAmount = 0.0f;
     int systemTranspose = 0;
 
     // voice-wide analog constants
