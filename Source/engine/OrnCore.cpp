@@ -268,24 +268,6 @@ OrnCore::ScopeTap::ScopeTap() : buffer (new std::atomic<float>[capacity])
         buffer[(size_t) i].store (0.0f, std::memory_order_relaxed);
 }
 
-void OrnCore::ScopeTap::write (float x) noexcept
-{
-    const float y = dcCoefficient * previousOutput + x - previousInput;
-    const int w = writeIndex.load (std::memory_order_relaxed);
-
-    if (previousOutput * 1000.0f <= -0.5f && y * 1000.0f > -0.5f)
-        triggerIndex.store (w, std::memory_order_relaxed);
-
-    previousInput = x;
-    previousOutput = y;
-    buffer[(size_t) w].store (y, std::memory_order_relaxed);
-    writeIndex.store ((w + 1) & mask, std::memory_order_release);
-
-    const int f = filled.load (std::memory_order_relaxed);
-    if (f < capacity)
-        filled.store (f + 1, std::memory_order_relaxed);
-}
-
 void OrnCore::ScopeTap::reset (double rate) noexcept
 {
     previousInput = previousOutput = 0.0f;
@@ -649,21 +631,15 @@ void OrnCore::buildRateTables()
     {
         Biquad d;
         d.setLowPass (20000.0, F);
-        decimB0 = d.b0; decimB1 = d.b1; decimB2 = d.b2; decimA1 = d.a1; decimA2 = d.a2;
+        decimB0 = d.b0; decimA1 = d.a1; decimA2 = d.a2; // b1 = 2 b0, b2 = b0
     }
 
     for (auto& s : src)
     {
         s.bassS1 = s.bassS2 = 0.0f;
-        s.s1 = s.s2 = s.s3 = s.s4 = s.apState = s.mean = 0.0f;
         s.hpX1 = s.hpY1 = 0.0f;
-        s.carry = s.carryFm = 0.0f;
-        for (auto* b : { &s.decimate1, &s.decimate2 })
-        {
-            b->b0 = decimB0; b->b1 = decimB1; b->b2 = decimB2; b->a1 = decimA1; b->a2 = decimA2;
-            b->clear();
-        }
     }
+    lanes.clear();
 
     buildAllPassTable();
     allPassLowPass.setLowPass (10000.0, rate);
@@ -1028,6 +1004,10 @@ void OrnCore::runControlBlock()
     if (tickCountdown <= 0)
     {
         tickCountdown = 16;
+
+        // The displays read the sources' pitch; once per tick is more than they can show.
+        for (int t = 0; t < numScopeTaps; ++t)
+            taps[t]->note.store (std::max (0.0f, src[t & 1].pitch), std::memory_order_relaxed);
 
         if (--envCountdown <= 0)
         {
@@ -1424,6 +1404,8 @@ namespace
         __m128 v;
 
         static Pair of (float a, float b) noexcept { return { _mm_setr_ps (a, b, 0.0f, 0.0f) }; }
+        static Pair load (const float* p) noexcept { return { _mm_load_ps (p) }; }
+        void store (float* p) const noexcept { _mm_store_ps (p, v); }
         static Pair all (float a) noexcept { return { _mm_set1_ps (a) }; }
         float first() const noexcept { return _mm_cvtss_f32 (v); }
         float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1)); }
@@ -1462,6 +1444,8 @@ namespace
         float32x4_t v;
 
         static Pair of (float a, float b) noexcept { const float t[4] = { a, b, 0.0f, 0.0f }; return { vld1q_f32 (t) }; }
+        static Pair load (const float* p) noexcept { return { vld1q_f32 (p) }; }
+        void store (float* p) const noexcept { vst1q_f32 (p, v); }
         static Pair all (float a) noexcept { return { vdupq_n_f32 (a) }; }
         float first() const noexcept { return vgetq_lane_f32 (v, 0); }
         float second() const noexcept { return vgetq_lane_f32 (v, 1); }
@@ -1498,6 +1482,8 @@ namespace
         float a, b;
 
         static Pair of (float x, float y) noexcept { return { x, y }; }
+        static Pair load (const float* p) noexcept { return { p[0], p[1] }; }
+        void store (float* p) const noexcept { p[0] = a; p[1] = b; }
         static Pair all (float x) noexcept { return { x, x }; }
         float first() const noexcept { return a; }
         float second() const noexcept { return b; }
@@ -1527,17 +1513,24 @@ namespace
     struct LadderPair
     {
         Pair s1, s2, s3, s4, f, mean;
-        Pair pole, hold, allpass, allpassGain, k, k8, gain;
+        Pair pole, hold, allpass, allpassGain, k, k8, gain, hold4;
         bool startUp = false; // whether some lane's resonance can kick a silent filter into oscillation
 
         /** hold = 1 - pole and allpassGain = 1 - allpass^2, so that the feedback path is as
             short as the arithmetic allows. */
         inline Pair step (Pair w, Pair dither) noexcept
         {
+            return startUp ? stepWith<true> (w, dither) : stepWith<false> (w, dither);
+        }
+
+        /** One step, with the start-up kick tested or (when no lane can need it) not. */
+        template <bool testStartUp>
+        inline Pair stepWith (Pair w, Pair dither) noexcept
+        {
             mean = mean + (w - mean) * Pair::all (0.00001f);
             const Pair z = w - mean + dither;
 
-            if (startUp)
+            if (testStartUp)
             {
                 const Pair energy = Pair::abs (s1) + Pair::abs (s2) + Pair::abs (s3) + Pair::abs (s4);
                 s1 = Pair::select (k, Pair::all (0.2f), energy, Pair::all (0.001f), k8, s1);
@@ -1551,12 +1544,19 @@ namespace
             const Pair r = Pair::all (1.0f) - Pair::min (Pair::abs (e), Pair::all (1.0f));
             const Pair r2 = r * r;
             const Pair ks = Pair::copySign (k, e);
-            const Pair x0 = (z - ks) + (ks * r) * (r2 * r2);
+            const Pair ksr = ks * r, r4 = r2 * r2;
+            const Pair x0 = (z - ks) + ksr * r4;
+
+            // The last pole is computed straight from x0 and the old states (a s4 + h a s3 +
+            // h^2 a s2 + h^3 a s1 + h^4 x0), so that the feedback loop, which runs through it,
+            // waits for one multiply-add where the chain of four poles would take four.
+            const Pair old = pole * s4 + hold * (pole * s3 + hold * (pole * s2 + hold * (pole * s1)));
+            const Pair base = old + hold4 * (z - ks);
 
             s1 = pole * s1 + hold * x0;
             s2 = pole * s2 + hold * s1;
             s3 = pole * s3 + hold * s2;
-            s4 = pole * s4 + hold * s3;
+            s4 = base + (hold4 * ksr) * r4;
             return gain * s4;
         }
 
@@ -1564,6 +1564,8 @@ namespace
         {
             pole = a;
             hold = Pair::all (1.0f) - a;
+            const Pair h2 = hold * hold;
+            hold4 = h2 * h2;
             allpass = p;
             allpassGain = Pair::all (1.0f) - p * p;
         }
@@ -1641,22 +1643,21 @@ void OrnCore::renderOversampled (float external)
 
     auto wrapPair = [] (Pair x, Pair one1) { return x - Pair::where (Pair::ge (x, one1), one1); };
 
-    Pair phase = Pair::of (A.phase, B.phase);
-    Pair carry = Pair::of (A.carry, B.carry), carryFm = Pair::of (A.carryFm, B.carryFm);
+    using Row = LaneState::Row;
+    Pair phase = Pair::load (lanes[Row::phase]);
+    Pair carry = Pair::load (lanes[Row::carry]), carryFm = Pair::load (lanes[Row::carryFm]);
 
-    LadderPair ladder { Pair::of (A.s1, B.s1), Pair::of (A.s2, B.s2), Pair::of (A.s3, B.s3), Pair::of (A.s4, B.s4),
-                        Pair::of (A.apState, B.apState), Pair::of (A.mean, B.mean),
-                        {}, {}, {}, {}, Pair::of (A.k, B.k), {}, Pair::of (A.gain, B.gain), A.k > 0.2f || B.k > 0.2f };
+    LadderPair ladder { Pair::load (lanes[Row::s1]), Pair::load (lanes[Row::s2]), Pair::load (lanes[Row::s3]), Pair::load (lanes[Row::s4]),
+                        Pair::load (lanes[Row::feedback]), Pair::load (lanes[Row::mean]),
+                        {}, {}, {}, {}, Pair::of (A.k, B.k), {}, Pair::of (A.gain, B.gain), {}, A.k > 0.2f || B.k > 0.2f };
     {
         const float k1 = A.k * A.k * A.k * A.k, k2 = B.k * B.k * B.k * B.k;
         ladder.k8 = Pair::of (k1 * k1, k2 * k2);
     }
     ladder.setCoefficients (Pair::of (A.pole, B.pole), Pair::of (A.allpass, B.allpass));
 
-    DecimatorPair decimator { Pair::of (A.decimate1.x1, B.decimate1.x1), Pair::of (A.decimate1.x2, B.decimate1.x2),
-                              Pair::of (A.decimate1.y1, B.decimate1.y1), Pair::of (A.decimate1.y2, B.decimate1.y2),
-                              Pair::of (A.decimate2.x1, B.decimate2.x1), Pair::of (A.decimate2.x2, B.decimate2.x2),
-                              Pair::of (A.decimate2.y1, B.decimate2.y1), Pair::of (A.decimate2.y2, B.decimate2.y2),
+    DecimatorPair decimator { Pair::load (lanes[Row::ax1]), Pair::load (lanes[Row::ax2]), Pair::load (lanes[Row::ay1]), Pair::load (lanes[Row::ay2]),
+                              Pair::load (lanes[Row::bx1]), Pair::load (lanes[Row::bx2]), Pair::load (lanes[Row::by1]), Pair::load (lanes[Row::by2]),
                               Pair::all (decimB0), Pair::all (decimA1), Pair::all (decimA2) };
 
     const Pair ditherPair = Pair::all (dither);
@@ -1687,26 +1688,40 @@ void OrnCore::renderOversampled (float external)
         const Pair fmStep = two * turn * inc;
 
         Pair out = (p0 - half) * saw + (half - two * centred) * tri + (high - duty) * pulse;
-        Pair fmSignal = one - Pair::all (4.0f) * centred + carryFm;
         firstOut = out + carry;
 
-        for (int step = 0; step < N; ++step)
+        // Three short loops, each of which keeps its state in registers.
+        Pair input[64], filtered[64];
+        input[0] = firstOut * mixGain + mixAdd;
+        for (int step = 1; step < N; ++step)
         {
-            if (anyFm)
+            out = out + outStep;
+            input[step] = out * mixGain + mixAdd;
+        }
+
+        if (anyFm)
+        {
+            Pair fmSignal = one - Pair::all (4.0f) * centred + carryFm;
+            for (int step = 0; step < N; ++step)
             {
                 float q1 = A.allpass, q2 = B.allpass;
                 const float a1 = fm1 ? fmPole (A, fmSignal.first(), q1) : A.pole;
                 const float a2 = fm2 ? fmPole (B, fmSignal.second(), q2) : B.pole;
                 ladder.setCoefficients (Pair::of (a1, a2), Pair::of (q1, q2));
                 fmSignal = (step == 0 ? fmSignal - carryFm : fmSignal) + fmStep;
+                filtered[step] = ladder.step (input[step], ditherPair);
             }
-
-            const Pair x = ladder.step ((step == 0 ? firstOut : out) * mixGain + mixAdd, ditherPair);
-            const Pair z = decimator.step (x);
-            if (step == 0)
-                first = z;
-            out = out + outStep;
         }
+        else if (ladder.startUp)
+            for (int step = 0; step < N; ++step)
+                filtered[step] = ladder.stepWith<true> (input[step], ditherPair);
+        else
+            for (int step = 0; step < N; ++step)
+                filtered[step] = ladder.stepWith<false> (input[step], ditherPair);
+
+        first = decimator.step (filtered[0]);
+        for (int step = 1; step < N; ++step)
+            decimator.step (filtered[step]);
 
         carry = zero;
         carryFm = zero;
@@ -1859,20 +1874,11 @@ void OrnCore::renderOversampled (float external)
     taps[0]->write (firstOut.first());
     taps[1]->write (firstOut.second());
 
-    auto storeLadder = [] (Source& s, float s1, float s2, float s3, float s4, float f, float mean)
-    {
-        s.s1 = s1; s.s2 = s2; s.s3 = s3; s.s4 = s4; s.apState = f; s.mean = mean;
-    };
-    storeLadder (A, ladder.s1.first(), ladder.s2.first(), ladder.s3.first(), ladder.s4.first(), ladder.f.first(), ladder.mean.first());
-    storeLadder (B, ladder.s1.second(), ladder.s2.second(), ladder.s3.second(), ladder.s4.second(), ladder.f.second(), ladder.mean.second());
-    A.phase = phase.first(); B.phase = phase.second();
-    A.carry = carry.first(); B.carry = carry.second(); A.carryFm = carryFm.first(); B.carryFm = carryFm.second();
-
-    auto storeBiquad = [] (Biquad& q, float x1, float x2, float y1, float y2) { q.x1 = x1; q.x2 = x2; q.y1 = y1; q.y2 = y2; };
-    storeBiquad (A.decimate1, decimator.ax1.first(), decimator.ax2.first(), decimator.ay1.first(), decimator.ay2.first());
-    storeBiquad (B.decimate1, decimator.ax1.second(), decimator.ax2.second(), decimator.ay1.second(), decimator.ay2.second());
-    storeBiquad (A.decimate2, decimator.bx1.first(), decimator.bx2.first(), decimator.by1.first(), decimator.by2.first());
-    storeBiquad (B.decimate2, decimator.bx1.second(), decimator.bx2.second(), decimator.by1.second(), decimator.by2.second());
+    ladder.s1.store (lanes[Row::s1]); ladder.s2.store (lanes[Row::s2]); ladder.s3.store (lanes[Row::s3]); ladder.s4.store (lanes[Row::s4]);
+    ladder.f.store (lanes[Row::feedback]); ladder.mean.store (lanes[Row::mean]);
+    phase.store (lanes[Row::phase]); carry.store (lanes[Row::carry]); carryFm.store (lanes[Row::carryFm]);
+    decimator.ax1.store (lanes[Row::ax1]); decimator.ax2.store (lanes[Row::ax2]); decimator.ay1.store (lanes[Row::ay1]); decimator.ay2.store (lanes[Row::ay2]);
+    decimator.bx1.store (lanes[Row::bx1]); decimator.bx2.store (lanes[Row::bx2]); decimator.by1.store (lanes[Row::by1]); decimator.by2.store (lanes[Row::by2]);
     A.decimated = first.first();
     B.decimated = first.second();
 }
@@ -2009,8 +2015,6 @@ void OrnCore::process (float* left, float* right)
 
         setUpFilter (src[0]);
         setUpFilter (src[1]);
-        for (int t = 0; t < numScopeTaps; ++t)
-            taps[t]->note.store (std::max (0.0f, src[t & 1].pitch), std::memory_order_relaxed);
         renderOversampled (external);
 
         const float s1 = hostRateStage (src[0], 2, 4);
