@@ -1604,6 +1604,59 @@ namespace
 
         return limit;
     }
+
+    using Row = OrnCore::LaneState::Row;
+
+    void loadLadder (LadderPair& ladder, OrnCore::LaneState& lanes) noexcept
+    {
+        ladder.s1 = Pair::load (lanes[Row::s1]); ladder.s2 = Pair::load (lanes[Row::s2]);
+        ladder.s3 = Pair::load (lanes[Row::s3]); ladder.s4 = Pair::load (lanes[Row::s4]);
+        ladder.f = Pair::load (lanes[Row::feedback]); ladder.mean = Pair::load (lanes[Row::mean]);
+    }
+
+    void storeLadder (const LadderPair& ladder, OrnCore::LaneState& lanes) noexcept
+    {
+        ladder.s1.store (lanes[Row::s1]); ladder.s2.store (lanes[Row::s2]);
+        ladder.s3.store (lanes[Row::s3]); ladder.s4.store (lanes[Row::s4]);
+        ladder.f.store (lanes[Row::feedback]); ladder.mean.store (lanes[Row::mean]);
+    }
+
+    /** Both filters over a block of inputs, their state taken from and put back into the lane
+        rows, so that the loop has the registers to itself; with poles, the coefficients of
+        every step. */
+    template <bool testStartUp>
+    void runLadder (LadderPair ladder, OrnCore::LaneState& lanes, const Pair* input, Pair* output, int n, Pair dither,
+                    const Pair* poles, const Pair* allpasses) noexcept
+    {
+        loadLadder (ladder, lanes);
+
+        if (poles != nullptr)
+            for (int i = 0; i < n; ++i)
+            {
+                ladder.setCoefficients (poles[i], allpasses[i]);
+                output[i] = ladder.stepWith<testStartUp> (input[i], dither);
+            }
+        else
+            for (int i = 0; i < n; ++i)
+                output[i] = ladder.stepWith<testStartUp> (input[i], dither);
+
+        storeLadder (ladder, lanes);
+    }
+
+    /** Both decimators over a block; the first output is the host-rate sample. */
+    Pair runDecimator (OrnCore::LaneState& lanes, Pair b0, Pair a1, Pair a2, const Pair* x, int n) noexcept
+    {
+        DecimatorPair d { Pair::load (lanes[Row::ax1]), Pair::load (lanes[Row::ax2]), Pair::load (lanes[Row::ay1]), Pair::load (lanes[Row::ay2]),
+                          Pair::load (lanes[Row::bx1]), Pair::load (lanes[Row::bx2]), Pair::load (lanes[Row::by1]), Pair::load (lanes[Row::by2]),
+                          b0, a1, a2 };
+        const Pair first = d.step (x[0]);
+        for (int i = 1; i < n; ++i)
+            d.step (x[i]);
+
+        d.ax1.store (lanes[Row::ax1]); d.ax2.store (lanes[Row::ax2]); d.ay1.store (lanes[Row::ay1]); d.ay2.store (lanes[Row::ay2]);
+        d.bx1.store (lanes[Row::bx1]); d.bx2.store (lanes[Row::bx2]); d.by1.store (lanes[Row::by1]); d.by2.store (lanes[Row::by2]);
+        return first;
+    }
 }
 
 float OrnCore::fmPole (const Source& s, float fmSignal, float& allpass) const noexcept
@@ -1627,71 +1680,48 @@ void OrnCore::renderOversampled (float external)
     const Waveform wave2 { B.sawWeight, B.triWeight, B.smoothedAmp, clampf (B.duty, 0.0f, 1.0f) };
     const bool fm1 = A.fmDepth > 0.0f, fm2 = B.fmDepth > 0.0f, anyFm = fm1 || fm2;
     const bool waveFm = waveFmAmount > 0.0f;
-    const float dither = (noise & 1u) != 0 ? 0.000005f : -0.000005f;
+    const Pair ditherPair = Pair::all ((noise & 1u) != 0 ? 0.000005f : -0.000005f);
+    const Pair mixGain = Pair::of (extBalance, 1.0f), mixAdd = Pair::of (external, 0.0f);
+    const float w1 = A.increment, w2 = B.increment;
 
-    float w1 = A.increment;
-    const float w2 = B.increment;
-
-    // Both sources run side by side in the two lanes.
-    const Pair one = Pair::all (1.0f), half = Pair::all (0.5f), two = Pair::all (2.0f), zero = Pair::all (0.0f);
-    const Pair saw = Pair::of (wave1.saw, wave2.saw), tri = Pair::of (wave1.tri, wave2.tri);
-    const Pair pulse = Pair::of (wave1.pulse, wave2.pulse), duty = Pair::of (wave1.duty, wave2.duty);
-    const Pair rise = Pair::of ((1.0f - wave1.duty) * 0.5f, (1.0f - wave2.duty) * 0.5f);
-    const Pair fall = Pair::of ((1.0f + wave1.duty) * 0.5f, (1.0f + wave2.duty) * 0.5f);
-    const Pair hasPulse = Pair::of (wave1.duty > 0.0f ? 1.0f : 0.0f, wave2.duty > 0.0f ? 1.0f : 0.0f);
-    const Pair offsets = Pair::of (A.phaseOffset, B.phaseOffset);
-
-    auto wrapPair = [] (Pair x, Pair one1) { return x - Pair::where (Pair::ge (x, one1), one1); };
-
-    using Row = LaneState::Row;
-    Pair phase = Pair::load (lanes[Row::phase]);
-    Pair carry = Pair::load (lanes[Row::carry]), carryFm = Pair::load (lanes[Row::carryFm]);
-
-    LadderPair ladder { Pair::load (lanes[Row::s1]), Pair::load (lanes[Row::s2]), Pair::load (lanes[Row::s3]), Pair::load (lanes[Row::s4]),
-                        Pair::load (lanes[Row::feedback]), Pair::load (lanes[Row::mean]),
-                        {}, {}, {}, {}, Pair::of (A.k, B.k), {}, Pair::of (A.gain, B.gain), {}, A.k > 0.2f || B.k > 0.2f };
+    LadderPair ladder {};
+    ladder.k = Pair::of (A.k, B.k);
+    ladder.gain = Pair::of (A.gain, B.gain);
     {
         const float k1 = A.k * A.k * A.k * A.k, k2 = B.k * B.k * B.k * B.k;
         ladder.k8 = Pair::of (k1 * k1, k2 * k2);
     }
+    ladder.startUp = A.k > 0.2f || B.k > 0.2f;
     ladder.setCoefficients (Pair::of (A.pole, B.pole), Pair::of (A.allpass, B.allpass));
 
-    DecimatorPair decimator { Pair::load (lanes[Row::ax1]), Pair::load (lanes[Row::ax2]), Pair::load (lanes[Row::ay1]), Pair::load (lanes[Row::ay2]),
-                              Pair::load (lanes[Row::bx1]), Pair::load (lanes[Row::bx2]), Pair::load (lanes[Row::by1]), Pair::load (lanes[Row::by2]),
-                              Pair::all (decimB0), Pair::all (decimA1), Pair::all (decimA2) };
-
-    const Pair ditherPair = Pair::all (dither);
-    const Pair mixGain = Pair::of (extBalance, 1.0f), mixAdd = Pair::of (external, 0.0f);
-    Pair first = zero, firstOut = zero;
+    // Per step: the filter inputs, and with oscillator FM the filters' coefficients.
+    Pair input[64], filtered[64], poles[64], allpasses[64];
+    float firstOut1 = 0.0f, firstOut2 = 0.0f;
+    bool filtersDone = false;
 
     // Within one host sample the increments are fixed (unless the wave envelope FM moves source
     // 1), so whether a corner, jump, wrap or sync reset falls inside the whole block is known up
     // front. Most blocks have none, and there every waveform part is a straight line in the
     // phase: each step adds the same amount and no residuals arise. The margin covers the
     // rounding of the phase sums, so a block taken as free of events never holds one.
-    const Pair p0 = wrapPair (phase + offsets, one);
+    float* const phaseRow = lanes[Row::phase];
+    const float p1 = wrap (phaseRow[0] + A.phaseOffset), p2 = wrap (phaseRow[1] + B.phaseOffset);
     const float span = (float) N;
     const bool steady = ! waveFm
-                        && p0.first() + span * w1 + 1.0e-4f < nextEventPhase (wave1, fm1, p0.first())
-                        && p0.second() + span * w2 + 1.0e-4f < nextEventPhase (wave2, fm2, p0.second())
-                        && ! (synchronise && phase.second() + span * w2 + 1.0e-4f >= 1.0f);
+                        && p1 + span * w1 + 1.0e-4f < nextEventPhase (wave1, fm1, p1)
+                        && p2 + span * w2 + 1.0e-4f < nextEventPhase (wave2, fm2, p2)
+                        && ! (synchronise && phaseRow[1] + span * w2 + 1.0e-4f >= 1.0f);
 
     if (steady)
     {
-        const Pair inc = Pair::of (w1, w2);
-        const Pair high = Pair::where (Pair::both (Pair::ge (p0, rise), Pair::lt (p0, fall)), hasPulse);
-        const Pair centred = Pair::abs (p0 - half);
-
         // The triangle rises below the half turn and falls above it.
-        const Pair turn = two - Pair::all (4.0f) * Pair::where (Pair::ge (p0, half), one);
-        const Pair outStep = (saw + tri * turn) * inc;
-        const Pair fmStep = two * turn * inc;
+        auto slope = [] (const Waveform& wave, float p) { return wave.saw + wave.tri * (p < 0.5f ? 2.0f : -2.0f); };
+        const Pair outStep = Pair::of (slope (wave1, p1) * w1, slope (wave2, p2) * w2);
+        Pair out = Pair::of (wave1.value (p1), wave2.value (p2));
+        const Pair firstOut = out + Pair::load (lanes[Row::carry]);
+        firstOut1 = firstOut.first();
+        firstOut2 = firstOut.second();
 
-        Pair out = (p0 - half) * saw + (half - two * centred) * tri + (high - duty) * pulse;
-        firstOut = out + carry;
-
-        // Three short loops, each of which keeps its state in registers.
-        Pair input[64], filtered[64];
         input[0] = firstOut * mixGain + mixAdd;
         for (int step = 1; step < N; ++step)
         {
@@ -1701,31 +1731,26 @@ void OrnCore::renderOversampled (float external)
 
         if (anyFm)
         {
-            Pair fmSignal = one - Pair::all (4.0f) * centred + carryFm;
+            const Pair carryFm = Pair::load (lanes[Row::carryFm]);
+            const Pair fmStep = Pair::of ((p1 < 0.5f ? 4.0f : -4.0f) * w1, (p2 < 0.5f ? 4.0f : -4.0f) * w2);
+            Pair fmSignal = Pair::of (Waveform::fm (p1), Waveform::fm (p2)) + carryFm;
+
             for (int step = 0; step < N; ++step)
             {
                 float q1 = A.allpass, q2 = B.allpass;
                 const float a1 = fm1 ? fmPole (A, fmSignal.first(), q1) : A.pole;
                 const float a2 = fm2 ? fmPole (B, fmSignal.second(), q2) : B.pole;
-                ladder.setCoefficients (Pair::of (a1, a2), Pair::of (q1, q2));
+                poles[step] = Pair::of (a1, a2);
+                allpasses[step] = Pair::of (q1, q2);
                 fmSignal = (step == 0 ? fmSignal - carryFm : fmSignal) + fmStep;
-                filtered[step] = ladder.step (input[step], ditherPair);
             }
         }
-        else if (ladder.startUp)
-            for (int step = 0; step < N; ++step)
-                filtered[step] = ladder.stepWith<true> (input[step], ditherPair);
-        else
-            for (int step = 0; step < N; ++step)
-                filtered[step] = ladder.stepWith<false> (input[step], ditherPair);
 
-        first = decimator.step (filtered[0]);
-        for (int step = 1; step < N; ++step)
-            decimator.step (filtered[step]);
-
-        carry = zero;
-        carryFm = zero;
-        phase = wrapPair (phase + Pair::all (span) * inc, one);
+        const Pair one = Pair::all (1.0f);
+        const Pair phase = Pair::load (phaseRow) + Pair::all (span) * Pair::of (w1, w2);
+        (phase - Pair::where (Pair::ge (phase, one), one)).store (phaseRow);
+        Pair::all (0.0f).store (lanes[Row::carry]);
+        Pair::all (0.0f).store (lanes[Row::carryFm]);
     }
     else
     {
@@ -1733,6 +1758,13 @@ void OrnCore::renderOversampled (float external)
         // event take the exact residual path.
         constexpr float never = 4.0f; // an event phase out of reach, for events a source lacks
         auto eventPhase = [] (bool present, float e) { return present ? e : never; };
+        const Pair one = Pair::all (1.0f), half = Pair::all (0.5f), two = Pair::all (2.0f), zero = Pair::all (0.0f);
+        const Pair saw = Pair::of (wave1.saw, wave2.saw), tri = Pair::of (wave1.tri, wave2.tri);
+        const Pair pulse = Pair::of (wave1.pulse, wave2.pulse), duty = Pair::of (wave1.duty, wave2.duty);
+        const Pair rise = Pair::of ((1.0f - wave1.duty) * 0.5f, (1.0f - wave2.duty) * 0.5f);
+        const Pair fall = Pair::of ((1.0f + wave1.duty) * 0.5f, (1.0f + wave2.duty) * 0.5f);
+        const Pair hasPulse = Pair::of (wave1.duty > 0.0f ? 1.0f : 0.0f, wave2.duty > 0.0f ? 1.0f : 0.0f);
+        const Pair offsets = Pair::of (A.phaseOffset, B.phaseOffset);
         const Pair corner0 = Pair::of (eventPhase (wave1.saw != 0.0f || wave1.tri != 0.0f || fm1, 0.0f),
                                        eventPhase (wave2.saw != 0.0f || wave2.tri != 0.0f || fm2, 0.0f));
         const Pair corner5 = Pair::of (eventPhase (wave1.tri != 0.0f || fm1, 0.5f), eventPhase (wave2.tri != 0.0f || fm2, 0.5f));
@@ -1743,23 +1775,30 @@ void OrnCore::renderOversampled (float external)
         const Pair syncLimit = Pair::of (never, synchronise ? 1.0f : never);
         const float waveFmScale = clampf (waveFmAmount, 0.0f, 1.0f);
 
+        auto wrapPair = [] (Pair x, Pair one1) { return x - Pair::where (Pair::ge (x, one1), one1); };
         auto crossed = [] (Pair p, Pair end, Pair e, Pair one1)
         {
             return Pair::either (Pair::both (Pair::lt (p, e), Pair::ge (end, e)), Pair::ge (end, e + one1));
         };
 
-        float invW1 = 1.0f / w1;
+        Pair phase = Pair::load (phaseRow);
+        Pair carry = Pair::load (lanes[Row::carry]), carryFm = Pair::load (lanes[Row::carryFm]);
+        float v1 = w1, invW1 = 1.0f / w1;
         const float invW2 = 1.0f / w2;
         Pair inc = Pair::of (w1, w2);
 
+        // The wave envelope FM feeds filter 2 back into oscillator 1, so then the filters run
+        // step by step with the oscillators.
+        if (waveFm)
+            loadLadder (ladder, lanes);
+
         for (int step = 0; step < N; ++step)
         {
-            // The wave envelope FM feeds filter 2 back into oscillator 1, step by step.
             if (waveFm)
             {
-                w1 = waveFmOutput != 0.0f ? incrementFor (baseNote1 + 12.0f * waveFmOutput) : A.increment;
-                invW1 = 1.0f / w1;
-                inc = Pair::of (w1, w2);
+                v1 = waveFmOutput != 0.0f ? incrementFor (baseNote1 + 12.0f * waveFmOutput) : w1;
+                invW1 = 1.0f / v1;
+                inc = Pair::of (v1, w2);
             }
 
             const Pair p = wrapPair (phase + offsets, one);
@@ -1782,12 +1821,12 @@ void OrnCore::renderOversampled (float external)
                 float fms[2] = { fmSignal.first(), fmSignal.second() };
                 float carries[2] {}, carriesFm[2] {};
                 float phases[2] = { nextPhase.first(), nextPhase.second() };
-                const float p1 = p.first(), p2 = p.second();
+                const float q1 = p.first(), q2 = p.second();
                 const float phase1 = phase.first(), phase2 = phase.second();
 
                 {
                     Residuals r;
-                    wave2.addEvents (r, p2, w2, w2, invW2, 0.0f, fm2);
+                    wave2.addEvents (r, q2, w2, w2, invW2, 0.0f, fm2);
                     outs[1] += r.current; carries[1] = r.next;
                     fms[1] += r.currentFm; carriesFm[1] = r.nextFm;
                 }
@@ -1797,31 +1836,31 @@ void OrnCore::renderOversampled (float external)
                 {
                     // Source 2 wrapped inside this step: source 1 restarts at its phase offset.
                     const float X = (1.0f - phase2) * invW2, Z = 1.0f - X;
-                    if (w1 > 0.0f && X > 0.0f)
-                        wave1.addEvents (r, p1, X * w1, w1, invW1, 0.0f, fm1);
+                    if (v1 > 0.0f && X > 0.0f)
+                        wave1.addEvents (r, q1, X * v1, v1, invW1, 0.0f, fm1);
 
-                    const float pb = frac (phase1 + A.phaseOffset + X * w1);
+                    const float pb = frac (phase1 + A.phaseOffset + X * v1);
                     const float pa = frac (A.phaseOffset);
                     const float delta = (wave1.value (pa) - wave1.value (pb)) * 0.5f;
-                    const float kk = ((pa < 0.5f ? 2.0f : -2.0f) - (pb < 0.5f ? 2.0f : -2.0f)) * wave1.tri * w1;
+                    const float kk = ((pa < 0.5f ? 2.0f : -2.0f) - (pb < 0.5f ? 2.0f : -2.0f)) * wave1.tri * v1;
                     r.current += delta * Z * Z + kk * Z * Z * Z * (1.0f / 6.0f);
                     r.next += -delta * X * X + kk * X * X * X * (1.0f / 6.0f);
 
                     if (fm1)
                     {
                         const float dt = (Waveform::fm (pa) - Waveform::fm (pb)) * 0.5f;
-                        const float kt = ((pa < 0.5f ? 4.0f : -4.0f) - (pb < 0.5f ? 4.0f : -4.0f)) * w1;
+                        const float kt = ((pa < 0.5f ? 4.0f : -4.0f) - (pb < 0.5f ? 4.0f : -4.0f)) * v1;
                         r.currentFm += dt * Z * Z + kt * Z * Z * Z * (1.0f / 6.0f);
                         r.nextFm += -dt * X * X + kt * X * X * X * (1.0f / 6.0f);
                     }
 
-                    if (w1 > 0.0f && X < 1.0f)
-                        wave1.addEvents (r, pa, Z * w1, w1, invW1, X, fm1);
+                    if (v1 > 0.0f && X < 1.0f)
+                        wave1.addEvents (r, pa, Z * v1, v1, invW1, X, fm1);
 
-                    phases[0] = frac (Z * w1);
+                    phases[0] = frac (Z * v1);
                 }
                 else
-                    wave1.addEvents (r, p1, w1, w1, invW1, 0.0f, fm1);
+                    wave1.addEvents (r, q1, v1, v1, invW1, 0.0f, fm1);
 
                 outs[0] += r.current; carries[0] = r.next;
                 fms[0] += r.currentFm; carriesFm[0] = r.nextFm;
@@ -1834,6 +1873,12 @@ void OrnCore::renderOversampled (float external)
             }
 
             phase = nextPhase;
+            input[step] = out * mixGain + mixAdd;
+            if (step == 0)
+            {
+                firstOut1 = out.first();
+                firstOut2 = out.second();
+            }
 
             // With oscillator FM the cutoff follows the source's own triangle.
             if (anyFm)
@@ -1841,14 +1886,17 @@ void OrnCore::renderOversampled (float external)
                 float q1 = A.allpass, q2 = B.allpass;
                 const float a1 = fm1 ? fmPole (A, fmSignal.first(), q1) : A.pole;
                 const float a2 = fm2 ? fmPole (B, fmSignal.second(), q2) : B.pole;
-                ladder.setCoefficients (Pair::of (a1, a2), Pair::of (q1, q2));
+                poles[step] = Pair::of (a1, a2);
+                allpasses[step] = Pair::of (q1, q2);
             }
-
-            const Pair x = ladder.step (out * mixGain + mixAdd, ditherPair);
 
             if (waveFm)
             {
-                float v = x.second();
+                if (anyFm)
+                    ladder.setCoefficients (poles[step], allpasses[step]);
+                filtered[step] = ladder.step (input[step], ditherPair);
+
+                float v = filtered[step].second();
                 for (int j = 0; j < 3; ++j)
                 {
                     const float hp = waveFmA[j] * waveFmY1[j] + waveFmB[j] * (v - waveFmX1[j]);
@@ -1858,29 +1906,38 @@ void OrnCore::renderOversampled (float external)
                 }
                 waveFmOutput = 4.0f * waveFmY1[2];
             }
-
-            const Pair z = decimator.step (x);
-            if (step == 0)
-            {
-                first = z;
-                firstOut = out;
-            }
         }
+
+        if (waveFm)
+        {
+            storeLadder (ladder, lanes);
+            filtersDone = true;
+        }
+
+        phase.store (phaseRow);
+        carry.store (lanes[Row::carry]);
+        carryFm.store (lanes[Row::carryFm]);
     }
+
+    if (! filtersDone)
+    {
+        const Pair* p = anyFm ? poles : nullptr;
+        const Pair* q = anyFm ? allpasses : nullptr;
+        if (ladder.startUp)
+            runLadder<true> (ladder, lanes, input, filtered, N, ditherPair, p, q);
+        else
+            runLadder<false> (ladder, lanes, input, filtered, N, ditherPair, p, q);
+    }
+
+    const Pair first = runDecimator (lanes, Pair::all (decimB0), Pair::all (decimA1), Pair::all (decimA2), filtered, N);
+    A.decimated = first.first();
+    B.decimated = first.second();
 
     if (! waveFm)
         waveFmOutput = 0.0f;
 
-    taps[0]->write (firstOut.first());
-    taps[1]->write (firstOut.second());
-
-    ladder.s1.store (lanes[Row::s1]); ladder.s2.store (lanes[Row::s2]); ladder.s3.store (lanes[Row::s3]); ladder.s4.store (lanes[Row::s4]);
-    ladder.f.store (lanes[Row::feedback]); ladder.mean.store (lanes[Row::mean]);
-    phase.store (lanes[Row::phase]); carry.store (lanes[Row::carry]); carryFm.store (lanes[Row::carryFm]);
-    decimator.ax1.store (lanes[Row::ax1]); decimator.ax2.store (lanes[Row::ax2]); decimator.ay1.store (lanes[Row::ay1]); decimator.ay2.store (lanes[Row::ay2]);
-    decimator.bx1.store (lanes[Row::bx1]); decimator.bx2.store (lanes[Row::bx2]); decimator.by1.store (lanes[Row::by1]); decimator.by2.store (lanes[Row::by2]);
-    A.decimated = first.first();
-    B.decimated = first.second();
+    taps[0]->write (firstOut1);
+    taps[1]->write (firstOut2);
 }
 
 float OrnCore::hostRateStage (Source& s, int tapFilter, int tapOut)

@@ -73,6 +73,18 @@ public:
         int position = 0, count = 0; // the audio thread's own copies of writeIndex and filled
     };
 
+    /** The running state of the oversampled stage for both sources side by side (lane 0 source
+        1, lane 1 source 2; lanes 2 and 3 unused), so that the vector loop loads and stores each
+        quantity in one go: oscillator phase and residuals, four-pole filter, decimation. */
+    struct LaneState
+    {
+        enum Row { phase, carry, carryFm, s1, s2, s3, s4, feedback, mean, ax1, ax2, ay1, ay2, bx1, bx2, by1, by2, numRows };
+        alignas (16) float rows[numRows][4] {};
+
+        float* operator[] (Row r) noexcept { return rows[r]; }
+        void clear() noexcept { *this = LaneState(); }
+    };
+
     OrnCore();
     ~OrnCore() override;
 
@@ -248,17 +260,6 @@ private:
         float decimated = 0.0f;                   // host-rate sample of the filter output
     };
 
-    /** The running state of the oversampled stage for both sources side by side (lane 0 source
-        1, lane 1 source 2; lanes 2 and 3 unused), so that the vector loop loads and stores each
-        quantity in one go: oscillator phase and residuals, four-pole filter, decimation. */
-    struct LaneState
-    {
-        enum Row { phase, carry, carryFm, s1, s2, s3, s4, feedback, mean, ax1, ax2, ay1, ay2, bx1, bx2, by1, by2, numRows };
-        alignas (16) float rows[numRows][4] {};
-
-        float* operator[] (Row r) noexcept { return rows[r]; }
-        void clear() noexcept { *this = LaneState(); }
-    };
 
     // set-up
     void buildRateTables();
