@@ -14,6 +14,16 @@
 #include "RampManager.h"
 #include "VoiceTables.h"
 
+// The per-sample stages are called from process() alone; inlining them there spares the calls
+// and lets the compiler schedule the two sources' work together.
+#if defined (__GNUC__) || defined (__clang__)
+ #define ORK_SAMPLE_STAGE inline __attribute__ ((always_inline))
+#elif defined (_MSC_VER)
+ #define ORK_SAMPLE_STAGE __forceinline
+#else
+ #define ORK_SAMPLE_STAGE inline
+#endif
+
 // The voice reproduces fixed-point hardware: its idle watch, ramps and regime switches compare
 // floats for exact equality on purpose.
 #if defined (__GNUC__)
@@ -1196,7 +1206,7 @@ void OrnCore::computeVoltages (Source& s, int b)
     s.pitchVoltage = 5.0f - (float) n * converterStep;
 }
 
-void OrnCore::perSampleControl()
+ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
 {
     breathSmoothed = breathRaw * (1.0f - breathCoefficient) + breathSmoothed * breathCoefficient;
 
@@ -1291,7 +1301,7 @@ void OrnCore::perSampleControl()
 }
 
 //==============================================================================
-void OrnCore::analogStages (Source& s, bool waveFm)
+ORK_SAMPLE_STAGE void OrnCore::analogStages (Source& s, bool waveFm)
 {
     // Amplifier: two coupled first-order lags.
     {
@@ -1360,7 +1370,7 @@ void OrnCore::analogStages (Source& s, bool waveFm)
     }
 }
 
-void OrnCore::setUpFilter (Source& s)
+ORK_SAMPLE_STAGE void OrnCore::setUpFilter (Source& s)
 {
     auto levelAt = [] (int n)
     {
@@ -1940,7 +1950,7 @@ void OrnCore::renderOversampled (float external)
     taps[1]->write (firstOut2);
 }
 
-float OrnCore::hostRateStage (Source& s, int tapFilter, int tapOut)
+ORK_SAMPLE_STAGE float OrnCore::hostRateStage (Source& s, int tapFilter, int tapOut)
 {
     const float first = s.decimated;
     const float hp = s.hpG * s.hpY1 + s.hpB0 * first + s.hpB1 * s.hpX1;

@@ -260,7 +260,6 @@ private:
         float decimated = 0.0f;                   // host-rate sample of the filter output
     };
 
-
     // set-up
     void buildRateTables();
     void applyAllParameters();
