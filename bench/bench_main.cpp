@@ -1,5 +1,5 @@
-// Offline speed of the voice: renders one minute of a scripted wind phrase on one thread and
-// prints the real-time factor (seconds of audio per second of CPU time).
+// Offline speed of the voice and of the whole engine: renders one minute of a scripted wind phrase
+// on one thread and prints the real-time factor (seconds of audio per second of CPU time).
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "OrnCore.h"
+#include "OrnEngine.h"
 #include "SoundFontBench.h"
 #include "TapeBench.h"
 #include "RampManager.h"
@@ -146,12 +147,68 @@ namespace
         const double used = cpuSeconds() - begin;
         return seconds / used;
     }
+
+    /** The whole engine as the processor drives it: voice at oversampling 4 and all five effects
+        acting, with mixes a program that uses every effect would have. */
+    double runChain (double rate, double seconds, float& checksum)
+    {
+        juce::ScopedNoDenormals noDenormals;
+
+        auto engine = std::make_unique<OrnEngine>();
+        engine->prepare (rate);
+        engine->selectProgram (0);
+        engine->setParameter (78, 1); // glide between the notes
+
+        // exciter, doubling, delay, reverb, master equaliser
+        const int effectValues[15] = { 90, 30, 40, 30, 70, 20, 30, 25, 70, 30, 100, 20, 3, 2, 0 };
+        for (int i = 0; i < 15; ++i)
+            engine->setParameter (109 + i, effectValues[i]);
+
+        for (int s : { OrnEngine::bypassExciter, OrnEngine::bypassDoubling, OrnEngine::bypassDelay, OrnEngine::bypassReverb })
+            engine->setSystemSetting (s, 0.0f);
+        engine->setSystemSetting (OrnEngine::oversampling, 0.0f);
+
+        const auto events = makePhrase (rate, seconds);
+        const int total = (int) (rate * seconds);
+        const int blockSize = 512;
+        std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+
+        size_t next = 0;
+        const double begin = cpuSeconds();
+
+        for (int pos = 0; pos < total; pos += blockSize)
+        {
+            const int n = std::min (blockSize, total - pos);
+            std::fill (left.begin(), left.end(), 0.0f);
+            std::fill (right.begin(), right.end(), 0.0f);
+            int done = 0;
+
+            while (next < events.size() && events[next].sample < pos + n)
+            {
+                const int at = std::max (done, ((events[next].sample - pos) / 16) * 16);
+                if (at > done)
+                    engine->render (left.data() + done, right.data() + done, at - done);
+                done = at;
+                engine->handleMidi (events[next].status, events[next].data1, events[next].data2);
+                ++next;
+            }
+
+            if (n > done)
+                engine->render (left.data() + done, right.data() + done, n - done);
+
+            for (int i = 0; i < n; ++i)
+                checksum += std::abs (left[(size_t) i]) + std::abs (right[(size_t) i]);
+        }
+
+        const double used = cpuSeconds() - begin;
+        return seconds / used;
+    }
 }
 
 int main (int argc, char** argv)
 {
-    // Optional arguments pick one case (0 idle, 1..3 oversampling 4, 16, 64) and the length in
-    // seconds, for profiling.
+    // Optional arguments pick one case (0 idle, 1..3 oversampling 4, 16, 64, 4 the full chain)
+    // and the length in seconds, for profiling.
     const int only = argc > 1 ? std::atoi (argv[1]) : -1;
     const double rate = 44100.0;
     const double seconds = argc > 2 ? std::atof (argv[2]) : 60.0;
@@ -175,6 +232,15 @@ int main (int argc, char** argv)
         const double factor = run (rate, c.type, c.silent, seconds, checksum);
         std::printf ("%-16s %10.1fx real time  (target %6.0fx) %s  [checksum %.3f]\n", c.name, factor, c.target,
                      factor >= c.target ? "ok" : "BELOW TARGET", (double) checksum);
+    }
+
+    if (only < 0 || only == 4)
+    {
+        float checksum = 0.0f;
+        const double factor = runChain (rate, seconds, checksum);
+        const double target = 150.0;
+        std::printf ("%-16s %10.1fx real time  (target %6.0fx) %s  [checksum %.3f]\n", "voice + effects", factor, target,
+                     factor >= target ? "ok" : "BELOW TARGET", (double) checksum);
     }
 
     if (only < 0)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 /** Table-driven replacements for exp2, log2, pow and sin, used throughout the engine where the
@@ -82,7 +84,17 @@ inline float fastExp2f (float x) noexcept
     const float n = std::floor (x);
     const float p = (x - n) * (float) fastmath::exp2Points;
     const float y = fastmath::lookup (fastmath::exp2TableF, fastmath::exp2Points, p);
-    return (float) std::ldexp ((double) y, (int) n);
+    const int e = (int) n;
+
+    // While the result stays a normal number the scaling is exact in single precision, so the
+    // power of two is built from its bits instead of a library call.
+    if (e < -126)
+        return (float) std::ldexp ((double) y, e);
+
+    const uint32_t bits = (uint32_t) (e + 127) << 23;
+    float scale;
+    std::memcpy (&scale, &bits, sizeof (scale));
+    return y * scale;
 }
 
 /** Base-2 logarithm. */
@@ -111,10 +123,22 @@ inline float fastLog2f (float x) noexcept
     if (std::isinf (x) || std::isnan (x))
         return x;
 
-    int e = 0;
-    const double m = std::frexp ((double) x, &e);
-    const float p = (float) ((2.0 * m - 1.0) * fastmath::log2Points);
-    return fastmath::lookup (fastmath::log2TableF, fastmath::log2Points, p) + (float) (e - 1);
+    // For a normal x the split into mantissa and exponent is read straight from its bits; the
+    // table position (2m - 1) * 1024 is then exactly the stored fraction bits / 8192.
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const int biased = (int) (bits >> 23);
+
+    if (biased == 0)
+    {
+        int e = 0;
+        const double m = std::frexp ((double) x, &e);
+        const float p = (float) ((2.0 * m - 1.0) * fastmath::log2Points);
+        return fastmath::lookup (fastmath::log2TableF, fastmath::log2Points, p) + (float) (e - 1);
+    }
+
+    const float p = (float) (bits & 0x7fffffu) * (1.0f / 8192.0f);
+    return fastmath::lookup (fastmath::log2TableF, fastmath::log2Points, p) + (float) (biased - 127);
 }
 
 /** Sine of x radians. */

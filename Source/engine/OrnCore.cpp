@@ -12,6 +12,17 @@
 
 #include "FastMath.h"
 #include "RampManager.h"
+#include "VoiceTables.h"
+
+// The per-sample stages are called from process() alone; inlining them there spares the calls
+// and lets the compiler schedule the two sources' work together.
+#if defined (__GNUC__) || defined (__clang__)
+ #define ORK_SAMPLE_STAGE inline __attribute__ ((always_inline))
+#elif defined (_MSC_VER)
+ #define ORK_SAMPLE_STAGE __forceinline
+#else
+ #define ORK_SAMPLE_STAGE inline
+#endif
 
 // The voice reproduces fixed-point hardware: its idle watch, ramps and regime switches compare
 // floats for exact equality on purpose.
@@ -147,53 +158,8 @@ namespace
     const char* const glideLabels[] = { "OFF", "VARI", "FIXED" };
     const char* const smoothModeLabels[] = { "GLOBAL", "LPF", "LINEAR", "ZEL" };
 
-    // Cutoff of each VCF FREQ knob position on the filter-note scale.
-    const float vcfFreqTable[101] =
-    {
-        6.6f, 9.3f, 11.6f, 14.6f, 17.9f, 20.7f, 23.6f, 26.6f, 29.1f, 32.0f,
-        35.1f, 37.9f, 40.5f, 42.1f, 43.3f, 44.8f, 46.2f, 47.6f, 48.9f, 50.3f,
-        51.7f, 53.0f, 54.4f, 55.8f, 57.1f, 58.4f, 59.7f, 61.1f, 62.3f, 63.6f,
-        64.8f, 66.0f, 67.3f, 68.4f, 69.5f, 70.7f, 72.0f, 73.0f, 74.0f, 75.0f,
-        76.0f, 77.0f, 78.0f, 79.0f, 80.0f, 81.0f, 82.0f, 83.0f, 84.0f, 85.0f,
-        86.0f, 87.0f, 88.0f, 89.0f, 90.0f, 91.0f, 92.0f, 93.0f, 94.0f, 95.0f,
-        96.0f, 97.0f, 98.0f, 99.0f, 100.0f, 101.0f, 102.0f, 103.0f, 104.0f, 105.0f,
-        106.0f, 107.0f, 108.0f, 110.0f, 111.7f, 113.6f, 115.6f, 117.6f, 119.5f, 121.4f,
-        123.2f, 125.2f, 127.1f, 129.0f, 130.9f, 132.8f, 134.6f, 136.5f, 138.3f, 140.1f,
-        141.9f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f,
-        143.0f,
-    };
 
-    // Envelope attack increments and linear decrements per 3 ms step, 16-bit scale.
-    const uint16_t envelopeIncrements[101] =
-    {
-        64915, 32147, 21225, 15763, 12487, 10302, 8742, 7571, 6661, 5933,
-        5337, 4841, 4421, 4061, 3749, 3475, 3235, 3020, 2829, 2656,
-        2500, 2358, 2229, 2110, 2001, 1900, 1807, 1720, 1639, 1564,
-        1494, 1427, 1365, 1307, 1252, 1200, 1151, 1104, 1060, 1018,
-        978, 940, 904, 869, 836, 804, 774, 745, 717, 690,
-        665, 640, 616, 593, 571, 550, 529, 509, 490, 472,
-        454, 437, 420, 403, 388, 372, 358, 343, 329, 316,
-        303, 290, 277, 265, 253, 242, 231, 220, 209, 199,
-        189, 179, 169, 160, 151, 142, 133, 124, 116, 108,
-        100, 92, 84, 77, 69, 62, 55, 48, 41, 35,
-        28,
-    };
 
-    // Exponential decay multipliers per 3 ms step, 16-bit scale.
-    const uint16_t envelopeMultipliers[101] =
-    {
-        0, 4096, 7936, 11536, 14911, 18075, 21042, 23823, 26430, 28875,
-        31167, 33315, 35329, 37217, 38987, 40647, 42203, 43662, 45030, 46312,
-        47514, 48641, 49697, 50687, 51615, 52485, 53301, 54066, 54783, 55455,
-        56085, 56676, 57230, 57750, 58237, 58694, 59122, 59523, 59899, 60252,
-        60583, 60893, 61184, 61456, 61711, 61950, 62175, 62385, 62582, 62767,
-        62940, 63103, 63255, 63398, 63532, 63658, 63776, 63886, 63990, 64087,
-        64178, 64263, 64343, 64418, 64488, 64554, 64616, 64674, 64728, 64779,
-        64827, 64872, 64914, 64953, 64990, 65025, 65057, 65087, 65115, 65142,
-        65167, 65190, 65212, 65233, 65252, 65270, 65287, 65303, 65318, 65332,
-        65345, 65357, 65369, 65380, 65390, 65400, 65409, 65417, 65425, 65432,
-        65439,
-    };
 
     constexpr double pi = 3.141592653589793;
     constexpr float converterStep = 0.00061035156f; // 5 V / 8192
@@ -310,24 +276,6 @@ OrnCore::ScopeTap::ScopeTap() : buffer (new std::atomic<float>[capacity])
 {
     for (int i = 0; i < capacity; ++i)
         buffer[(size_t) i].store (0.0f, std::memory_order_relaxed);
-}
-
-void OrnCore::ScopeTap::write (float x) noexcept
-{
-    const float y = dcCoefficient * previousOutput + x - previousInput;
-    const int w = writeIndex.load (std::memory_order_relaxed);
-
-    if (previousOutput * 1000.0f <= -0.5f && y * 1000.0f > -0.5f)
-        triggerIndex.store (w, std::memory_order_relaxed);
-
-    previousInput = x;
-    previousOutput = y;
-    buffer[(size_t) w].store (y, std::memory_order_relaxed);
-    writeIndex.store ((w + 1) & mask, std::memory_order_release);
-
-    const int f = filled.load (std::memory_order_relaxed);
-    if (f < capacity)
-        filled.store (f + 1, std::memory_order_relaxed);
 }
 
 void OrnCore::ScopeTap::reset (double rate) noexcept
@@ -520,7 +468,7 @@ void OrnCore::applyParameter (int i, int v)
             rampTo (extSoundFont, v == 2 ? 1.0f : 0.0f, 0.1f);
             break;
         case 9: rampTo (extGain, (float) fastPow (10.0, (double) v * 0.05), 0.1f); break;
-        case 10: rampTo (s->vcfFreq, vcfFreqTable[v], 0.1f); break;
+        case 10: rampTo (s->vcfFreq, VoiceTables::vcfFrequencies[v], 0.1f); break;
         case 11:
             rampTo (s->resonance, (float) v, 0.1f);
             rampTo (s->resonanceCurve, v > 50 ? 0.81f + (float) ((v - 50) * (v - 50)) * 0.000076f : 0.0162f * (float) v, 0.1f);
@@ -544,6 +492,10 @@ void OrnCore::applyParameter (int i, int v)
         case 28: s->brVcf = amount; s->brVcfRaw = v; break;
         case 29: s->brReso = amount; break;
         case 30: s->brVca = amount; s->brVcaRaw = v; break;
+        case 57: vibVcoAmount = amount; break;
+        case 58: vibPwmAmount = amount; break;
+        case 59: vibVcfAmount = amount; break;
+        case 60: vibVcaAmount = amount; break;
         case 63:
         {
             static const float dry[] = { 1.0f, 1.0f, 0.0f, 0.5f };
@@ -598,9 +550,9 @@ void OrnCore::prepare (double rate)
     const double g = stepScale;
     for (int i = 0; i < 101; ++i)
     {
-        incRate[i] = (uint64_t) nearest ((double) envelopeIncrements[i] * g * 65536.0);
-        mulRate[i] = g == 1.0 ? (uint64_t) envelopeMultipliers[i] * 65536u
-                              : (uint64_t) nearest (fastPow ((double) envelopeMultipliers[i] / 65536.0, g) * 4294967296.0);
+        incRate[i] = (uint64_t) nearest ((double) VoiceTables::envelopeIncrements[i] * g * 65536.0);
+        mulRate[i] = g == 1.0 ? (uint64_t) VoiceTables::envelopeMultipliers[i] * 65536u
+                              : (uint64_t) nearest (fastPow ((double) VoiceTables::envelopeMultipliers[i] / 65536.0, g) * 4294967296.0);
     }
     breathLimitStep = std::max (1, (int) nearest (15.3 * g));
 
@@ -689,21 +641,15 @@ void OrnCore::buildRateTables()
     {
         Biquad d;
         d.setLowPass (20000.0, F);
-        decimB0 = d.b0; decimB1 = d.b1; decimB2 = d.b2; decimA1 = d.a1; decimA2 = d.a2;
+        decimB0 = d.b0; decimA1 = d.a1; decimA2 = d.a2; // b1 = 2 b0, b2 = b0
     }
 
     for (auto& s : src)
     {
         s.bassS1 = s.bassS2 = 0.0f;
-        s.s1 = s.s2 = s.s3 = s.s4 = s.apState = s.mean = 0.0f;
         s.hpX1 = s.hpY1 = 0.0f;
-        s.carry = s.carryFm = 0.0f;
-        for (auto* b : { &s.decimate1, &s.decimate2 })
-        {
-            b->b0 = decimB0; b->b1 = decimB1; b->b2 = decimB2; b->a1 = decimA1; b->a2 = decimA2;
-            b->clear();
-        }
     }
+    lanes.clear();
 
     buildAllPassTable();
     allPassLowPass.setLowPass (10000.0, rate);
@@ -846,6 +792,7 @@ void OrnCore::setGlideDepth (float factor) { glideDepth = clampf (factor, 0.0f, 
 void OrnCore::setBreathCurve (float value)
 {
     breathCurve = clampf (value, -100.0f, 100.0f);
+    breathCurveAmount = std::abs (breathCurve) / 100.0f;
     markDirty();
 }
 
@@ -1068,6 +1015,10 @@ void OrnCore::runControlBlock()
     {
         tickCountdown = 16;
 
+        // The displays read the sources' pitch; once per tick is more than they can show.
+        for (int t = 0; t < numScopeTaps; ++t)
+            taps[t]->note.store (std::max (0.0f, src[t & 1].pitch), std::memory_order_relaxed);
+
         if (--envCountdown <= 0)
         {
             envCountdown = divider;
@@ -1255,7 +1206,7 @@ void OrnCore::computeVoltages (Source& s, int b)
     s.pitchVoltage = 5.0f - (float) n * converterStep;
 }
 
-void OrnCore::perSampleControl()
+ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
 {
     breathSmoothed = breathRaw * (1.0f - breathCoefficient) + breathSmoothed * breathCoefficient;
 
@@ -1263,7 +1214,7 @@ void OrnCore::perSampleControl()
     if (breathCurve != 0.0f)
     {
         const float q = breathCurve < 0.0f ? y * y * y : 1.0f - (1.0f - y) * (1.0f - y) * (1.0f - y);
-        y = y + std::abs (breathCurve) / 100.0f * (q - y);
+        y = y + breathCurveAmount * (q - y);
     }
 
     // Vibrato: the controller through a return high-pass, then smoothed with the bend.
@@ -1277,10 +1228,7 @@ void OrnCore::perSampleControl()
     const float v = a5 * vibratoSmoothed + (1.0f - a5) * 0.25f * vibDepth * bendSmoothed;
     vibratoSignal = v;
 
-    const float vibVco = (float) values[57] / 100.0f;
-    const float vibPwm = (float) values[58] / 100.0f;
-    const float vibVcf = (float) values[59] / 100.0f;
-    const float vibVca = (float) values[60] / 100.0f;
+    const float vibVco = vibVcoAmount, vibPwm = vibPwmAmount, vibVcf = vibVcfAmount, vibVca = vibVcaAmount;
 
     noise = (uint16_t) (noise * 5u + 1u);
 
@@ -1353,7 +1301,7 @@ void OrnCore::perSampleControl()
 }
 
 //==============================================================================
-void OrnCore::analogStages (Source& s, bool waveFm)
+ORK_SAMPLE_STAGE void OrnCore::analogStages (Source& s, bool waveFm)
 {
     // Amplifier: two coupled first-order lags.
     {
@@ -1380,7 +1328,7 @@ void OrnCore::analogStages (Source& s, bool waveFm)
                                                    : fastExp2f ((rising ? -1534.782f : -511.59396f) * tau);
             const float next = A + (u - A) * factor;
             const bool crossed = rising ? next > L : next < L;
-            const float m = (L - A) / (u - A);
+            const float m = crossed ? (L - A) / (u - A) : 0.0f;
 
             if (crossed && m > 0.0f && m < 1.0f)
             {
@@ -1422,18 +1370,23 @@ void OrnCore::analogStages (Source& s, bool waveFm)
     }
 }
 
-void OrnCore::setUpFilter (Source& s)
+ORK_SAMPLE_STAGE void OrnCore::setUpFilter (Source& s)
 {
     auto levelAt = [] (int n)
     {
         return 5.0f - (float) (8192 - ((655 * std::min (n, 100)) / 256) * 257 / 8) * (5.0f / 8192.0f);
     };
 
-    const float K = s.oscFm * 100.0f;
-    const int k0 = (int) K;
-    const float l0 = levelAt (k0);
-    const float v = l0 + (levelAt (k0 + 1) - l0) * (K - (float) k0);
-    s.fmDepth = clampf ((v - 0.2f) * 0.3030303f, 0.0f, 1.0f);
+    // The depth only moves while its knob is ramping.
+    if (s.oscFm != s.fmDepthSource)
+    {
+        s.fmDepthSource = s.oscFm;
+        const float K = s.oscFm * 100.0f;
+        const int k0 = (int) K;
+        const float l0 = levelAt (k0);
+        const float v = l0 + (levelAt (k0 + 1) - l0) * (K - (float) k0);
+        s.fmDepth = clampf ((v - 0.2f) * 0.3030303f, 0.0f, 1.0f);
+    }
 
     s.filterIndex = clampf (clampf (s.lagNote + 24.0f, 0.0f, 171.0f) + 1.65f - s.resoOffset, 0.0f, 171.0f);
     s.pole = tableAt (poleTable, s.filterIndex);
@@ -1461,6 +1414,8 @@ namespace
         __m128 v;
 
         static Pair of (float a, float b) noexcept { return { _mm_setr_ps (a, b, 0.0f, 0.0f) }; }
+        static Pair load (const float* p) noexcept { return { _mm_load_ps (p) }; }
+        void store (float* p) const noexcept { _mm_store_ps (p, v); }
         static Pair all (float a) noexcept { return { _mm_set1_ps (a) }; }
         float first() const noexcept { return _mm_cvtss_f32 (v); }
         float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1)); }
@@ -1499,6 +1454,8 @@ namespace
         float32x4_t v;
 
         static Pair of (float a, float b) noexcept { const float t[4] = { a, b, 0.0f, 0.0f }; return { vld1q_f32 (t) }; }
+        static Pair load (const float* p) noexcept { return { vld1q_f32 (p) }; }
+        void store (float* p) const noexcept { vst1q_f32 (p, v); }
         static Pair all (float a) noexcept { return { vdupq_n_f32 (a) }; }
         float first() const noexcept { return vgetq_lane_f32 (v, 0); }
         float second() const noexcept { return vgetq_lane_f32 (v, 1); }
@@ -1535,6 +1492,8 @@ namespace
         float a, b;
 
         static Pair of (float x, float y) noexcept { return { x, y }; }
+        static Pair load (const float* p) noexcept { return { p[0], p[1] }; }
+        void store (float* p) const noexcept { p[0] = a; p[1] = b; }
         static Pair all (float x) noexcept { return { x, x }; }
         float first() const noexcept { return a; }
         float second() const noexcept { return b; }
@@ -1564,17 +1523,28 @@ namespace
     struct LadderPair
     {
         Pair s1, s2, s3, s4, f, mean;
-        Pair pole, hold, allpass, allpassGain, k, k8, gain;
+        Pair pole, hold, allpass, allpassGain, k, k8, gain, hold4;
+        bool startUp = false; // whether some lane's resonance can kick a silent filter into oscillation
 
         /** hold = 1 - pole and allpassGain = 1 - allpass^2, so that the feedback path is as
             short as the arithmetic allows. */
         inline Pair step (Pair w, Pair dither) noexcept
         {
+            return startUp ? stepWith<true> (w, dither) : stepWith<false> (w, dither);
+        }
+
+        /** One step, with the start-up kick tested or (when no lane can need it) not. */
+        template <bool testStartUp>
+        inline Pair stepWith (Pair w, Pair dither) noexcept
+        {
             mean = mean + (w - mean) * Pair::all (0.00001f);
             const Pair z = w - mean + dither;
 
-            const Pair energy = Pair::abs (s1) + Pair::abs (s2) + Pair::abs (s3) + Pair::abs (s4);
-            s1 = Pair::select (k, Pair::all (0.2f), energy, Pair::all (0.001f), k8, s1);
+            if (testStartUp)
+            {
+                const Pair energy = Pair::abs (s1) + Pair::abs (s2) + Pair::abs (s3) + Pair::abs (s4);
+                s1 = Pair::select (k, Pair::all (0.2f), energy, Pair::all (0.001f), k8, s1);
+            }
 
             const Pair u = allpass * f + s4;
             const Pair e = allpassGain * f - allpass * s4;
@@ -1584,12 +1554,19 @@ namespace
             const Pair r = Pair::all (1.0f) - Pair::min (Pair::abs (e), Pair::all (1.0f));
             const Pair r2 = r * r;
             const Pair ks = Pair::copySign (k, e);
-            const Pair x0 = (z - ks) + (ks * r) * (r2 * r2);
+            const Pair ksr = ks * r, r4 = r2 * r2;
+            const Pair x0 = (z - ks) + ksr * r4;
+
+            // The last pole is computed straight from x0 and the old states (a s4 + h a s3 +
+            // h^2 a s2 + h^3 a s1 + h^4 x0), so that the feedback loop, which runs through it,
+            // waits for one multiply-add where the chain of four poles would take four.
+            const Pair old = pole * s4 + hold * (pole * s3 + hold * (pole * s2 + hold * (pole * s1)));
+            const Pair base = old + hold4 * (z - ks);
 
             s1 = pole * s1 + hold * x0;
             s2 = pole * s2 + hold * s1;
             s3 = pole * s3 + hold * s2;
-            s4 = pole * s4 + hold * s3;
+            s4 = base + (hold4 * ksr) * r4;
             return gain * s4;
         }
 
@@ -1597,10 +1574,106 @@ namespace
         {
             pole = a;
             hold = Pair::all (1.0f) - a;
+            const Pair h2 = hold * hold;
+            hold4 = h2 * h2;
             allpass = p;
             allpassGain = Pair::all (1.0f) - p * p;
         }
     };
+
+    /** Both sources' decimation low-passes: two equal biquads in cascade. For this low-pass
+        b1 = 2 b0 and b2 = b0, which saves two multiplications. */
+    struct DecimatorPair
+    {
+        Pair ax1, ax2, ay1, ay2, bx1, bx2, by1, by2;
+        Pair b0, a1, a2;
+
+        inline Pair step (Pair x) noexcept
+        {
+            // The term of the previous output comes last, which keeps the recursion short.
+            const Pair y = (b0 * ((x + ax2) + (ax1 + ax1)) - a2 * ay2) - a1 * ay1;
+            ax2 = ax1; ax1 = x; ay2 = ay1; ay1 = y;
+            const Pair z = (b0 * ((y + bx2) + (bx1 + bx1)) - a2 * by2) - a1 * by1;
+            bx2 = bx1; bx1 = y; by2 = by1; by1 = z;
+            return z;
+        }
+    };
+
+    /** The nearest phase at or beyond which a source meets one of its waveform events (corner,
+        pulse edge) or wraps, seen from waveform phase p. */
+    inline float nextEventPhase (const Waveform& wave, bool withFm, float p) noexcept
+    {
+        auto ahead = [p] (float e) { return p < e ? e : e + 1.0f; };
+        float limit = 1.0f; // the wrap, which is also the corner at phase 0
+
+        if (wave.tri != 0.0f || withFm)
+            limit = std::min (limit, ahead (0.5f));
+
+        if (wave.pulse != 0.0f && wave.duty > 0.0f && wave.duty < 1.0f)
+            limit = std::min (limit, std::min (ahead ((1.0f - wave.duty) * 0.5f), ahead ((1.0f + wave.duty) * 0.5f)));
+
+        return limit;
+    }
+
+    using Row = OrnCore::LaneState::Row;
+
+    void loadLadder (LadderPair& ladder, OrnCore::LaneState& lanes) noexcept
+    {
+        ladder.s1 = Pair::load (lanes[Row::s1]); ladder.s2 = Pair::load (lanes[Row::s2]);
+        ladder.s3 = Pair::load (lanes[Row::s3]); ladder.s4 = Pair::load (lanes[Row::s4]);
+        ladder.f = Pair::load (lanes[Row::feedback]); ladder.mean = Pair::load (lanes[Row::mean]);
+    }
+
+    void storeLadder (const LadderPair& ladder, OrnCore::LaneState& lanes) noexcept
+    {
+        ladder.s1.store (lanes[Row::s1]); ladder.s2.store (lanes[Row::s2]);
+        ladder.s3.store (lanes[Row::s3]); ladder.s4.store (lanes[Row::s4]);
+        ladder.f.store (lanes[Row::feedback]); ladder.mean.store (lanes[Row::mean]);
+    }
+
+    /** Both filters over a block of inputs, their state taken from and put back into the lane
+        rows, so that the loop has the registers to itself; with poles, the coefficients of
+        every step. */
+    template <bool testStartUp>
+    void runLadder (LadderPair ladder, OrnCore::LaneState& lanes, const Pair* input, Pair* output, int n, Pair dither,
+                    const Pair* poles, const Pair* allpasses) noexcept
+    {
+        loadLadder (ladder, lanes);
+
+        if (poles != nullptr)
+            for (int i = 0; i < n; ++i)
+            {
+                ladder.setCoefficients (poles[i], allpasses[i]);
+                output[i] = ladder.stepWith<testStartUp> (input[i], dither);
+            }
+        else
+            for (int i = 0; i < n; ++i)
+                output[i] = ladder.stepWith<testStartUp> (input[i], dither);
+
+        storeLadder (ladder, lanes);
+    }
+
+    /** Both decimators over a block; the first output is the host-rate sample. */
+    Pair runDecimator (OrnCore::LaneState& lanes, Pair b0, Pair a1, Pair a2, const Pair* x, int n) noexcept
+    {
+        DecimatorPair d { Pair::load (lanes[Row::ax1]), Pair::load (lanes[Row::ax2]), Pair::load (lanes[Row::ay1]), Pair::load (lanes[Row::ay2]),
+                          Pair::load (lanes[Row::bx1]), Pair::load (lanes[Row::bx2]), Pair::load (lanes[Row::by1]), Pair::load (lanes[Row::by2]),
+                          b0, a1, a2 };
+        const Pair first = d.step (x[0]);
+        for (int i = 1; i < n; ++i)
+            d.step (x[i]);
+
+        d.ax1.store (lanes[Row::ax1]); d.ax2.store (lanes[Row::ax2]); d.ay1.store (lanes[Row::ay1]); d.ay2.store (lanes[Row::ay2]);
+        d.bx1.store (lanes[Row::bx1]); d.bx2.store (lanes[Row::bx2]); d.by1.store (lanes[Row::by1]); d.by2.store (lanes[Row::by2]);
+        return first;
+    }
+}
+
+float OrnCore::fmPole (const Source& s, float fmSignal, float& allpass) const noexcept
+{
+    const float x = clampf (12.0f * fastLog2f (std::max (1.0f + s.fmDepth * fmSignal, 0.000001f)) + s.filterIndex, 0.0f, 171.0f);
+    allpass = tableAt (allpassTable, x);
+    return tableAt (poleTable, x);
 }
 
 void OrnCore::renderOversampled (float external)
@@ -1615,83 +1688,127 @@ void OrnCore::renderOversampled (float external)
 
     const Waveform wave1 { A.sawWeight, A.triWeight, A.smoothedAmp, clampf (A.duty, 0.0f, 1.0f) };
     const Waveform wave2 { B.sawWeight, B.triWeight, B.smoothedAmp, clampf (B.duty, 0.0f, 1.0f) };
-    const bool fm1 = A.fmDepth > 0.0f, fm2 = B.fmDepth > 0.0f;
+    const bool fm1 = A.fmDepth > 0.0f, fm2 = B.fmDepth > 0.0f, anyFm = fm1 || fm2;
     const bool waveFm = waveFmAmount > 0.0f;
-    const float dither = (noise & 1u) != 0 ? 0.000005f : -0.000005f;
-    const float waveFmScale = clampf (waveFmAmount, 0.0f, 1.0f);
+    const Pair ditherPair = Pair::all ((noise & 1u) != 0 ? 0.000005f : -0.000005f);
+    const Pair mixGain = Pair::of (extBalance, 1.0f), mixAdd = Pair::of (external, 0.0f);
+    const float w1 = A.increment, w2 = B.increment;
 
-    float w1 = A.increment, invW1 = 1.0f / w1;
-    const float w2 = B.increment, invW2 = 1.0f / w2;
-
-    // Both oscillators' plain waveforms run in the two lanes; a step in which either source meets
-    // a corner, a jump or a sync reset takes the exact residual path for that step.
-    const Pair saw = Pair::of (wave1.saw, wave2.saw), tri = Pair::of (wave1.tri, wave2.tri);
-    const Pair pulse = Pair::of (wave1.pulse, wave2.pulse), duty = Pair::of (wave1.duty, wave2.duty);
-    const Pair rise = Pair::of ((1.0f - wave1.duty) * 0.5f, (1.0f - wave2.duty) * 0.5f);
-    const Pair fall = Pair::of ((1.0f + wave1.duty) * 0.5f, (1.0f + wave2.duty) * 0.5f);
-    const Pair hasPulse = Pair::of (wave1.duty > 0.0f ? 1.0f : 0.0f, wave2.duty > 0.0f ? 1.0f : 0.0f);
-
-    // Phases of each event kind; an event a source does not have is put out of reach.
-    constexpr float never = 4.0f;
-    auto eventPhase = [never] (bool present, float e) { return present ? e : never; };
-    const Pair corner0 = Pair::of (eventPhase (wave1.saw != 0.0f || wave1.tri != 0.0f || fm1, 0.0f),
-                                   eventPhase (wave2.saw != 0.0f || wave2.tri != 0.0f || fm2, 0.0f));
-    const Pair corner5 = Pair::of (eventPhase (wave1.tri != 0.0f || fm1, 0.5f), eventPhase (wave2.tri != 0.0f || fm2, 0.5f));
-    const bool edges1 = wave1.pulse != 0.0f && wave1.duty > 0.0f && wave1.duty < 1.0f;
-    const bool edges2 = wave2.pulse != 0.0f && wave2.duty > 0.0f && wave2.duty < 1.0f;
-    const Pair edgeUp = Pair::of (eventPhase (edges1, (1.0f - wave1.duty) * 0.5f), eventPhase (edges2, (1.0f - wave2.duty) * 0.5f));
-    const Pair edgeDown = Pair::of (eventPhase (edges1, (1.0f + wave1.duty) * 0.5f), eventPhase (edges2, (1.0f + wave2.duty) * 0.5f));
-    const Pair one = Pair::all (1.0f), half = Pair::all (0.5f), two = Pair::all (2.0f);
-    const Pair offsets = Pair::of (A.phaseOffset, B.phaseOffset);
-    const Pair syncLimit = Pair::of (never, synchronise ? 1.0f : never);
-
-    auto crossed = [] (Pair p, Pair end, Pair e, Pair one1)
-    {
-        return Pair::either (Pair::both (Pair::lt (p, e), Pair::ge (end, e)), Pair::ge (end, e + one1));
-    };
-
-    auto wrapPair = [] (Pair x, Pair one1) { return x - Pair::where (Pair::ge (x, one1), one1); };
-
-    LadderPair ladder { Pair::of (A.s1, B.s1), Pair::of (A.s2, B.s2), Pair::of (A.s3, B.s3), Pair::of (A.s4, B.s4),
-                        Pair::of (A.apState, B.apState), Pair::of (A.mean, B.mean),
-                        {}, {}, {}, {}, Pair::of (A.k, B.k), {}, Pair::of (A.gain, B.gain) };
+    LadderPair ladder {};
+    ladder.k = Pair::of (A.k, B.k);
+    ladder.gain = Pair::of (A.gain, B.gain);
     {
         const float k1 = A.k * A.k * A.k * A.k, k2 = B.k * B.k * B.k * B.k;
         ladder.k8 = Pair::of (k1 * k1, k2 * k2);
     }
+    ladder.startUp = A.k > 0.2f || B.k > 0.2f;
     ladder.setCoefficients (Pair::of (A.pole, B.pole), Pair::of (A.allpass, B.allpass));
-    const Pair ditherPair = Pair::all (dither);
-    const Pair mixGain = Pair::of (extBalance, 1.0f), mixAdd = Pair::of (external, 0.0f);
 
-    Pair ax1 = Pair::of (A.decimate1.x1, B.decimate1.x1), ax2 = Pair::of (A.decimate1.x2, B.decimate1.x2);
-    Pair ay1 = Pair::of (A.decimate1.y1, B.decimate1.y1), ay2 = Pair::of (A.decimate1.y2, B.decimate1.y2);
-    Pair bx1 = Pair::of (A.decimate2.x1, B.decimate2.x1), bx2 = Pair::of (A.decimate2.x2, B.decimate2.x2);
-    Pair by1 = Pair::of (A.decimate2.y1, B.decimate2.y1), by2 = Pair::of (A.decimate2.y2, B.decimate2.y2);
-    const Pair db0 = Pair::all (decimB0), db1 = Pair::all (decimB1), db2 = Pair::all (decimB2);
-    const Pair da1 = Pair::all (decimA1), da2 = Pair::all (decimA2);
-    Pair first {};
+    // Per step: the filter inputs, and with oscillator FM the filters' coefficients.
+    Pair input[64], filtered[64], poles[64], allpasses[64];
+    float firstOut1 = 0.0f, firstOut2 = 0.0f;
+    bool filtersDone = false;
 
-    Pair phase = Pair::of (A.phase, B.phase);
-    Pair carry = Pair::of (A.carry, B.carry), carryFm = Pair::of (A.carryFm, B.carryFm);
-    Pair inc = Pair::of (w1, w2);
-    const bool anyFm = fm1 || fm2;
+    // Within one host sample the increments are fixed (unless the wave envelope FM moves source
+    // 1), so whether a corner, jump, wrap or sync reset falls inside the whole block is known up
+    // front. Most blocks have none, and there every waveform part is a straight line in the
+    // phase: each step adds the same amount and no residuals arise. The margin covers the
+    // rounding of the phase sums, so a block taken as free of events never holds one.
+    float* const phaseRow = lanes[Row::phase];
+    const float p1 = wrap (phaseRow[0] + A.phaseOffset), p2 = wrap (phaseRow[1] + B.phaseOffset);
+    const float span = (float) N;
+    const bool steady = ! waveFm
+                        && p1 + span * w1 + 1.0e-4f < nextEventPhase (wave1, fm1, p1)
+                        && p2 + span * w2 + 1.0e-4f < nextEventPhase (wave2, fm2, p2)
+                        && ! (synchronise && phaseRow[1] + span * w2 + 1.0e-4f >= 1.0f);
 
-    // Three short loops (oscillators, filters, decimation) keep each one's state in registers.
-    // The wave envelope FM feeds filter 2 back into oscillator 1, so it runs them step by step.
-    Pair oscillators[64], poles[64], allpasses[64], filtered[64];
-    const int chunk = waveFm ? 1 : N;
-
-    for (int from = 0; from < N; from += chunk)
+    if (steady)
     {
-        const int to = from + chunk;
+        // The triangle rises below the half turn and falls above it.
+        auto slope = [] (const Waveform& wave, float p) { return wave.saw + wave.tri * (p < 0.5f ? 2.0f : -2.0f); };
+        const Pair outStep = Pair::of (slope (wave1, p1) * w1, slope (wave2, p2) * w2);
+        Pair out = Pair::of (wave1.value (p1), wave2.value (p2));
+        const Pair firstOut = out + Pair::load (lanes[Row::carry]);
+        firstOut1 = firstOut.first();
+        firstOut2 = firstOut.second();
 
-        for (int step = from; step < to; ++step)
+        input[0] = firstOut * mixGain + mixAdd;
+        for (int step = 1; step < N; ++step)
         {
-            if (waveFm && waveFmOutput != 0.0f)
+            out = out + outStep;
+            input[step] = out * mixGain + mixAdd;
+        }
+
+        if (anyFm)
+        {
+            const Pair carryFm = Pair::load (lanes[Row::carryFm]);
+            const Pair fmStep = Pair::of ((p1 < 0.5f ? 4.0f : -4.0f) * w1, (p2 < 0.5f ? 4.0f : -4.0f) * w2);
+            Pair fmSignal = Pair::of (Waveform::fm (p1), Waveform::fm (p2)) + carryFm;
+
+            for (int step = 0; step < N; ++step)
             {
-                w1 = incrementFor (baseNote1 + 12.0f * waveFmOutput);
-                invW1 = 1.0f / w1;
-                inc = Pair::of (w1, w2);
+                float q1 = A.allpass, q2 = B.allpass;
+                const float a1 = fm1 ? fmPole (A, fmSignal.first(), q1) : A.pole;
+                const float a2 = fm2 ? fmPole (B, fmSignal.second(), q2) : B.pole;
+                poles[step] = Pair::of (a1, a2);
+                allpasses[step] = Pair::of (q1, q2);
+                fmSignal = (step == 0 ? fmSignal - carryFm : fmSignal) + fmStep;
+            }
+        }
+
+        const Pair one = Pair::all (1.0f);
+        const Pair phase = Pair::load (phaseRow) + Pair::all (span) * Pair::of (w1, w2);
+        (phase - Pair::where (Pair::ge (phase, one), one)).store (phaseRow);
+        Pair::all (0.0f).store (lanes[Row::carry]);
+        Pair::all (0.0f).store (lanes[Row::carryFm]);
+    }
+    else
+    {
+        // Some step of this block meets an event: every step is searched, and the steps with an
+        // event take the exact residual path.
+        constexpr float never = 4.0f; // an event phase out of reach, for events a source lacks
+        auto eventPhase = [] (bool present, float e) { return present ? e : never; };
+        const Pair one = Pair::all (1.0f), half = Pair::all (0.5f), two = Pair::all (2.0f), zero = Pair::all (0.0f);
+        const Pair saw = Pair::of (wave1.saw, wave2.saw), tri = Pair::of (wave1.tri, wave2.tri);
+        const Pair pulse = Pair::of (wave1.pulse, wave2.pulse), duty = Pair::of (wave1.duty, wave2.duty);
+        const Pair rise = Pair::of ((1.0f - wave1.duty) * 0.5f, (1.0f - wave2.duty) * 0.5f);
+        const Pair fall = Pair::of ((1.0f + wave1.duty) * 0.5f, (1.0f + wave2.duty) * 0.5f);
+        const Pair hasPulse = Pair::of (wave1.duty > 0.0f ? 1.0f : 0.0f, wave2.duty > 0.0f ? 1.0f : 0.0f);
+        const Pair offsets = Pair::of (A.phaseOffset, B.phaseOffset);
+        const Pair corner0 = Pair::of (eventPhase (wave1.saw != 0.0f || wave1.tri != 0.0f || fm1, 0.0f),
+                                       eventPhase (wave2.saw != 0.0f || wave2.tri != 0.0f || fm2, 0.0f));
+        const Pair corner5 = Pair::of (eventPhase (wave1.tri != 0.0f || fm1, 0.5f), eventPhase (wave2.tri != 0.0f || fm2, 0.5f));
+        const bool edges1 = wave1.pulse != 0.0f && wave1.duty > 0.0f && wave1.duty < 1.0f;
+        const bool edges2 = wave2.pulse != 0.0f && wave2.duty > 0.0f && wave2.duty < 1.0f;
+        const Pair edgeUp = Pair::of (eventPhase (edges1, (1.0f - wave1.duty) * 0.5f), eventPhase (edges2, (1.0f - wave2.duty) * 0.5f));
+        const Pair edgeDown = Pair::of (eventPhase (edges1, (1.0f + wave1.duty) * 0.5f), eventPhase (edges2, (1.0f + wave2.duty) * 0.5f));
+        const Pair syncLimit = Pair::of (never, synchronise ? 1.0f : never);
+        const float waveFmScale = clampf (waveFmAmount, 0.0f, 1.0f);
+
+        auto wrapPair = [] (Pair x, Pair one1) { return x - Pair::where (Pair::ge (x, one1), one1); };
+        auto crossed = [] (Pair p, Pair end, Pair e, Pair one1)
+        {
+            return Pair::either (Pair::both (Pair::lt (p, e), Pair::ge (end, e)), Pair::ge (end, e + one1));
+        };
+
+        Pair phase = Pair::load (phaseRow);
+        Pair carry = Pair::load (lanes[Row::carry]), carryFm = Pair::load (lanes[Row::carryFm]);
+        float v1 = w1, invW1 = 1.0f / w1;
+        const float invW2 = 1.0f / w2;
+        Pair inc = Pair::of (w1, w2);
+
+        // The wave envelope FM feeds filter 2 back into oscillator 1, so then the filters run
+        // step by step with the oscillators.
+        if (waveFm)
+            loadLadder (ladder, lanes);
+
+        for (int step = 0; step < N; ++step)
+        {
+            if (waveFm)
+            {
+                v1 = waveFmOutput != 0.0f ? incrementFor (baseNote1 + 12.0f * waveFmOutput) : w1;
+                invW1 = 1.0f / v1;
+                inc = Pair::of (v1, w2);
             }
 
             const Pair p = wrapPair (phase + offsets, one);
@@ -1700,8 +1817,8 @@ void OrnCore::renderOversampled (float external)
             const Pair high = Pair::where (Pair::both (Pair::ge (p, rise), Pair::lt (p, fall)), hasPulse);
             Pair out = (p - half) * saw + (half - two * centred) * tri + (high - duty) * pulse + carry;
             Pair fmSignal = one - Pair::all (4.0f) * centred + carryFm;
-            carry = Pair::all (0.0f);
-            carryFm = Pair::all (0.0f);
+            carry = zero;
+            carryFm = zero;
             Pair nextPhase = wrapPair (phase + inc, one);
 
             const Pair events = Pair::either (Pair::either (crossed (p, end, corner0, one), crossed (p, end, corner5, one)),
@@ -1714,12 +1831,12 @@ void OrnCore::renderOversampled (float external)
                 float fms[2] = { fmSignal.first(), fmSignal.second() };
                 float carries[2] {}, carriesFm[2] {};
                 float phases[2] = { nextPhase.first(), nextPhase.second() };
-                const float p1 = p.first(), p2 = p.second();
+                const float q1 = p.first(), q2 = p.second();
                 const float phase1 = phase.first(), phase2 = phase.second();
 
                 {
                     Residuals r;
-                    wave2.addEvents (r, p2, w2, w2, invW2, 0.0f, fm2);
+                    wave2.addEvents (r, q2, w2, w2, invW2, 0.0f, fm2);
                     outs[1] += r.current; carries[1] = r.next;
                     fms[1] += r.currentFm; carriesFm[1] = r.nextFm;
                 }
@@ -1729,31 +1846,31 @@ void OrnCore::renderOversampled (float external)
                 {
                     // Source 2 wrapped inside this step: source 1 restarts at its phase offset.
                     const float X = (1.0f - phase2) * invW2, Z = 1.0f - X;
-                    if (w1 > 0.0f && X > 0.0f)
-                        wave1.addEvents (r, p1, X * w1, w1, invW1, 0.0f, fm1);
+                    if (v1 > 0.0f && X > 0.0f)
+                        wave1.addEvents (r, q1, X * v1, v1, invW1, 0.0f, fm1);
 
-                    const float pb = frac (phase1 + A.phaseOffset + X * w1);
+                    const float pb = frac (phase1 + A.phaseOffset + X * v1);
                     const float pa = frac (A.phaseOffset);
                     const float delta = (wave1.value (pa) - wave1.value (pb)) * 0.5f;
-                    const float kk = ((pa < 0.5f ? 2.0f : -2.0f) - (pb < 0.5f ? 2.0f : -2.0f)) * wave1.tri * w1;
+                    const float kk = ((pa < 0.5f ? 2.0f : -2.0f) - (pb < 0.5f ? 2.0f : -2.0f)) * wave1.tri * v1;
                     r.current += delta * Z * Z + kk * Z * Z * Z * (1.0f / 6.0f);
                     r.next += -delta * X * X + kk * X * X * X * (1.0f / 6.0f);
 
                     if (fm1)
                     {
                         const float dt = (Waveform::fm (pa) - Waveform::fm (pb)) * 0.5f;
-                        const float kt = ((pa < 0.5f ? 4.0f : -4.0f) - (pb < 0.5f ? 4.0f : -4.0f)) * w1;
+                        const float kt = ((pa < 0.5f ? 4.0f : -4.0f) - (pb < 0.5f ? 4.0f : -4.0f)) * v1;
                         r.currentFm += dt * Z * Z + kt * Z * Z * Z * (1.0f / 6.0f);
                         r.nextFm += -dt * X * X + kt * X * X * X * (1.0f / 6.0f);
                     }
 
-                    if (w1 > 0.0f && X < 1.0f)
-                        wave1.addEvents (r, pa, Z * w1, w1, invW1, X, fm1);
+                    if (v1 > 0.0f && X < 1.0f)
+                        wave1.addEvents (r, pa, Z * v1, v1, invW1, X, fm1);
 
-                    phases[0] = frac (Z * w1);
+                    phases[0] = frac (Z * v1);
                 }
                 else
-                    wave1.addEvents (r, p1, w1, w1, invW1, 0.0f, fm1);
+                    wave1.addEvents (r, q1, v1, v1, invW1, 0.0f, fm1);
 
                 outs[0] += r.current; carries[0] = r.next;
                 fms[0] += r.currentFm; carriesFm[0] = r.nextFm;
@@ -1766,90 +1883,74 @@ void OrnCore::renderOversampled (float external)
             }
 
             phase = nextPhase;
-
-            oscillators[step] = out;
+            input[step] = out * mixGain + mixAdd;
+            if (step == 0)
+            {
+                firstOut1 = out.first();
+                firstOut2 = out.second();
+            }
 
             // With oscillator FM the cutoff follows the source's own triangle.
             if (anyFm)
             {
-                float a1 = A.pole, q1 = A.allpass, a2 = B.pole, q2 = B.allpass;
-                if (fm1)
-                {
-                    const float x = clampf (12.0f * fastLog2f (std::max (1.0f + A.fmDepth * fmSignal.first(), 0.000001f)) + A.filterIndex, 0.0f, 171.0f);
-                    a1 = tableAt (poleTable, x);
-                    q1 = tableAt (allpassTable, x);
-                }
-                if (fm2)
-                {
-                    const float x = clampf (12.0f * fastLog2f (std::max (1.0f + B.fmDepth * fmSignal.second(), 0.000001f)) + B.filterIndex, 0.0f, 171.0f);
-                    a2 = tableAt (poleTable, x);
-                    q2 = tableAt (allpassTable, x);
-                }
+                float q1 = A.allpass, q2 = B.allpass;
+                const float a1 = fm1 ? fmPole (A, fmSignal.first(), q1) : A.pole;
+                const float a2 = fm2 ? fmPole (B, fmSignal.second(), q2) : B.pole;
                 poles[step] = Pair::of (a1, a2);
                 allpasses[step] = Pair::of (q1, q2);
             }
 
-        }
-
-        for (int step = from; step < to; ++step)
-        {
-            if (anyFm)
-                ladder.setCoefficients (poles[step], allpasses[step]);
-            filtered[step] = ladder.step (oscillators[step] * mixGain + mixAdd, ditherPair);
-        }
-
-        if (waveFm)
-            for (int step = from; step < to; ++step)
+            if (waveFm)
             {
-                float x = filtered[step].second();
+                if (anyFm)
+                    ladder.setCoefficients (poles[step], allpasses[step]);
+                filtered[step] = ladder.step (input[step], ditherPair);
+
+                float v = filtered[step].second();
                 for (int j = 0; j < 3; ++j)
                 {
-                    const float hp = waveFmA[j] * waveFmY1[j] + waveFmB[j] * (x - waveFmX1[j]);
-                    waveFmX1[j] = x;
+                    const float hp = waveFmA[j] * waveFmY1[j] + waveFmB[j] * (v - waveFmX1[j]);
+                    waveFmX1[j] = v;
                     waveFmY1[j] = hp;
-                    x = j == 1 ? hp * waveFmScale : hp;
+                    v = j == 1 ? hp * waveFmScale : hp;
                 }
                 waveFmOutput = 4.0f * waveFmY1[2];
             }
+        }
+
+        if (waveFm)
+        {
+            storeLadder (ladder, lanes);
+            filtersDone = true;
+        }
+
+        phase.store (phaseRow);
+        carry.store (lanes[Row::carry]);
+        carryFm.store (lanes[Row::carryFm]);
     }
 
-    taps[0]->write (oscillators[0].first());
-    taps[1]->write (oscillators[0].second());
-
-    // Decimation: two cascaded low-passes; the block's first output is the host-rate sample.
-    for (int step = 0; step < N; ++step)
+    if (! filtersDone)
     {
-        const Pair x = filtered[step];
-        const Pair y = db0 * x + db1 * ax1 + db2 * ax2 - da1 * ay1 - da2 * ay2;
-        ax2 = ax1; ax1 = x; ay2 = ay1; ay1 = y;
-        const Pair z = db0 * y + db1 * bx1 + db2 * bx2 - da1 * by1 - da2 * by2;
-        bx2 = bx1; bx1 = y; by2 = by1; by1 = z;
-        if (step == 0)
-            first = z;
+        const Pair* p = anyFm ? poles : nullptr;
+        const Pair* q = anyFm ? allpasses : nullptr;
+        if (ladder.startUp)
+            runLadder<true> (ladder, lanes, input, filtered, N, ditherPair, p, q);
+        else
+            runLadder<false> (ladder, lanes, input, filtered, N, ditherPair, p, q);
     }
+
+    const Pair first = runDecimator (lanes, Pair::all (decimB0), Pair::all (decimA1), Pair::all (decimA2), filtered, N);
+    A.decimated = first.first();
+    B.decimated = first.second();
 
     if (! waveFm)
         waveFmOutput = 0.0f;
 
-    auto storeLadder = [] (Source& s, float s1, float s2, float s3, float s4, float f, float mean)
-    {
-        s.s1 = s1; s.s2 = s2; s.s3 = s3; s.s4 = s4; s.apState = f; s.mean = mean;
-    };
-    storeLadder (A, ladder.s1.first(), ladder.s2.first(), ladder.s3.first(), ladder.s4.first(), ladder.f.first(), ladder.mean.first());
-    storeLadder (B, ladder.s1.second(), ladder.s2.second(), ladder.s3.second(), ladder.s4.second(), ladder.f.second(), ladder.mean.second());
-    A.phase = phase.first(); B.phase = phase.second();
-    A.carry = carry.first(); B.carry = carry.second(); A.carryFm = carryFm.first(); B.carryFm = carryFm.second();
-
-    auto storeBiquad = [] (Biquad& q, float x1, float x2, float y1, float y2) { q.x1 = x1; q.x2 = x2; q.y1 = y1; q.y2 = y2; };
-    storeBiquad (A.decimate1, ax1.first(), ax2.first(), ay1.first(), ay2.first());
-    storeBiquad (B.decimate1, ax1.second(), ax2.second(), ay1.second(), ay2.second());
-    storeBiquad (A.decimate2, bx1.first(), bx2.first(), by1.first(), by2.first());
-    storeBiquad (B.decimate2, bx1.second(), bx2.second(), by1.second(), by2.second());
-    A.decimated = first.first();
-    B.decimated = first.second();
+    taps[0]->write (firstOut1);
+    taps[1]->write (firstOut2);
 }
 
-float OrnCore::hostRateStage (Source& s, int tapFilter, int tapOut)
+ORK_SAMPLE_STAGE float OrnCore::hostRateStage (Source& s, int tapFilter, int tapOut)
 {
     const float first = s.decimated;
     const float hp = s.hpG * s.hpY1 + s.hpB0 * first + s.hpB1 * s.hpX1;
@@ -1981,8 +2082,6 @@ void OrnCore::process (float* left, float* right)
 
         setUpFilter (src[0]);
         setUpFilter (src[1]);
-        for (int t = 0; t < numScopeTaps; ++t)
-            taps[t]->note.store (std::max (0.0f, src[t & 1].pitch), std::memory_order_relaxed);
         renderOversampled (external);
 
         const float s1 = hostRateStage (src[0], 2, 4);
@@ -2012,8 +2111,17 @@ bool OrnCore::skip (int numSamples)
         return false;
 
     skippedSamples += numSamples;
-    for (int i = 0; i < numSamples; ++i)
-        noise = (uint16_t) (noise * 5u + 1u);
+
+    // n steps of x := 5x + 1 (mod 2^16), composed by squaring rather than run one by one.
+    uint32_t a = 5, b = 1, x = noise;
+    for (uint32_t n = (uint32_t) std::max (0, numSamples); n != 0; n >>= 1)
+    {
+        if ((n & 1u) != 0)
+            x = (a * x + b) & 0xffffu;
+        b = (a * b + b) & 0xffffu;
+        a = (a * a) & 0xffffu;
+    }
+    noise = (uint16_t) x;
 
     return true;
 }

@@ -41,7 +41,24 @@ public:
         float getNote() const noexcept { return note.load (std::memory_order_relaxed); }
         const ScopeTap* getLink() const noexcept { return link.load (std::memory_order_acquire); }
 
-        void write (float x) noexcept;
+        /** Adds one sample through the DC blocker, noting upward crossings as the trigger. */
+        void write (float x) noexcept
+        {
+            const float y = dcCoefficient * previousOutput + x - previousInput;
+
+            if (previousOutput * 1000.0f <= -0.5f && y * 1000.0f > -0.5f)
+                triggerIndex.store (position, std::memory_order_relaxed);
+
+            previousInput = x;
+            previousOutput = y;
+            buffer[(size_t) position].store (y, std::memory_order_relaxed);
+            position = (position + 1) & mask;
+            writeIndex.store (position, std::memory_order_release);
+
+            if (count < capacity)
+                filled.store (++count, std::memory_order_relaxed);
+        }
+
         void reset (double rate) noexcept;
 
         std::unique_ptr<std::atomic<float>[]> buffer;
@@ -53,6 +70,19 @@ public:
         std::atomic<const ScopeTap*> link { nullptr };
         float previousInput = 0.0f, previousOutput = 0.0f;
         float dcCoefficient = 1.0f - 16.0f / 44100.0f;
+        int position = 0, count = 0; // the audio thread's own copies of writeIndex and filled
+    };
+
+    /** The running state of the oversampled stage for both sources side by side (lane 0 source
+        1, lane 1 source 2; lanes 2 and 3 unused), so that the vector loop loads and stores each
+        quantity in one go: oscillator phase and residuals, four-pole filter, decimation. */
+    struct LaneState
+    {
+        enum Row { phase, carry, carryFm, s1, s2, s3, s4, feedback, mean, ax1, ax2, ay1, ay2, bx1, bx2, by1, by2, numRows };
+        alignas (16) float rows[numRows][4] {};
+
+        float* operator[] (Row r) noexcept { return rows[r]; }
+        void clear() noexcept { *this = LaneState(); }
     };
 
     OrnCore();
@@ -216,14 +246,12 @@ private:
         float vca1 = 0.0f, vca2 = 0.0f, lag = 0.0f, z1 = 0.0f, z2 = 0.0f;
         float vcaGain = 0.0f, lagNote = 87.79554f, pitchDeviation = 0.0f;
 
-        // oscillator
-        float phase = 0.0f, phaseOffset = 0.0f, pitchOffset = 0.0f;
-        float carry = 0.0f, carryFm = 0.0f, increment = 0.0f;
+        // oscillator (its running state is in LaneState)
+        float phaseOffset = 0.0f, pitchOffset = 0.0f, increment = 0.0f;
 
-        // filter
-        float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f, apState = 0.0f, mean = 0.0f;
+        // filter coefficients of the current host sample (its running state is in LaneState)
         float pole = 0.5f, allpass = 0.0f, k = 0.0f, gain = 1.0f, fmDepth = 0.0f, filterIndex = 0.0f;
-        Biquad decimate1, decimate2;
+        float fmDepthSource = -1.0f;              // the VCF OSC FM value fmDepth was derived from
 
         // host-rate stages
         float hpX1 = 0.0f, hpY1 = 0.0f, hpG = 0.0f, hpB0 = 1.0f, hpB1 = 0.0f;
@@ -266,6 +294,9 @@ private:
     void analogStages (Source& s, bool waveFm);
     void setUpFilter (Source& s);
     float incrementFor (float note) const noexcept;
+    /** Pole (and, in allpass, the loop all-pass) of a source's filter while its cutoff follows
+        the oscillator FM signal. */
+    float fmPole (const Source& s, float fmSignal, float& allpass) const noexcept;
     void renderOversampled (float external);
     float hostRateStage (Source& s, int tapFilter, int tapOut);
     float testFilters (float x);
@@ -275,6 +306,7 @@ private:
 
     int values[numParameters] {};
     Source src[2];
+    LaneState lanes;
 
     // requested by other threads
     std::atomic<int> requestedFactor { 4 };
@@ -286,7 +318,7 @@ private:
     float oversampledRate = 176400.0f;
     float noteInc[128] {}, centRatio[100] {};
     float poleTable[filterTableSize] {}, allpassTable[filterTableSize] {};
-    float decimB0 = 0, decimB1 = 0, decimB2 = 0, decimA1 = 0, decimA2 = 0;
+    float decimB0 = 0, decimA1 = 0, decimA2 = 0;
 
     // control timing
     int tickCountdown = 0, envCountdown = 9, glideCountdown = 8, divider = 8;
@@ -300,7 +332,7 @@ private:
     bool instantBreath = false, zelBreath = false, fourteenBit = false;
     float programSmoothTime = 0.018f, programSmoothCoef = 0.0f;
     float systemSmoothTime = 0.11f, systemSmoothCoef = 0.0f;
-    float breathCurve = 0.0f;
+    float breathCurve = 0.0f, breathCurveAmount = 0.0f;
 
     // glide and notes
     float glideNote = 60.0f, targetNote = 60.0f;
@@ -314,6 +346,7 @@ private:
     float vibK = 0.0f, vibB0 = 0.0f, vibB1 = 0.0f, vibSigma = 0.0f;
     float vibX1 = 0.0f, vibH1 = 0.0f, bendSmoothed = 0.0f, vibratoSignal = 0.0f;
     float vibDepth = 0.75f, glideDepth = 0.5f, bendAsVibrato = 1.0f;
+    float vibVcoAmount = 0.0f, vibPwmAmount = 0.0f, vibVcfAmount = 0.0f, vibVcaAmount = 0.0f;
     int systemTranspose = 0;
 
     // voice-wide analog constants

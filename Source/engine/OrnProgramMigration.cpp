@@ -1,5 +1,7 @@
 #include "OrnProgramMigration.h"
 
+#include "VoiceTables.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,55 +9,12 @@
 namespace
 {
     constexpr int numVoiceBytes = 109;
-    constexpr int numSteps = 101;
+    constexpr int numSteps = VoiceTables::numKnobSteps;
 
-    // The voice's envelope tables: attack increment / linear decrement and exponential
-    // multiplier per 3 ms step, on a 16-bit scale.
-    const uint16_t incTable[numSteps] =
-    {
-        64915, 32147, 21225, 15763, 12487, 10302, 8742, 7571, 6661, 5933,
-        5337, 4841, 4421, 4061, 3749, 3475, 3235, 3020, 2829, 2656,
-        2500, 2358, 2229, 2110, 2001, 1900, 1807, 1720, 1639, 1564,
-        1494, 1427, 1365, 1307, 1252, 1200, 1151, 1104, 1060, 1018,
-        978, 940, 904, 869, 836, 804, 774, 745, 717, 690,
-        665, 640, 616, 593, 571, 550, 529, 509, 490, 472,
-        454, 437, 420, 403, 388, 372, 358, 343, 329, 316,
-        303, 290, 277, 265, 253, 242, 231, 220, 209, 199,
-        189, 179, 169, 160, 151, 142, 133, 124, 116, 108,
-        100, 92, 84, 77, 69, 62, 55, 48, 41, 35,
-        28
-    };
-
-    const uint16_t mulTable[numSteps] =
-    {
-        0, 4096, 7936, 11536, 14911, 18075, 21042, 23823, 26430, 28875,
-        31167, 33315, 35329, 37217, 38987, 40647, 42203, 43662, 45030, 46312,
-        47514, 48641, 49697, 50687, 51615, 52485, 53301, 54066, 54783, 55455,
-        56085, 56676, 57230, 57750, 58237, 58694, 59122, 59523, 59899, 60252,
-        60583, 60893, 61184, 61456, 61711, 61950, 62175, 62385, 62582, 62767,
-        62940, 63103, 63255, 63398, 63532, 63658, 63776, 63886, 63990, 64087,
-        64178, 64263, 64343, 64418, 64488, 64554, 64616, 64674, 64728, 64779,
-        64827, 64872, 64914, 64953, 64990, 65025, 65057, 65087, 65115, 65142,
-        65167, 65190, 65212, 65233, 65252, 65270, 65287, 65303, 65318, 65332,
-        65345, 65357, 65369, 65380, 65390, 65400, 65409, 65417, 65425, 65432,
-        65439
-    };
-
-    // Filter cutoff of each VCF FREQ position, on the voice's filter-note scale.
-    const float vcfFreqTable[numSteps] =
-    {
-        6.6f, 9.3f, 11.6f, 14.6f, 17.9f, 20.7f, 23.6f, 26.6f, 29.1f, 32.0f,
-        35.1f, 37.9f, 40.5f, 42.1f, 43.3f, 44.8f, 46.2f, 47.6f, 48.9f, 50.3f,
-        51.7f, 53.0f, 54.4f, 55.8f, 57.1f, 58.4f, 59.7f, 61.1f, 62.3f, 63.6f,
-        64.8f, 66.0f, 67.3f, 68.4f, 69.5f, 70.7f, 72.0f, 73.0f, 74.0f, 75.0f,
-        76.0f, 77.0f, 78.0f, 79.0f, 80.0f, 81.0f, 82.0f, 83.0f, 84.0f, 85.0f,
-        86.0f, 87.0f, 88.0f, 89.0f, 90.0f, 91.0f, 92.0f, 93.0f, 94.0f, 95.0f,
-        96.0f, 97.0f, 98.0f, 99.0f, 100.0f, 101.0f, 102.0f, 103.0f, 104.0f, 105.0f,
-        106.0f, 107.0f, 108.0f, 110.0f, 111.7f, 113.6f, 115.6f, 117.6f, 119.5f, 121.4f,
-        123.2f, 125.2f, 127.1f, 129.0f, 130.9f, 132.8f, 134.6f, 136.5f, 138.3f, 140.1f,
-        141.9f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f, 143.0f,
-        143.0f
-    };
+    // The voice's own envelope and cutoff tables, under the names the formulas below use.
+    const auto& incTable = VoiceTables::envelopeIncrements;
+    const auto& mulTable = VoiceTables::envelopeMultipliers;
+    const auto& vcfFreqTable = VoiceTables::vcfFrequencies;
 
     constexpr double stepSeconds = 0.003;
     constexpr double ln2 = 0.6931471805599453;

@@ -52,6 +52,8 @@ void RampManager::setTarget (float* value, float target, float seconds) noexcept
     for (auto& s : slots)
         if (s.age < std::numeric_limits<int>::max())
             ++s.age;
+
+    countRunning();
 }
 
 void RampManager::cancel (float* value) noexcept
@@ -62,6 +64,16 @@ void RampManager::cancel (float* value) noexcept
             s.remaining = 0;
             s.value = nullptr;
         }
+
+    countRunning();
+}
+
+void RampManager::countRunning() noexcept
+{
+    running = 0;
+    for (auto& s : slots)
+        if (s.remaining > 0)
+            ++running;
 }
 
 int RampManager::getNumActive() const noexcept

@@ -26,6 +26,10 @@ public:
     /** Advances every running ramp by one sample; a ramp ends exactly on its target. */
     void step() noexcept
     {
+        // Most samples move nothing; they should cost no more than this test.
+        if (running == 0)
+            return;
+
         for (auto& s : slots)
         {
             if (s.remaining <= 0)
@@ -37,6 +41,7 @@ public:
             {
                 *s.value = s.target;
                 s.value = nullptr;
+                --running;
             }
         }
     }
@@ -54,6 +59,9 @@ private:
         int age = 0;
     };
 
+    void countRunning() noexcept;
+
     double sampleRate;
     Slot slots[numSlots];
+    int running = 0;
 };

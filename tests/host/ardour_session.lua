@@ -6,7 +6,8 @@
 --                checked, the transport rolls while a note and a breath ramp play, the output
 --                stays finite, and the session is saved, reopened and found intact.
 -- mode "breath": a held note under a breath controller ramp 0 -> 127 -> 0; the master level
---                must follow the breath (silent at 0, rising with it, silent again at the end).
+--                must follow the breath (silent at 0, rising with it, silent again once the
+--                reverb's tail has gone).
 -- format is "vst3" (default) or "lv2"; with another synth the harness itself can be checked.
 
 local mode = arg[1] or "load"
@@ -163,9 +164,17 @@ if mode == "load" then
   print("session saved and reopened")
 
 elseif mode == "breath" then
+  -- The first program's two sources are detuned against each other; their beat would move a
+  -- short peak reading by several dB at a steady breath, so source 2 is turned off.
+  for _, p in ipairs(controls()) do
+    if p.label == "S2 OUT LEVEL" then ARDOUR.LuaAPI.set_processor_param(proc, p.index, 0) end
+  end
+
   check(send(0x90, 60, 100), "note on was not accepted")
   send(0xB0, breathCC, 0)
-  sleep(0.2)
+  -- The note starts with its filter shut by the absent breath; the little that passes at the
+  -- start, and the reverb's tail of it, have died away after half a second.
+  sleep(0.6)
   local quiet = level(0.2)
   print(string.format("breath   0 (note held): %s", db(quiet)))
   check(quiet < -80, "breath 0 is not silent")
@@ -190,7 +199,9 @@ elseif mode == "breath" then
     sleep(0.05)
   end
   send(0xB0, breathCC, 0)
-  sleep(0.3)
+  -- The voice is silent at once; the program's reverb (RV:TIME 70) takes about two seconds to
+  -- fall 60 dB.
+  sleep(2.5)
   local after = level(0.2)
   print(string.format("breath back to 0: %s", db(after)))
   check(after < -70, "the level does not fall when the breath stops")
