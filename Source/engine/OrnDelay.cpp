@@ -146,3 +146,14 @@ void OrnDelay::process (float* left, float* right)
     if (std::abs (written) > 1.0e-6f)
         silenceCounter = std::max (silenceCounter, silenceHold + delay);
 }
+
+void OrnDelay::processBlock (float* left, float* right, int n)
+{
+    for (int i = 0; i < n; ++i)
+        OrnDelay::process (left + i, right + i);
+}
+
+bool OrnDelay::isRamping (const RampManager& manager) const noexcept
+{
+    return OrnFX::isRamping (manager) || manager.isRamping (&feedback) || manager.isRamping (&mix);
+}

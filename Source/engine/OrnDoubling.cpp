@@ -100,3 +100,14 @@ void OrnDoubling::process (float* left, float* right)
 
     updateGate (std::max (std::abs (l), std::abs (h)));
 }
+
+void OrnDoubling::processBlock (float* left, float* right, int n)
+{
+    for (int i = 0; i < n; ++i)
+        OrnDoubling::process (left + i, right + i);
+}
+
+bool OrnDoubling::isRamping (const RampManager& manager) const noexcept
+{
+    return OrnFX::isRamping (manager) || manager.isRamping (&wet) || manager.isRamping (&feedback);
+}

@@ -106,3 +106,14 @@ void OrnExciter::process (float* left, float* right)
     writeIndex = (writeIndex + 1) & mask;
     updateGate (std::max (std::abs (a), std::abs (b)));
 }
+
+void OrnExciter::processBlock (float* left, float* right, int n)
+{
+    for (int i = 0; i < n; ++i)
+        OrnExciter::process (left + i, right + i);
+}
+
+bool OrnExciter::isRamping (const RampManager& manager) const noexcept
+{
+    return OrnFX::isRamping (manager) || manager.isRamping (&frequency) || manager.isRamping (&mix);
+}

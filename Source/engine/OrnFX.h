@@ -1,6 +1,6 @@
 #pragma once
 
-class RampManager;
+#include "RampManager.h"
 
 /** The interface every sound module of the engine implements: the voice and the five effects.
     Each module owns a list of integer parameters and processes one stereo sample at a time. */
@@ -36,6 +36,20 @@ public:
 
     /** Processes one sample of each channel in place. */
     virtual void process (float* left, float* right) = 0;
+
+    /** Processes n samples of each channel in place, exactly as n calls of process() would.
+        The engine calls it only while none of the module's ramped values moves. */
+    virtual void processBlock (float* left, float* right, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            process (left + i, right + i);
+    }
+
+    /** True while the ramp manager moves one of the values this module processes with. */
+    virtual bool isRamping (const RampManager& manager) const noexcept
+    {
+        return manager.isRamping (&bypassAmount);
+    }
 
     virtual void setRamp (RampManager* manager) { ramp = manager; }
 

@@ -168,3 +168,14 @@ void OrnMasterEQ::process (float* left, float* right)
 
     updateGate (std::max (std::abs (states[0].lowShelf), std::abs (states[1].lowShelf)));
 }
+
+void OrnMasterEQ::processBlock (float* left, float* right, int n)
+{
+    for (int i = 0; i < n; ++i)
+        OrnMasterEQ::process (left + i, right + i);
+}
+
+bool OrnMasterEQ::isRamping (const RampManager& manager) const noexcept
+{
+    return OrnFX::isRamping (manager) || manager.isRamping (&outputGain);
+}

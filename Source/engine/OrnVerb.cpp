@@ -187,3 +187,138 @@ void OrnVerb::process (float* left, float* right)
 
     updateGate (std::max (std::abs (sums[0]), std::abs (sums[1])));
 }
+
+void OrnVerb::processBlock (float* left, float* right, int n)
+{
+    constexpr int chunk = 128;
+    const float d1 = damp1, d2 = 1.0f - damp1, fb = feedback;
+    float* const combLine = combPool.samples.data();
+    float* const allPassLine = allPassPool.samples.data();
+
+    for (int begin = 0; begin < n; begin += chunk)
+    {
+        const int m = std::min (chunk, n - begin);
+        float* const l = left + begin;
+        float* const r = right + begin;
+
+        // Where the gate may close inside the chunk, each sample has to ask it.
+        if (silenceCounter < m)
+        {
+            for (int i = 0; i < m; ++i)
+                OrnVerb::process (l + i, r + i);
+            continue;
+        }
+
+        float in[chunk], sums[2][chunk];
+
+        for (int i = 0; i < m; ++i)
+        {
+            in[i] = (l[i] + r[i]) * inputGain;
+            sums[0][i] = sums[1][i] = 0.0f;
+        }
+
+        // Four combs side by side, so that their recursions overlap; the sums still add the
+        // combs in order.
+        for (int group = 0; group < numCombLanes; group += 4)
+        {
+            float* const sum = sums[group / numCombs];
+            float s0 = combStore[group], s1 = combStore[group + 1], s2 = combStore[group + 2], s3 = combStore[group + 3];
+
+            for (int done = 0; done < m;)
+            {
+                int length = m - done;
+                for (int c = group; c < group + 4; ++c)
+                    length = std::min (length, combEnd[c] - combPosition[c]);
+
+                float* const p0 = combLine + combPosition[group];
+                float* const p1 = combLine + combPosition[group + 1];
+                float* const p2 = combLine + combPosition[group + 2];
+                float* const p3 = combLine + combPosition[group + 3];
+
+                for (int i = 0; i < length; ++i)
+                {
+                    const float x = in[done + i];
+                    const float y0 = p0[i], y1 = p1[i], y2 = p2[i], y3 = p3[i];
+                    s0 = y0 * d2 + s0 * d1;
+                    s1 = y1 * d2 + s1 * d1;
+                    s2 = y2 * d2 + s2 * d1;
+                    s3 = y3 * d2 + s3 * d1;
+                    p0[i] = x + s0 * fb;
+                    p1[i] = x + s1 * fb;
+                    p2[i] = x + s2 * fb;
+                    p3[i] = x + s3 * fb;
+
+                    float a = sum[done + i];
+                    a += y0;
+                    a += y1;
+                    a += y2;
+                    a += y3;
+                    sum[done + i] = a;
+                }
+
+                for (int c = group; c < group + 4; ++c)
+                {
+                    combPosition[c] += length;
+                    if (combPosition[c] == combEnd[c])
+                        combPosition[c] = combStart[c];
+                }
+
+                done += length;
+            }
+
+            combStore[group] = s0;
+            combStore[group + 1] = s1;
+            combStore[group + 2] = s2;
+            combStore[group + 3] = s3;
+        }
+
+        // Each all-pass stage runs over the chunk for both channels before the next stage.
+        for (int k = 0; k < numAllPasses; ++k)
+        {
+            const int laneLeft = k, laneRight = numAllPasses + k;
+
+            for (int done = 0; done < m;)
+            {
+                const int length = std::min ({ m - done,
+                                               allPassEnd[laneLeft] - allPassPosition[laneLeft],
+                                               allPassEnd[laneRight] - allPassPosition[laneRight] });
+                float* const qLeft = allPassLine + allPassPosition[laneLeft];
+                float* const qRight = allPassLine + allPassPosition[laneRight];
+                float* const sumLeft = sums[0] + done;
+                float* const sumRight = sums[1] + done;
+
+                for (int i = 0; i < length; ++i)
+                {
+                    const float bLeft = qLeft[i], bRight = qRight[i];
+                    const float xLeft = sumLeft[i], xRight = sumRight[i];
+                    qLeft[i] = xLeft + bLeft * allPassFeedback;
+                    qRight[i] = xRight + bRight * allPassFeedback;
+                    sumLeft[i] = bLeft - xLeft;
+                    sumRight[i] = bRight - xRight;
+                }
+
+                for (const int lane : { laneLeft, laneRight })
+                {
+                    allPassPosition[lane] += length;
+                    if (allPassPosition[lane] == allPassEnd[lane])
+                        allPassPosition[lane] = allPassStart[lane];
+                }
+
+                done += length;
+            }
+        }
+
+        for (int i = 0; i < m; ++i)
+        {
+            const float inLeft = l[i], inRight = r[i];
+            gateOpen (inLeft, inRight);
+
+            const float outLeft = wet1 * sums[0][i] + wet2 * sums[1][i] + dryGain * inLeft;
+            const float outRight = wet1 * sums[1][i] + wet2 * sums[0][i] + dryGain * inRight;
+            l[i] = inLeft * bypassAmount + outLeft * (1.0f - bypassAmount);
+            r[i] = inRight * bypassAmount + outRight * (1.0f - bypassAmount);
+
+            updateGate (std::max (std::abs (sums[0][i]), std::abs (sums[1][i])));
+        }
+    }
+}

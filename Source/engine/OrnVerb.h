@@ -27,6 +27,7 @@ public:
     const char* getParameterName (int index) const override;
 
     void process (float* left, float* right) override;
+    void processBlock (float* left, float* right, int n) override;
 
 private:
     static constexpr int numCombLanes = 2 * numCombs;
