@@ -65,18 +65,29 @@ protected:
     /** Silence gate shared by the effects: true while the module has to run for this sample. */
     bool gateOpen (float inLeft, float inRight) noexcept
     {
-        if (inLeft > 1.0e-6f || inLeft < -1.0e-6f || inRight > 1.0e-6f || inRight < -1.0e-6f)
-            silenceCounter = silenceHold;
-        return silenceCounter != 0;
+        return gateOpen (silenceCounter, silenceHold, inLeft, inRight);
     }
 
     /** Keeps the gate open while the effect's own signal (its tail) is audible. */
     void updateGate (float internalSignal) noexcept
     {
+        updateGate (silenceCounter, silenceHold, internalSignal);
+    }
+
+    /** The same gate on a counter held in a local, for block loops. */
+    static bool gateOpen (int& counter, int hold, float inLeft, float inRight) noexcept
+    {
+        if (inLeft > 1.0e-6f || inLeft < -1.0e-6f || inRight > 1.0e-6f || inRight < -1.0e-6f)
+            counter = hold;
+        return counter != 0;
+    }
+
+    static void updateGate (int& counter, int hold, float internalSignal) noexcept
+    {
         if (internalSignal > 1.0e-6f || internalSignal < -1.0e-6f)
-            silenceCounter = silenceHold;
-        else if (silenceCounter > 0)
-            --silenceCounter;
+            counter = hold;
+        else if (counter > 0)
+            --counter;
     }
 
     double sampleRate = 44100.0;

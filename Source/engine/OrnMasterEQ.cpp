@@ -171,8 +171,27 @@ void OrnMasterEQ::process (float* left, float* right)
 
 void OrnMasterEQ::processBlock (float* left, float* right, int n)
 {
+    ChannelState stateLeft = states[0], stateRight = states[1];
+    int counter = silenceCounter;
+    const int hold = silenceHold;
+    const float gain = outputGain;
+
     for (int i = 0; i < n; ++i)
-        OrnMasterEQ::process (left + i, right + i);
+    {
+        if (! gateOpen (counter, hold, left[i], right[i]))
+            continue;
+
+        const float outLeft = processChannel (left[i], stateLeft);
+        const float outRight = processChannel (right[i], stateRight);
+        left[i] = gain * outLeft;
+        right[i] = gain * outRight;
+
+        updateGate (counter, hold, std::max (std::abs (stateLeft.lowShelf), std::abs (stateRight.lowShelf)));
+    }
+
+    states[0] = stateLeft;
+    states[1] = stateRight;
+    silenceCounter = counter;
 }
 
 bool OrnMasterEQ::isRamping (const RampManager& manager) const noexcept
