@@ -139,13 +139,15 @@ namespace
         };
 
         size_t next = 0;
-        const double begin = cpuSeconds();
+        // Only the rendering is timed; the checksums and hashes of the output are not.
+        double used = 0.0;
 
         for (int pos = 0; pos < total; pos += blockSize)
         {
             const int n = std::min (blockSize, total - pos);
             std::fill (left.begin(), left.end(), 0.0f);
             std::fill (right.begin(), right.end(), 0.0f);
+            const double blockStart = cpuSeconds();
             int done = 0;
 
             while (next < events.size() && events[next].sample < pos + n)
@@ -158,6 +160,7 @@ namespace
             }
 
             renderSpan (left.data() + done, right.data() + done, n - done);
+            used += cpuSeconds() - blockStart;
 
             for (int i = 0; i < n; ++i)
             {
@@ -167,7 +170,6 @@ namespace
             }
         }
 
-        const double used = cpuSeconds() - begin;
         return seconds / used;
     }
 
@@ -197,13 +199,15 @@ namespace
         std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
 
         size_t next = 0;
-        const double begin = cpuSeconds();
+        // Only the rendering is timed; the checksums and hashes of the output are not.
+        double used = 0.0;
 
         for (int pos = 0; pos < total; pos += blockSize)
         {
             const int n = std::min (blockSize, total - pos);
             std::fill (left.begin(), left.end(), 0.0f);
             std::fill (right.begin(), right.end(), 0.0f);
+            const double blockStart = cpuSeconds();
             int done = 0;
 
             while (next < events.size() && events[next].sample < pos + n)
@@ -218,6 +222,7 @@ namespace
 
             if (n > done)
                 engine->render (left.data() + done, right.data() + done, n - done);
+            used += cpuSeconds() - blockStart;
 
             for (int i = 0; i < n; ++i)
             {
@@ -227,7 +232,6 @@ namespace
             }
         }
 
-        const double used = cpuSeconds() - begin;
         return seconds / used;
     }
 }
