@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-bool AnalogWarmUp::tick (double dt) noexcept
+bool AnalogWarmUp::advance (double dt) noexcept
 {
     // A plain load first: the exchange is a locked instruction, too dear to pay every sample.
     if (applyRequest.load (std::memory_order_relaxed) && applyRequest.exchange (false, std::memory_order_acq_rel))
