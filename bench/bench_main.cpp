@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -72,6 +74,23 @@ namespace
         return events;
     }
 
+    /** FNV-1a over the bits of the output, so that two builds can be checked for identical sound. */
+    struct OutputHash
+    {
+        uint64_t value = 1469598103934665603ull;
+
+        void add (float x)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, &x, sizeof (bits));
+            for (int b = 0; b < 4; ++b)
+            {
+                value ^= (bits >> (8 * b)) & 0xffu;
+                value *= 1099511628211ull;
+            }
+        }
+    };
+
     double cpuSeconds()
     {
         timespec ts {};
@@ -81,7 +100,7 @@ namespace
 
     /** Renders the phrase through the voice the way the engine does: spans cut at events rounded
         down to 16 samples, idle skipping per span, ramps stepped per sample. */
-    double run (double rate, int oversamplingType, bool silentVoice, double seconds, float& checksum)
+    double run (double rate, int oversamplingType, bool silentVoice, double seconds, float& checksum, OutputHash& hash)
     {
         juce::ScopedNoDenormals noDenormals;
 
@@ -120,13 +139,15 @@ namespace
         };
 
         size_t next = 0;
-        const double begin = cpuSeconds();
+        // Only the rendering is timed; the checksums and hashes of the output are not.
+        double used = 0.0;
 
         for (int pos = 0; pos < total; pos += blockSize)
         {
             const int n = std::min (blockSize, total - pos);
             std::fill (left.begin(), left.end(), 0.0f);
             std::fill (right.begin(), right.end(), 0.0f);
+            const double blockStart = cpuSeconds();
             int done = 0;
 
             while (next < events.size() && events[next].sample < pos + n)
@@ -139,18 +160,22 @@ namespace
             }
 
             renderSpan (left.data() + done, right.data() + done, n - done);
+            used += cpuSeconds() - blockStart;
 
             for (int i = 0; i < n; ++i)
+            {
                 checksum += std::abs (left[(size_t) i]);
+                hash.add (left[(size_t) i]);
+                hash.add (right[(size_t) i]);
+            }
         }
 
-        const double used = cpuSeconds() - begin;
         return seconds / used;
     }
 
     /** The whole engine as the processor drives it: voice at oversampling 4 and all five effects
         acting, with mixes a program that uses every effect would have. */
-    double runChain (double rate, double seconds, float& checksum)
+    double runChain (double rate, double seconds, float& checksum, OutputHash& hash)
     {
         juce::ScopedNoDenormals noDenormals;
 
@@ -174,13 +199,15 @@ namespace
         std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
 
         size_t next = 0;
-        const double begin = cpuSeconds();
+        // Only the rendering is timed; the checksums and hashes of the output are not.
+        double used = 0.0;
 
         for (int pos = 0; pos < total; pos += blockSize)
         {
             const int n = std::min (blockSize, total - pos);
             std::fill (left.begin(), left.end(), 0.0f);
             std::fill (right.begin(), right.end(), 0.0f);
+            const double blockStart = cpuSeconds();
             int done = 0;
 
             while (next < events.size() && events[next].sample < pos + n)
@@ -195,12 +222,16 @@ namespace
 
             if (n > done)
                 engine->render (left.data() + done, right.data() + done, n - done);
+            used += cpuSeconds() - blockStart;
 
             for (int i = 0; i < n; ++i)
+            {
                 checksum += std::abs (left[(size_t) i]) + std::abs (right[(size_t) i]);
+                hash.add (left[(size_t) i]);
+                hash.add (right[(size_t) i]);
+            }
         }
 
-        const double used = cpuSeconds() - begin;
         return seconds / used;
     }
 }
@@ -229,18 +260,20 @@ int main (int argc, char** argv)
             continue;
         const auto& c = cases[i];
         float checksum = 0.0f;
-        const double factor = run (rate, c.type, c.silent, seconds, checksum);
-        std::printf ("%-16s %10.1fx real time  (target %6.0fx) %s  [checksum %.3f]\n", c.name, factor, c.target,
-                     factor >= c.target ? "ok" : "BELOW TARGET", (double) checksum);
+        OutputHash hash;
+        const double factor = run (rate, c.type, c.silent, seconds, checksum, hash);
+        std::printf ("%-16s %10.1fx real time  (target %6.0fx) %s  [checksum %.3f, output %016llx]\n", c.name, factor, c.target,
+                     factor >= c.target ? "ok" : "BELOW TARGET", (double) checksum, (unsigned long long) hash.value);
     }
 
     if (only < 0 || only == 4)
     {
         float checksum = 0.0f;
-        const double factor = runChain (rate, seconds, checksum);
+        OutputHash hash;
+        const double factor = runChain (rate, seconds, checksum, hash);
         const double target = 150.0;
-        std::printf ("%-16s %10.1fx real time  (target %6.0fx) %s  [checksum %.3f]\n", "voice + effects", factor, target,
-                     factor >= target ? "ok" : "BELOW TARGET", (double) checksum);
+        std::printf ("%-16s %10.1fx real time  (target %6.0fx) %s  [checksum %.3f, output %016llx]\n", "voice + effects", factor, target,
+                     factor >= target ? "ok" : "BELOW TARGET", (double) checksum, (unsigned long long) hash.value);
     }
 
     if (only < 0)

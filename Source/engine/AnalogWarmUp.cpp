@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-bool AnalogWarmUp::tick (double dt) noexcept
+bool AnalogWarmUp::advance (double dt) noexcept
 {
-    if (applyRequest.exchange (false, std::memory_order_acq_rel))
+    // A plain load first: the exchange is a locked instruction, too dear to pay every sample.
+    if (applyRequest.load (std::memory_order_relaxed) && applyRequest.exchange (false, std::memory_order_acq_rel))
     {
         current = setting;
         warming = false;
     }
 
-    if (restartRequest.exchange (false, std::memory_order_acq_rel))
+    if (restartRequest.load (std::memory_order_relaxed) && restartRequest.exchange (false, std::memory_order_acq_rel))
     {
         elapsed = 0.0;
         warming = true;

@@ -25,13 +25,26 @@ public:
     void requestRestart() noexcept { restartRequest.store (true, std::memory_order_release); }
 
     /** Advances by dt seconds (one sample period); true while the output must be muted. */
-    bool tick (double dt) noexcept;
+    bool tick (double dt) noexcept
+    {
+        // Settled and nothing asked for: the common case, every sample, kept inline.
+        if (! warming && muteTime <= 1.0e-9
+            && ! applyRequest.load (std::memory_order_relaxed) && ! restartRequest.load (std::memory_order_relaxed))
+        {
+            current = setting;
+            return false;
+        }
+
+        return advance (dt);
+    }
 
     float getSetting() const noexcept { return setting; }
     float getCurrent() const noexcept { return current; }
     bool isWarming() const noexcept { return warming; }
 
 private:
+    bool advance (double dt) noexcept;
+
     float setting = 10.0f;
     std::atomic<bool> restartRequest { false };
     std::atomic<bool> applyRequest { true };

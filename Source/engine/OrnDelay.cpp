@@ -146,3 +146,39 @@ void OrnDelay::process (float* left, float* right)
     if (std::abs (written) > 1.0e-6f)
         silenceCounter = std::max (silenceCounter, silenceHold + delay);
 }
+
+void OrnDelay::processBlock (float* left, float* right, int n)
+{
+    auto cursor = line.getCursor();
+    int counter = silenceCounter;
+    const int hold = silenceHold, d = delay;
+    const float fb = feedback, m = mix, bypass = bypassAmount;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (! gateOpen (counter, hold, left[i], right[i]))
+            continue;
+
+        const auto tap = line.read (cursor, d);
+        const float x = left[i];
+        const float written = line.write (cursor, x + fb * tap.lowPassed);
+
+        const float out = (1.0f - m) * x + m * tap.lowPassed;
+        const float result = x * bypass + out * (1.0f - bypass);
+        left[i] = result;
+        right[i] = result;
+
+        updateGate (counter, hold, std::max (std::abs (tap.lowPassed), std::abs (tap.highPassed)));
+
+        if (std::abs (written) > 1.0e-6f)
+            counter = std::max (counter, hold + d);
+    }
+
+    line.setCursor (cursor);
+    silenceCounter = counter;
+}
+
+bool OrnDelay::isRamping (const RampManager& manager) const noexcept
+{
+    return OrnFX::isRamping (manager) || manager.isRamping (&feedback) || manager.isRamping (&mix);
+}

@@ -23,6 +23,8 @@ public:
     const char* getParameterName (int index) const override;
 
     void process (float* left, float* right) override;
+    void processBlock (float* left, float* right, int n) override;
+    bool isRamping (const RampManager& manager) const noexcept override;
 
     /** Sets both band-limiting filters of the repeats for a DL:DAMP value. */
     void designDamping (int damp);

@@ -22,7 +22,7 @@ OrnDelayLine::OrnDelayLine (int length)
 void OrnDelayLine::clear()
 {
     std::fill (line.begin(), line.end(), (int16_t) 0);
-    previousDelayed = previousHighPass = previousLowPass = 0.0f;
+    cursor.previousDelayed = cursor.previousHighPass = cursor.previousLowPass = 0.0f;
 }
 
 void OrnDelayLine::setCorners (double highPassHz, double lowPassHz, double sampleRate)

@@ -25,24 +25,39 @@ public:
     /** Sets the corner frequencies of both filters. */
     void setCorners (double highPassHz, double lowPassHz, double sampleRate);
 
-    /** Reads the sample written delay samples ago and runs it through the filters. */
-    Tap read (int delay) noexcept
+    /** The moving part of the line: where it writes next and the filters' memories. Block
+        loops copy it into a local so that it can stay in registers. */
+    struct Cursor
     {
-        const float s = (float) line[(size_t) ((writeIndex - delay) & mask)] * (1.0f / 32767.0f);
-        const float h = highPassB0 * s + highPassB1 * previousDelayed + highPassA1 * previousHighPass;
-        const float l = lowPassB0 * h + lowPassB1 * previousHighPass + lowPassA1 * previousLowPass;
-        previousDelayed = s;
-        previousHighPass = h;
-        previousLowPass = l;
+        int writeIndex = 0;
+        float previousDelayed = 0.0f, previousHighPass = 0.0f, previousLowPass = 0.0f;
+    };
+
+    Cursor getCursor() const noexcept { return cursor; }
+    void setCursor (const Cursor& c) noexcept { cursor = c; }
+
+    /** Reads the sample written delay samples ago and runs it through the filters. */
+    Tap read (int delay) noexcept { return read (cursor, delay); }
+
+    Tap read (Cursor& c, int delay) const noexcept
+    {
+        const float s = (float) line[(size_t) ((c.writeIndex - delay) & mask)] * (1.0f / 32767.0f);
+        const float h = highPassB0 * s + highPassB1 * c.previousDelayed + highPassA1 * c.previousHighPass;
+        const float l = lowPassB0 * h + lowPassB1 * c.previousHighPass + lowPassA1 * c.previousLowPass;
+        c.previousDelayed = s;
+        c.previousHighPass = h;
+        c.previousLowPass = l;
         return { s, h, l };
     }
 
     /** Stores a sample, clipped to full scale, and moves on by one; returns what was stored. */
-    float write (float x) noexcept
+    float write (float x) noexcept { return write (cursor, x); }
+
+    float write (Cursor& c, float x) noexcept
     {
         const float written = std::clamp (x, -1.0f, 1.0f);
-        line[(size_t) writeIndex] = (int16_t) (written * 32767.0f);
-        writeIndex = (writeIndex + 1) & mask;
+        line[(size_t) c.writeIndex] = (int16_t) (written * 32767.0f);
+        c.writeIndex = (c.writeIndex + 1) & mask;
         return written;
     }
 
@@ -50,9 +65,8 @@ private:
     // 16-bit storage halves the line's memory; the power-of-two length wraps by masking.
     std::vector<int16_t> line;
     int mask;
-    int writeIndex = 0;
+    Cursor cursor;
 
     float highPassA1 = 0.0f, highPassB0 = 1.0f, highPassB1 = 0.0f;
     float lowPassA1 = 0.0f, lowPassB0 = 1.0f, lowPassB1 = 0.0f;
-    float previousDelayed = 0.0f, previousHighPass = 0.0f, previousLowPass = 0.0f;
 };

@@ -100,3 +100,36 @@ void OrnDoubling::process (float* left, float* right)
 
     updateGate (std::max (std::abs (l), std::abs (h)));
 }
+
+void OrnDoubling::processBlock (float* left, float* right, int n)
+{
+    auto cursor = line.getCursor();
+    int counter = silenceCounter;
+    const int hold = silenceHold, d = delay;
+    const float fb = feedback, w = wet, bypass = bypassAmount;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (! gateOpen (counter, hold, left[i], right[i]))
+            continue;
+
+        const auto tap = line.read (cursor, d);
+        const float x = left[i];
+        line.write (cursor, x + fb * tap.delayed);
+
+        const float out = (1.0f - w) * x + w * tap.lowPassed;
+        const float result = x * bypass + out * (1.0f - bypass);
+        left[i] = result;
+        right[i] = result;
+
+        updateGate (counter, hold, std::max (std::abs (tap.lowPassed), std::abs (tap.highPassed)));
+    }
+
+    line.setCursor (cursor);
+    silenceCounter = counter;
+}
+
+bool OrnDoubling::isRamping (const RampManager& manager) const noexcept
+{
+    return OrnFX::isRamping (manager) || manager.isRamping (&wet) || manager.isRamping (&feedback);
+}

@@ -690,6 +690,24 @@ void OrnEngine::render (float* left, float* right, int n)
         return;
 
     const bool idle = voice->skip (n);
+
+    // The voice starts and ends only ramps of its own while it renders, so when no effect has a
+    // ramp running now, none will during this span and each effect can take whole blocks.
+    bool effectsSteady = true;
+    for (size_t m = 1; m < modules.size(); ++m)
+        effectsSteady = effectsSteady && ! modules[m]->isRamping (ramp);
+
+    if (effectsSteady)
+        renderBlocks (left, right, n, idle);
+    else
+        renderSamples (left, right, n, idle);
+
+    if (! idle)
+        voice->checkIdle (n);
+}
+
+void OrnEngine::renderSamples (float* left, float* right, int n, bool idle)
+{
     const size_t first = idle ? 1 : 0;
     const double dt = 1.0 / voice->getSampleRate();
     const auto noiseLength = (int64_t) noiseLeft.size();
@@ -745,9 +763,71 @@ void OrnEngine::render (float* left, float* right, int n)
 
         ramp.step();
     }
+}
 
-    if (! idle)
-        voice->checkIdle (n);
+void OrnEngine::renderBlocks (float* left, float* right, int n, bool idle)
+{
+    // Per sample only the voice, the warm-up and the ramps; the effects then run block by
+    // block on what the voice left, which gives the same samples as running them in turn.
+    constexpr int chunk = 256;
+    const double dt = 1.0 / voice->getSampleRate();
+    const auto noiseLength = (int64_t) noiseLeft.size();
+    const float noiseScale = getMasterEQ().getOutputGain();
+    float monoLeft[chunk], monoRight[chunk];
+    bool mute[chunk];
+
+    for (int begin = 0; begin < n; begin += chunk)
+    {
+        const int count = std::min (chunk, n - begin);
+        float* const l = right == nullptr ? monoLeft : left + begin;
+        float* const r = right == nullptr ? monoRight : right + begin;
+
+        for (int i = 0; i < count; ++i)
+        {
+            mute[i] = warmUp.tick (dt);
+            voice->setAnalogAmount (warmUp.getCurrent() * 0.001f);
+
+            if (right == nullptr)
+                l[i] = r[i] = idle ? 0.0f : left[begin + i];
+            else if (idle)
+                l[i] = r[i] = 0.0f;
+
+            if (! idle)
+                voice->process (l + i, r + i);
+
+            ramp.step();
+        }
+
+        for (size_t m = 1; m < modules.size(); ++m)
+            modules[m]->processBlock (l, r, count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            float x = l[i], y = r[i];
+
+            if (noiseLength > 0)
+            {
+                x += noiseScale * noiseLeft[(size_t) noisePosition] * noiseGain;
+                y += noiseScale * noiseRight[(size_t) noisePosition] * noiseGain;
+
+                if (++noisePosition >= noiseLength)
+                    noisePosition = 0;
+            }
+
+            const float yl = shelfLeft.processSample (x);
+            const float yr = shelfRight.processSample (y);
+
+            if (right == nullptr)
+            {
+                left[begin + i] = mute[i] ? 0.0f : (yl + yr) * 0.5f;
+            }
+            else
+            {
+                l[i] = mute[i] ? 0.0f : yl;
+                r[i] = mute[i] ? 0.0f : yr;
+            }
+        }
+    }
 }
 
 void OrnEngine::setNoiseLoop (std::vector<float> left, std::vector<float> right, double rate)

@@ -257,6 +257,9 @@ private:
 
     OutputShelf shelfLeft, shelfRight;
 
+    void renderSamples (float* left, float* right, int n, bool idle);
+    void renderBlocks (float* left, float* right, int n, bool idle);
+
     std::vector<std::unique_ptr<OrnFX>> modules;
     AnalogWarmUp warmUp;
     OrnCore* voice = nullptr;

@@ -106,3 +106,51 @@ void OrnExciter::process (float* left, float* right)
     writeIndex = (writeIndex + 1) & mask;
     updateGate (std::max (std::abs (a), std::abs (b)));
 }
+
+void OrnExciter::processBlock (float* left, float* right, int n)
+{
+    constexpr int mask = historySize - 1;
+    int counter = silenceCounter, w = writeIndex;
+    const int hold = silenceHold;
+    const float delay = 1.0f + (1.0f - frequency) * 20.0f;
+    const float twiceMix = 2.0f * mix, bypass = bypassAmount;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (! gateOpen (counter, hold, left[i], right[i]))
+            continue;
+
+        const float x = left[i];
+        float readPosition = (float) w - delay;
+        if (readPosition < 0.0f)
+            readPosition += (float) historySize;
+
+        const int k = (int) readPosition;
+        const float fraction = readPosition - (float) k;
+        const int k0 = k & mask;
+        const int k1 = (k + 1) & mask;
+
+        const float a = inputHistory[k0] + (inputHistory[k1] - inputHistory[k0]) * fraction;
+        const float b = differenceHistory[k0] + (differenceHistory[k1] - differenceHistory[k0]) * fraction;
+
+        const float e = x - a;
+        inputHistory[w] = x;
+        differenceHistory[w] = e;
+
+        const float wetSignal = a - twiceMix * (e - b);
+        const float out = x * bypass + wetSignal * (1.0f - bypass);
+        left[i] = out;
+        right[i] = out;
+
+        w = (w + 1) & mask;
+        updateGate (counter, hold, std::max (std::abs (a), std::abs (b)));
+    }
+
+    writeIndex = w;
+    silenceCounter = counter;
+}
+
+bool OrnExciter::isRamping (const RampManager& manager) const noexcept
+{
+    return OrnFX::isRamping (manager) || manager.isRamping (&frequency) || manager.isRamping (&mix);
+}

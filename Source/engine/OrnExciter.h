@@ -20,6 +20,8 @@ public:
     const char* getParameterName (int index) const override;
 
     void process (float* left, float* right) override;
+    void processBlock (float* left, float* right, int n) override;
+    bool isRamping (const RampManager& manager) const noexcept override;
 
 private:
     void rampTo (float& value, float target);

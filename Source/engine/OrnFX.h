@@ -1,6 +1,6 @@
 #pragma once
 
-class RampManager;
+#include "RampManager.h"
 
 /** The interface every sound module of the engine implements: the voice and the five effects.
     Each module owns a list of integer parameters and processes one stereo sample at a time. */
@@ -37,6 +37,20 @@ public:
     /** Processes one sample of each channel in place. */
     virtual void process (float* left, float* right) = 0;
 
+    /** Processes n samples of each channel in place, exactly as n calls of process() would.
+        The engine calls it only while none of the module's ramped values moves. */
+    virtual void processBlock (float* left, float* right, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            process (left + i, right + i);
+    }
+
+    /** True while the ramp manager moves one of the values this module processes with. */
+    virtual bool isRamping (const RampManager& manager) const noexcept
+    {
+        return manager.isRamping (&bypassAmount);
+    }
+
     virtual void setRamp (RampManager* manager) { ramp = manager; }
 
     double getSampleRate() const { return sampleRate; }
@@ -51,18 +65,29 @@ protected:
     /** Silence gate shared by the effects: true while the module has to run for this sample. */
     bool gateOpen (float inLeft, float inRight) noexcept
     {
-        if (inLeft > 1.0e-6f || inLeft < -1.0e-6f || inRight > 1.0e-6f || inRight < -1.0e-6f)
-            silenceCounter = silenceHold;
-        return silenceCounter != 0;
+        return gateOpen (silenceCounter, silenceHold, inLeft, inRight);
     }
 
     /** Keeps the gate open while the effect's own signal (its tail) is audible. */
     void updateGate (float internalSignal) noexcept
     {
+        updateGate (silenceCounter, silenceHold, internalSignal);
+    }
+
+    /** The same gate on a counter held in a local, for block loops. */
+    static bool gateOpen (int& counter, int hold, float inLeft, float inRight) noexcept
+    {
+        if (inLeft > 1.0e-6f || inLeft < -1.0e-6f || inRight > 1.0e-6f || inRight < -1.0e-6f)
+            counter = hold;
+        return counter != 0;
+    }
+
+    static void updateGate (int& counter, int hold, float internalSignal) noexcept
+    {
         if (internalSignal > 1.0e-6f || internalSignal < -1.0e-6f)
-            silenceCounter = silenceHold;
-        else if (silenceCounter > 0)
-            --silenceCounter;
+            counter = hold;
+        else if (counter > 0)
+            --counter;
     }
 
     double sampleRate = 44100.0;

@@ -168,3 +168,33 @@ void OrnMasterEQ::process (float* left, float* right)
 
     updateGate (std::max (std::abs (states[0].lowShelf), std::abs (states[1].lowShelf)));
 }
+
+void OrnMasterEQ::processBlock (float* left, float* right, int n)
+{
+    ChannelState stateLeft = states[0], stateRight = states[1];
+    int counter = silenceCounter;
+    const int hold = silenceHold;
+    const float gain = outputGain;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (! gateOpen (counter, hold, left[i], right[i]))
+            continue;
+
+        const float outLeft = processChannel (left[i], stateLeft);
+        const float outRight = processChannel (right[i], stateRight);
+        left[i] = gain * outLeft;
+        right[i] = gain * outRight;
+
+        updateGate (counter, hold, std::max (std::abs (stateLeft.lowShelf), std::abs (stateRight.lowShelf)));
+    }
+
+    states[0] = stateLeft;
+    states[1] = stateRight;
+    silenceCounter = counter;
+}
+
+bool OrnMasterEQ::isRamping (const RampManager& manager) const noexcept
+{
+    return OrnFX::isRamping (manager) || manager.isRamping (&outputGain);
+}

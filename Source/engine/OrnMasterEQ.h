@@ -22,6 +22,8 @@ public:
     const char* getParameterName (int index) const override;
 
     void process (float* left, float* right) override;
+    void processBlock (float* left, float* right, int n) override;
+    bool isRamping (const RampManager& manager) const noexcept override;
 
     /** OUTPUT LEVEL as a factor 0..1; the output gain ramps to level squared times EQ:GAIN. */
     void setOutputLevel (float newLevel);

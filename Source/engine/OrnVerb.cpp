@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace
 {
@@ -42,48 +43,50 @@ void OrnVerb::prepare (double rate)
     OrnFX::prepare (rate);
     resizeLines (rate);
 
-    for (auto& channel : combs)
-        for (auto& comb : channel)
-        {
-            comb.store = 0.0f;
-            std::fill (comb.buffer.begin(), comb.buffer.end(), 0.0f);
-        }
-
-    for (auto& channel : allPasses)
-        for (auto& allPass : channel)
-            std::fill (allPass.buffer.begin(), allPass.buffer.end(), 0.0f);
+    std::fill (std::begin (combStore), std::end (combStore), 0.0f);
+    std::fill (combPool.samples.begin(), combPool.samples.end(), 0.0f);
+    std::fill (allPassPool.samples.begin(), allPassPool.samples.end(), 0.0f);
 }
 
 void OrnVerb::resizeLines (double rate)
 {
-    for (int ch = 0; ch < 2; ++ch)
+    // A line whose length stays keeps its position; a line that changes length starts over
+    // at its beginning, and the whole pool is laid out anew.
+    auto layOut = [rate] (LinePool& pool, const int* lengthsAt44k, int perChannel,
+                          int32_t* position, int32_t* start, int32_t* end)
     {
-        const int spread = ch == 0 ? 0 : rightSpread;
+        const int lanes = 2 * perChannel;
+        std::vector<int32_t> lengths ((size_t) lanes);
 
-        for (int i = 0; i < numCombs; ++i)
+        for (int lane = 0; lane < lanes; ++lane)
         {
-            auto& comb = combs[ch][i];
-            const auto length = lengthAtRate (combLengths[i] + spread, rate);
-            if (comb.buffer.size() != length)
-            {
-                comb.buffer.assign (length, 0.0f);
-                comb.length = (int) length;
-                comb.index = 0;
-            }
+            const int spread = lane < perChannel ? 0 : rightSpread;
+            lengths[(size_t) lane] = (int32_t) lengthAtRate (lengthsAt44k[lane % perChannel] + spread, rate);
         }
 
-        for (int i = 0; i < numAllPasses; ++i)
+        if (lengths == pool.lengths)
+            return;
+
+        std::vector<float> samples;
+        int32_t offset = 0;
+
+        for (int lane = 0; lane < lanes; ++lane)
         {
-            auto& allPass = allPasses[ch][i];
-            const auto length = lengthAtRate (allPassLengths[i] + spread, rate);
-            if (allPass.buffer.size() != length)
-            {
-                allPass.buffer.assign (length, 0.0f);
-                allPass.length = (int) length;
-                allPass.index = 0;
-            }
+            const bool kept = pool.lengths.size() == lengths.size() && pool.lengths[(size_t) lane] == lengths[(size_t) lane];
+            const int32_t index = kept ? position[lane] - start[lane] : 0;
+            start[lane] = offset;
+            end[lane] = offset + lengths[(size_t) lane];
+            position[lane] = offset + index;
+            offset = end[lane];
         }
-    }
+
+        samples.assign ((size_t) offset, 0.0f);
+        pool.samples = std::move (samples);
+        pool.lengths = std::move (lengths);
+    };
+
+    layOut (combPool, combLengths, numCombs, combPosition, combStart, combEnd);
+    layOut (allPassPool, allPassLengths, numAllPasses, allPassPosition, allPassStart, allPassEnd);
 }
 
 void OrnVerb::updateGains()
@@ -132,34 +135,48 @@ void OrnVerb::process (float* left, float* right)
     const float inLeft = *left, inRight = *right;
     const float in = (inLeft + inRight) * inputGain;
     const float d1 = damp1, d2 = 1.0f - damp1, fb = feedback;
-    float sums[2];
+    float* const combLine = combPool.samples.data();
+    float* const allPassLine = allPassPool.samples.data();
 
-    // Both channels' combs are independent of each other, so the processor can overlap them.
-    for (int ch = 0; ch < 2; ++ch)
+    // Reads and writes go to sixteen scattered places; the filters between them run as lanes.
+    alignas (16) float y[numCombLanes], written[numCombLanes];
+
+    for (int j = 0; j < numCombLanes; ++j)
+        y[j] = combLine[combPosition[j]];
+
+    for (int j = 0; j < numCombLanes; ++j)
     {
-        float sum = 0.0f;
+        const float store = y[j] * d2 + combStore[j] * d1;
+        combStore[j] = store;
+        written[j] = in + store * fb;
+    }
 
-        for (auto& comb : combs[ch])
+    for (int j = 0; j < numCombLanes; ++j)
+        combLine[combPosition[j]] = written[j];
+
+    for (int j = 0; j < numCombLanes; ++j)
+    {
+        const int32_t next = combPosition[j] + 1, start = combStart[j];
+        combPosition[j] = next < combEnd[j] ? next : start;
+    }
+
+    // Summed in comb order, as a plain running sum would.
+    float sums[2] = { 0.0f, 0.0f };
+    for (int ch = 0; ch < 2; ++ch)
+        for (int j = 0; j < numCombs; ++j)
+            sums[ch] += y[ch * numCombs + j];
+
+    for (int k = 0; k < numAllPasses; ++k)
+    {
+        for (int ch = 0; ch < 2; ++ch)
         {
-            const int i = comb.index;
-            const float y = comb.buffer[(size_t) i];
-            const float store = y * d2 + comb.store * d1;
-            comb.store = store;
-            comb.buffer[(size_t) i] = in + store * fb;
-            comb.index = i + 1 < comb.length ? i + 1 : 0;
-            sum += y;
+            const int lane = ch * numAllPasses + k;
+            const int32_t i = allPassPosition[lane], start = allPassStart[lane];
+            const float b = allPassLine[i];
+            allPassLine[i] = sums[ch] + b * allPassFeedback;
+            allPassPosition[lane] = i + 1 < allPassEnd[lane] ? i + 1 : start;
+            sums[ch] = b - sums[ch];
         }
-
-        for (auto& allPass : allPasses[ch])
-        {
-            const int i = allPass.index;
-            const float b = allPass.buffer[(size_t) i];
-            allPass.buffer[(size_t) i] = sum + b * allPassFeedback;
-            allPass.index = i + 1 < allPass.length ? i + 1 : 0;
-            sum = b - sum;
-        }
-
-        sums[ch] = sum;
     }
 
     const float outLeft = wet1 * sums[0] + wet2 * sums[1] + dryGain * inLeft;
@@ -169,4 +186,139 @@ void OrnVerb::process (float* left, float* right)
     *right = inRight * bypassAmount + outRight * (1.0f - bypassAmount);
 
     updateGate (std::max (std::abs (sums[0]), std::abs (sums[1])));
+}
+
+void OrnVerb::processBlock (float* left, float* right, int n)
+{
+    constexpr int chunk = 128;
+    const float d1 = damp1, d2 = 1.0f - damp1, fb = feedback;
+    float* const combLine = combPool.samples.data();
+    float* const allPassLine = allPassPool.samples.data();
+
+    for (int begin = 0; begin < n; begin += chunk)
+    {
+        const int m = std::min (chunk, n - begin);
+        float* const l = left + begin;
+        float* const r = right + begin;
+
+        // Where the gate may close inside the chunk, each sample has to ask it.
+        if (silenceCounter < m)
+        {
+            for (int i = 0; i < m; ++i)
+                OrnVerb::process (l + i, r + i);
+            continue;
+        }
+
+        float in[chunk], sums[2][chunk];
+
+        for (int i = 0; i < m; ++i)
+        {
+            in[i] = (l[i] + r[i]) * inputGain;
+            sums[0][i] = sums[1][i] = 0.0f;
+        }
+
+        // Four combs side by side, so that their recursions overlap; the sums still add the
+        // combs in order.
+        for (int group = 0; group < numCombLanes; group += 4)
+        {
+            float* const sum = sums[group / numCombs];
+            float s0 = combStore[group], s1 = combStore[group + 1], s2 = combStore[group + 2], s3 = combStore[group + 3];
+
+            for (int done = 0; done < m;)
+            {
+                int length = m - done;
+                for (int c = group; c < group + 4; ++c)
+                    length = std::min (length, combEnd[c] - combPosition[c]);
+
+                float* const p0 = combLine + combPosition[group];
+                float* const p1 = combLine + combPosition[group + 1];
+                float* const p2 = combLine + combPosition[group + 2];
+                float* const p3 = combLine + combPosition[group + 3];
+
+                for (int i = 0; i < length; ++i)
+                {
+                    const float x = in[done + i];
+                    const float y0 = p0[i], y1 = p1[i], y2 = p2[i], y3 = p3[i];
+                    s0 = y0 * d2 + s0 * d1;
+                    s1 = y1 * d2 + s1 * d1;
+                    s2 = y2 * d2 + s2 * d1;
+                    s3 = y3 * d2 + s3 * d1;
+                    p0[i] = x + s0 * fb;
+                    p1[i] = x + s1 * fb;
+                    p2[i] = x + s2 * fb;
+                    p3[i] = x + s3 * fb;
+
+                    float a = sum[done + i];
+                    a += y0;
+                    a += y1;
+                    a += y2;
+                    a += y3;
+                    sum[done + i] = a;
+                }
+
+                for (int c = group; c < group + 4; ++c)
+                {
+                    combPosition[c] += length;
+                    if (combPosition[c] == combEnd[c])
+                        combPosition[c] = combStart[c];
+                }
+
+                done += length;
+            }
+
+            combStore[group] = s0;
+            combStore[group + 1] = s1;
+            combStore[group + 2] = s2;
+            combStore[group + 3] = s3;
+        }
+
+        // Each all-pass stage runs over the chunk for both channels before the next stage.
+        for (int k = 0; k < numAllPasses; ++k)
+        {
+            const int laneLeft = k, laneRight = numAllPasses + k;
+
+            for (int done = 0; done < m;)
+            {
+                const int length = std::min ({ m - done,
+                                               allPassEnd[laneLeft] - allPassPosition[laneLeft],
+                                               allPassEnd[laneRight] - allPassPosition[laneRight] });
+                float* const qLeft = allPassLine + allPassPosition[laneLeft];
+                float* const qRight = allPassLine + allPassPosition[laneRight];
+                float* const sumLeft = sums[0] + done;
+                float* const sumRight = sums[1] + done;
+
+                for (int i = 0; i < length; ++i)
+                {
+                    const float bLeft = qLeft[i], bRight = qRight[i];
+                    const float xLeft = sumLeft[i], xRight = sumRight[i];
+                    qLeft[i] = xLeft + bLeft * allPassFeedback;
+                    qRight[i] = xRight + bRight * allPassFeedback;
+                    sumLeft[i] = bLeft - xLeft;
+                    sumRight[i] = bRight - xRight;
+                }
+
+                for (const int lane : { laneLeft, laneRight })
+                {
+                    allPassPosition[lane] += length;
+                    if (allPassPosition[lane] == allPassEnd[lane])
+                        allPassPosition[lane] = allPassStart[lane];
+                }
+
+                done += length;
+            }
+        }
+
+        for (int i = 0; i < m; ++i)
+        {
+            const float inLeft = l[i], inRight = r[i];
+            gateOpen (inLeft, inRight);
+
+            const float outLeft = wet1 * sums[0][i] + wet2 * sums[1][i] + dryGain * inLeft;
+            const float outRight = wet1 * sums[1][i] + wet2 * sums[0][i] + dryGain * inRight;
+            l[i] = inLeft * bypassAmount + outLeft * (1.0f - bypassAmount);
+            r[i] = inRight * bypassAmount + outRight * (1.0f - bypassAmount);
+
+            updateGate (std::max (std::abs (sums[0][i]), std::abs (sums[1][i])));
+        }
+    }
 }

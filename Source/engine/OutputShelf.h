@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 /** The fixed output high shelf (+1.5 dB above about 1.7 kHz) that gives the instrument its
     top-end air; one per output channel. */
 class OutputShelf
@@ -15,10 +17,9 @@ public:
         z2 = b2 * x - a2 * y;
 
         // Flushing here keeps the recursion out of the denormal range on a silent tail.
-        if (z1 < 1.0e-30f && z1 > -1.0e-30f)
-            z1 = 0.0f;
-        if (z2 < 1.0e-30f && z2 > -1.0e-30f)
-            z2 = 0.0f;
+        // Written as selects so that the compiler needs no branch.
+        z1 = std::abs (z1) < 1.0e-30f ? 0.0f : z1;
+        z2 = std::abs (z2) < 1.0e-30f ? 0.0f : z2;
 
         return y;
     }

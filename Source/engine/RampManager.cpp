@@ -70,10 +70,10 @@ void RampManager::cancel (float* value) noexcept
 
 void RampManager::countRunning() noexcept
 {
-    running = 0;
-    for (auto& s : slots)
-        if (s.remaining > 0)
-            ++running;
+    runningMask = 0;
+    for (int i = 0; i < numSlots; ++i)
+        if (slots[i].remaining > 0)
+            runningMask |= 1u << i;
 }
 
 int RampManager::getNumActive() const noexcept

@@ -26,22 +26,18 @@ public:
     /** Advances every running ramp by one sample; a ramp ends exactly on its target. */
     void step() noexcept
     {
-        // Most samples move nothing; they should cost no more than this test.
-        if (running == 0)
-            return;
-
-        for (auto& s : slots)
+        // Most samples move nothing or one value: only the running slots are visited, in order.
+        for (unsigned pending = runningMask; pending != 0; pending &= pending - 1)
         {
-            if (s.remaining <= 0)
-                continue;
-
+            const int index = lowestSlot (pending);
+            auto& s = slots[index];
             *s.value += s.increment;
 
             if (--s.remaining == 0)
             {
                 *s.value = s.target;
                 s.value = nullptr;
-                --running;
+                runningMask &= ~(1u << index);
             }
         }
     }
@@ -61,7 +57,22 @@ private:
 
     void countRunning() noexcept;
 
+    static int lowestSlot (unsigned mask) noexcept
+    {
+       #if defined (__GNUC__) || defined (__clang__)
+        return __builtin_ctz (mask);
+       #else
+        int i = 0;
+        while ((mask & 1u) == 0)
+        {
+            mask >>= 1;
+            ++i;
+        }
+        return i;
+       #endif
+    }
+
     double sampleRate;
     Slot slots[numSlots];
-    int running = 0;
+    unsigned runningMask = 0; // bit i: slot i has steps left
 };
