@@ -1,6 +1,7 @@
 #include "ORNAudioProcessor.h"
 
 #include "OrnEmbeddedResources.h"
+#include "OrnCore.h"
 #include "OrnFX.h"
 #include "OrnNoiseRecording.h"
 #include "storage/OrnDataFolder.h"
@@ -51,6 +52,11 @@ ORNAudioProcessor::ORNAudioProcessor()
     loadSystemSettings();
     loadLocalisation();
 
+    soundFontLibrary = std::make_unique<OrnSoundFontLibrary> (engine);
+    engine.getVoice().attachSoundFontPlayer (&soundFontLibrary->getPlayerState());
+    soundFontLibrary->getPlayerState().setPitchRatio (engine.getVoice().getTuning() * (1.0f / 440.0f));
+    engine.getVoice().updateSoundFontLevels();
+
     auto& desktop = juce::Desktop::getInstance();
     desktop.setDefaultLookAndFeel (&lookAndFeel);
 
@@ -66,6 +72,11 @@ ORNAudioProcessor::ORNAudioProcessor()
 ORNAudioProcessor::~ORNAudioProcessor()
 {
     engine.removeListener (this);
+
+    engine.getVoice().attachSoundFontPlayer (nullptr);
+    engine.getVoice().updateSoundFontLevels();
+    soundFontLibrary.reset();
+
     cloudManager.reset();
 
     auto& desktop = juce::Desktop::getInstance();
@@ -171,11 +182,62 @@ void ORNAudioProcessor::parameterValueChanged (int parameterIndex, float)
     // automation on its audio thread never waits and a screen that already holds the guard
     // cannot lock itself out.
     engine.setParameter (parameterIndex, value);
+
+    // A switch to or from SOUNDFONT loads or releases the preset; from the host's audio thread
+    // the library only takes note and loads on the message thread.
+    if (parameterIndex == 8 && soundFontLibrary != nullptr)
+        soundFontLibrary->requestLoadCurrentAssignment();
 }
 
 void ORNAudioProcessor::currentProgramChanged()
 {
     ++programChangeCount;
+
+    if (soundFontLibrary != nullptr)
+        soundFontLibrary->requestProgramChanged();
+}
+
+void ORNAudioProcessor::programStored (int program)
+{
+    if (soundFontLibrary != nullptr)
+        soundFontLibrary->programStored (program, getCurrentProgram());
+}
+
+//==============================================================================
+void ORNAudioProcessor::selectSoundFontPreset (const juce::String& file, int preset)
+{
+    if (soundFontLibrary != nullptr)
+        soundFontLibrary->selectForCurrentProgram (file, preset);
+
+    setExtSource (2);
+}
+
+void ORNAudioProcessor::setExtSource (int source)
+{
+    auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[8]);
+
+    if (parameter == nullptr)
+        return;
+
+    const auto& range = parameter->getNormalisableRange();
+    parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float) source)));
+}
+
+juce::String ORNAudioProcessor::getExtSourceName() const
+{
+    const int source = engine.getParameter (8);
+
+    if (source == 0)
+        return "INPUT";
+
+    if (source == 1)
+        return "NOISE";
+
+    if (soundFontLibrary != nullptr)
+        if (const auto text = soundFontLibrary->getLoadStatusText(); text.isNotEmpty())
+            return text;
+
+    return "SOUNDFONT";
 }
 
 //==============================================================================
@@ -184,6 +246,9 @@ void ORNAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     loadMeasurer.reset (sampleRate, maximumExpectedSamplesPerBlock);
 
     engine.prepare (sampleRate);
+
+    if (soundFontLibrary != nullptr)
+        soundFontLibrary->getPlayerState().setSampleRate ((float) sampleRate);
 
     const bool supported = engine.isSampleRateSupported();
 
@@ -469,6 +534,14 @@ void ORNAudioProcessor::setStorageLocation (int location)
 
     if (cloudManager != nullptr)
         cloudManager->selectProvider (location);
+
+    if (soundFontLibrary != nullptr)
+    {
+        soundFontLibrary->loadLegacyAssignments();
+        soundFontLibrary->loadFavourites();
+        soundFontLibrary->rescan();
+        soundFontLibrary->programChanged();
+    }
 }
 
 juce::String ORNAudioProcessor::getStorageLocationName (int location)

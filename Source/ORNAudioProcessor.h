@@ -4,6 +4,7 @@
 
 #include "OrnEngine.h"
 #include "OrnLookAndFeel.h"
+#include "OrnSoundFontLibrary.h"
 #include "bxjuce/BxCloudStorageManager.h"
 
 #include <atomic>
@@ -97,6 +98,21 @@ public:
     juce::String getVersionText() const;
 
     //==============================================================================
+    // SoundFonts.
+
+    /** The library of SoundFont files; exists from construction to destruction. */
+    OrnSoundFontLibrary* getSoundFontLibrary() const noexcept { return soundFontLibrary.get(); }
+
+    /** Makes the preset the current program's SoundFont choice and switches EXT SRC to SOUNDFONT. */
+    void selectSoundFontPreset (const juce::String& file, int preset);
+
+    /** Sets EXT SRC: 0 INPUT, 1 NOISE, 2 SOUNDFONT. */
+    void setExtSource (int source);
+
+    /** "INPUT", "NOISE", or for SOUNDFONT the library's status text ("SOUNDFONT" while it has none). */
+    juce::String getExtSourceName() const;
+
+    //==============================================================================
     // Localised texts.
 
     /** Installs the English or Japanese texts, following the user's display language. */
@@ -114,6 +130,7 @@ private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
     void currentProgramChanged() override;
+    void programStored (int program) override;
 
     void createHostParameters();
     void rebuildNoiseLoop (double rate);
@@ -144,6 +161,7 @@ private:
     std::atomic<bool> sampleRateSupported { true };
 
     std::unique_ptr<bxjuce::BxCloudStorageManager> cloudManager;
+    std::unique_ptr<OrnSoundFontLibrary> soundFontLibrary;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORNAudioProcessor)
 };
