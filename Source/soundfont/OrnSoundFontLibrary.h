@@ -227,6 +227,8 @@ private:
     void installLoadResult (int generation, std::shared_ptr<ork::SoundFont> model, int preset);
     static void fillAssignments (const juce::var& programs, std::map<int, SoundFontAssignment>& into);
     static juce::String toCrLf (const juce::String& text);
+    /** Any JSON value, scalars and null included; false when the text is not JSON. */
+    static bool parseJson (const juce::String& text, juce::var& result);
 
     OrnEngine& engine;
     SoundFontPlayerState playerState;

@@ -245,7 +245,7 @@ bool OrnSoundFontLibrary::restoreAssignmentsWithEdit (const juce::String& text)
 {
     juce::var value;
 
-    if (text.trim().isEmpty() || juce::JSON::parse (text, value).failed())
+    if (text.trim().isEmpty() || ! parseJson (text, value))
         return false;
 
     const juce::ScopedLock sl (listLock);

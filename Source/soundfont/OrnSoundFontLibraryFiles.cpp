@@ -294,6 +294,17 @@ juce::String OrnSoundFontLibrary::toCrLf (const juce::String& text)
     return result;
 }
 
+bool OrnSoundFontLibrary::parseJson (const juce::String& text, juce::var& result)
+{
+    if (juce::JSON::parse (text, result).wasOk())
+        return true;
+
+    // The framework's checked parser takes only objects and arrays at the top.
+    const auto trimmed = text.trim();
+    result = juce::JSON::fromString (trimmed);
+    return ! result.isVoid() || trimmed == "null";
+}
+
 bool OrnSoundFontLibrary::saveFavourites()
 {
     const auto target = getFavouritesFile();
@@ -364,7 +375,7 @@ void OrnSoundFontLibrary::loadFavourites()
         const auto text = file.loadFileAsString();
         juce::var value;
 
-        if (text.isEmpty() || juce::JSON::parse (text, value).failed())
+        if (text.isEmpty() || ! parseJson (text, value))
             return;
 
         if (const auto* list = value.getProperty ("favorites", {}).getArray(); value.isObject() && list != nullptr)
