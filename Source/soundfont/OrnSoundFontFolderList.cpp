@@ -1,8 +1,15 @@
 #include "OrnSoundFontFolderList.h"
 
+namespace
+{
+constexpr int idlePollMs = 100;
+}
+
 OrnSoundFontFolderList::OrnSoundFontFolderList (const juce::FileFilter& f, juce::TimeSliceThread& t)
     : filter (f), thread (t)
 {
+    // Registered for good: a client that removed itself could miss a request made meanwhile.
+    thread.addTimeSliceClient (this);
 }
 
 OrnSoundFontFolderList::~OrnSoundFontFolderList()
@@ -35,7 +42,7 @@ void OrnSoundFontFolderList::refresh()
 {
     loading = true;
     scanRequested = true;
-    thread.addTimeSliceClient (this);
+    thread.moveToFrontOfQueue (this);
 }
 
 int OrnSoundFontFolderList::getNumFiles() const
@@ -53,7 +60,7 @@ juce::File OrnSoundFontFolderList::getFile (int index) const
 int OrnSoundFontFolderList::useTimeSlice()
 {
     if (! scanRequested.exchange (false))
-        return -1;
+        return idlePollMs;
 
     const auto folder = getDirectory();
     juce::Array<juce::File> found;
@@ -75,5 +82,5 @@ int OrnSoundFontFolderList::useTimeSlice()
         loading = false;
 
     sendChangeMessage();
-    return scanRequested.load() ? 0 : -1;
+    return scanRequested.load() ? 0 : idlePollMs;
 }

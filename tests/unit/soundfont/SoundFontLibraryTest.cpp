@@ -135,6 +135,8 @@ TEST (SoundFontLibrary, FailedLoadsEndAsMissing)
         if (! c.bytes.empty())
             rig.put (c.name, c.bytes);
         rig.library->setAssignment (0, c.name, c.preset);
+        ASSERT_TRUE (rig.waitForFiles ([&] (const juce::StringArray& f) { return f.size() == (c.bytes.empty() ? 0 : 1); }));
+        pumpFor (150);
 
         StatusRecorder recorder (*rig.library);
         rig.library->programChanged();
