@@ -1,6 +1,11 @@
 #include "LibraryTestSupport.h"
 
+#include "OrnCore.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace sflib;
 
@@ -705,4 +710,65 @@ TEST (SoundFontLibrary, StorageCopyFilesProgressAndCancel)
     EXPECT_EQ (destination.getChildFile ("SoundFonts").findChildFiles (juce::File::findFiles, false, "*large*").size(), 0);
 
     base.deleteRecursively();
+}
+
+TEST (SoundFontLibrary, LoadsRacingAVoiceThatKeepsPlaying)
+{
+    LibraryRig rig;
+    rig.put ("Sine.sf2", sineFont());
+    rig.put ("Lead.sf2", leadFont());
+    rig.putCopyOf (timidityFont, "GM.sf2");
+    rig.library->setAssignment (0, "Sine.sf2", 0);
+    rig.library->setAssignment (1, "Lead.sf2", 0);
+    rig.library->setAssignment (2, "GM.sf2", 40);
+    rig.library->setAssignment (3, "GM.sf2", 0);
+    rig.library->setAssignment (4, "gone.sf2", 0);
+
+    // The voice plays the library's player on its own thread the whole time.
+    OrnCore& voice = rig.engine.getVoice();
+    voice.attachSoundFontPlayer (&rig.library->getPlayerState());
+    rig.engine.prepare (44100.0);
+    rig.engine.setParameter (7, -100);
+
+    std::atomic<bool> stop { false }, finite { true };
+    std::thread audio ([&]
+    {
+        float left[64], right[64];
+        for (int block = 0; ! stop.load(); ++block)
+        {
+            if (block % 20 == 0)
+            {
+                rig.engine.handleMidi (0x90, 50 + block % 30, 100);
+                rig.engine.handleMidi (0xB0, 2, 127);
+            }
+            std::fill (std::begin (left), std::end (left), 0.0f);
+            std::fill (std::begin (right), std::end (right), 0.0f);
+            rig.engine.render (left, right, 64);
+            for (float s : left)
+                if (! std::isfinite (s))
+                    finite = false;
+        }
+    });
+
+    for (int i = 0; i < 60; ++i)
+    {
+        rig.engine.setCurrentProgramIndex (i % 5);
+        rig.library->programChanged();
+        pumpFor (i % 7 == 0 ? 60 : 3);
+    }
+
+    rig.engine.setCurrentProgramIndex (2);
+    rig.library->programChanged();
+    const bool loaded = rig.waitForStatus (2);
+    pumpFor (200);
+
+    stop = true;
+    audio.join();
+    voice.attachSoundFontPlayer (nullptr);
+
+    EXPECT_TRUE (finite.load());
+    ASSERT_TRUE (loaded);
+    EXPECT_EQ (rig.library->getLoadStatus(), 2) << "the last request wins";
+    ASSERT_NE (rig.library->getPlayerState().getPublishedModel(), nullptr);
+    EXPECT_EQ (rig.library->getPlayerState().getLoadedPreset(), 40);
 }

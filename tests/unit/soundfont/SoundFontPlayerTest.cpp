@@ -363,3 +363,48 @@ TEST (SoundFontPlayer, RenderingWhileModelsAreSwappedRepeatedly)
     EXPECT_EQ (watchA.use_count(), 1) << "only the test's own reference is left";
     EXPECT_EQ (watchB.use_count(), 1);
 }
+
+TEST (SoundFontPlayer, DlsWavesOf8And16BitsPlayAtTheirUnityNotesPitch)
+{
+    struct Case { int bits; int unityNote, fineTune, note; };
+    const Case cases[] = { { 16, 60, 0, 72 }, { 8, 60, -20, 67 }, { 16, 69, 30, 69 } };
+
+    for (const auto& c : cases)
+    {
+        // 40 periods of 80 frames at 22050 Hz: 275.625 Hz at the unity note, looped whole.
+        orktest::ByteWriter data;
+        for (int i = 0; i < 3200; ++i)
+        {
+            const double s = std::sin (2.0 * juce::MathConstants<double>::pi * i / 80.0);
+            if (c.bits == 16)
+                data.u16 ((uint32_t) (uint16_t) (int16_t) std::lround (12000.0 * s));
+            else
+                data.u8 ((int) std::lround (128.0 + 90.0 * s));
+        }
+
+        orktest::DlsTestWave wave;
+        wave.bits = c.bits;
+        wave.rate = 22050;
+        wave.data = data.bytes;
+        orktest::DlsTestRegion region;
+        region.hasWsmp = true;
+        region.unityNote = c.unityNote;
+        region.fineTune = c.fineTune;
+        region.loopStart = 0;
+        region.loopLength = 3200;
+
+        const auto model = loadModel (writeFont ("sine.dls", orktest::buildDls ({ { "Sine", 0, 0, { region } } }, { wave })));
+        ASSERT_NE (model, nullptr);
+
+        SoundFontPlayerState state;
+        state.publish (model, 0);
+        state.noteOn ((float) c.note, false);
+        std::vector<float> x (44100);
+        for (auto& s : x)
+            s = state.render();
+
+        const double expected = 22050.0 / 80.0 * std::pow (2.0, ((c.note - c.unityNote) * 100.0 + c.fineTune) / 1200.0);
+        const double f = fftPeakFrequency (x, 0, x.size(), 44100.0, expected * 0.9, expected * 1.1);
+        EXPECT_NEAR (centsBetween (f, expected), 0.0, 2.0) << c.bits << " bits, note " << c.note;
+    }
+}
