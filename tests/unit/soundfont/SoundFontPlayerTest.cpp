@@ -408,3 +408,37 @@ TEST (SoundFontPlayer, DlsWavesOf8And16BitsPlayAtTheirUnityNotesPitch)
         EXPECT_NEAR (centsBetween (f, expected), 0.0, 2.0) << c.bits << " bits, note " << c.note;
     }
 }
+
+TEST (SoundFontPlayer, VoiceNotesReachThePlayerTransposedAndRetriggered)
+{
+    const auto model = loadModel (writeFont ("notes.sf2", buildSineSoundFont (44100, 100, 0)));
+    ASSERT_NE (model, nullptr);
+
+    struct Case { int trigger, transpose, first, second; float firstNote, secondNote, afterRelease; int blocksUsed; };
+    const Case cases[] = {
+        { 1, 24, 120, 64, 127.0f, 88.0f, 88.0f, 3 },   // MULTI: releasing 120 retriggers the held 64 (as 88)
+        { 0, 0, 60, 64, 60.0f, 60.0f, 60.0f, 1 },      // SINGLE: a legato note starts nothing
+        { 1, -24, 10, 30, 0.0f, 6.0f, 6.0f, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SoundFontVoice v (44100.0);
+        v.state.publish (model, 0);
+        v.rig.voice.setParameter (62, c.trigger);
+        v.rig.voice.setParameter (87, c.transpose);
+
+        v.rig.noteOn (c.first);
+        EXPECT_EQ (v.state.getVoiceBlock (v.state.getCurrentVoiceIndex()).note, c.firstNote);
+        v.rig.noteOn (c.second);
+        EXPECT_EQ (v.state.getVoiceBlock (v.state.getCurrentVoiceIndex()).note, c.secondNote);
+        v.rig.noteOff (c.first);
+
+        int used = 0;
+        for (int i = 0; i < SoundFontPlayerState::numVoiceBlocks; ++i)
+            used += v.state.getVoiceBlock (i).active;
+        EXPECT_EQ (used, c.blocksUsed) << c.first;
+
+        EXPECT_EQ (v.state.getVoiceBlock (v.state.getCurrentVoiceIndex()).note, c.afterRelease);
+    }
+}
