@@ -254,12 +254,10 @@ void SoundFontPlayerState::noteOn (float note, bool legato) noexcept
 
     blocks[(size_t) chosen] = fresh;
     currentVoice = chosen;
-    baseNote = note;
 }
 
 void SoundFontPlayerState::followPitch (float note) noexcept
 {
-    baseNote = note;
     auto& b = blocks[(size_t) currentVoice];
 
     if (b.active != 0 && b.followPitch != 0)

@@ -110,7 +110,7 @@ public:
         blocks that sound. A note that no zone plays changes nothing. */
     void noteOn (float note, bool legato) noexcept;
 
-    /** The voice's pitch for the player; the newest block follows it while it may. */
+    /** The voice's pitch for the player: the newest block follows it while it may. */
     void followPitch (float note) noexcept;
 
     /** One sample of the player's output. */
@@ -118,7 +118,6 @@ public:
 
     const SoundFontVoiceBlock& getVoiceBlock (int index) const noexcept { return blocks[(size_t) index]; }
     int getCurrentVoiceIndex() const noexcept { return currentVoice; }
-    float getBaseNote() const noexcept { return baseNote; }
     /** True when the audio thread plays a model (after it has taken the last publish). */
     bool hasPlayingModel() const noexcept { return playing != nullptr && playing->model != nullptr; }
 
@@ -151,7 +150,6 @@ private:
 
     // audio thread
     Published* playing = nullptr;
-    float baseNote = 60.0f;
     int currentVoice = 0;
     std::array<SoundFontVoiceBlock, numVoiceBlocks> blocks {};
 

@@ -137,7 +137,6 @@ private:
 OrnSoundFontLibrary::OrnSoundFontLibrary (OrnEngine& e)
     : engine (e),
       fileFilter (std::make_unique<LibraryFileFilter>()),
-      shutdownFlag (std::make_shared<std::atomic<bool>> (false)),
       storageSync (std::make_shared<StorageSyncState>())
 {
     directoryThread.startThread();
@@ -154,8 +153,6 @@ OrnSoundFontLibrary::OrnSoundFontLibrary (OrnEngine& e)
 
 OrnSoundFontLibrary::~OrnSoundFontLibrary()
 {
-    shutdownFlag->store (true);
-
     storageSync->libraryAlive.store (false);
     {
         const juce::ScopedLock sl (storageSync->lock);

@@ -138,7 +138,6 @@ public:
     int getLoadStatusSerial() const noexcept { return loadStatusSerial.load(); }
     juce::String getLoadStatusText() const;
     void setLoadStatus (int status, const juce::String& text);
-    int getLoadGeneration() const noexcept { return loadGeneration.load(); }
 
     //==============================================================================
     // Folder watching.
@@ -210,8 +209,6 @@ public:
     std::map<int, SoundFontAssignment> getAssignments() const;
     EditSelection getEditSelection() const;
 
-    juce::CriticalSection& getLock() noexcept { return listLock; }
-
 private:
     class LoadingJob;
     class ListingJob;
@@ -254,7 +251,6 @@ private:
     juce::StringArray downloadingNames;
     juce::int64 favouritesModifiedTime = 0;
 
-    std::shared_ptr<std::atomic<bool>> shutdownFlag;
     std::atomic<int> fileListSerial { 0 };
     std::atomic<int> loadStatus { 0 };
     std::atomic<int> loadStatusSerial { 0 };
