@@ -1,9 +1,11 @@
 #include "ORNAudioProcessor.h"
 
+#include "OrnEditorLayout.h"
 #include "OrnEmbeddedResources.h"
 #include "OrnCore.h"
 #include "OrnFX.h"
 #include "OrnNoiseRecording.h"
+#include "OrnProgramMigration.h"
 #include "storage/OrnDataFolder.h"
 
 #include <cmath>
@@ -57,6 +59,12 @@ ORNAudioProcessor::ORNAudioProcessor()
     soundFontLibrary->getPlayerState().setPitchRatio (engine.getVoice().getTuning() * (1.0f / 440.0f));
     engine.getVoice().updateSoundFontLevels();
 
+    // The bank file carries the assignments of its programs.
+    userBank.setAssignmentHooks ({ [this] { return soundFontLibrary != nullptr ? soundFontLibrary->assignmentsToJson() : juce::String(); },
+                                   [this] (const juce::var& value) { if (soundFontLibrary != nullptr) soundFontLibrary->restoreAssignments (value); },
+                                   [this] { if (soundFontLibrary != nullptr) soundFontLibrary->clearAssignments(); },
+                                   [this] { if (soundFontLibrary != nullptr) soundFontLibrary->loadLegacyAssignments(); } });
+
     auto& desktop = juce::Desktop::getInstance();
     desktop.setDefaultLookAndFeel (&lookAndFeel);
 
@@ -66,11 +74,17 @@ ORNAudioProcessor::ORNAudioProcessor()
 
     engine.addListener (this);
 
+    userBank.load (false);
     editEngine (engine, [this] { engine.selectProgram (0); });
 }
 
 ORNAudioProcessor::~ORNAudioProcessor()
 {
+    restoreEditBufferSnapshot();
+
+    // A change made just before the instance goes must still reach the disk.
+    userBankSaver.handleUpdateNowIfNeeded();
+
     engine.removeListener (this);
 
     engine.getVoice().attachSoundFontPlayer (nullptr);
@@ -107,8 +121,14 @@ const juce::String ORNAudioProcessor::getProgramName (int index)
 
 void ORNAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    if ((unsigned int) index < (unsigned int) OrnEngine::numPrograms)
-        editEngine (engine, [this, index, &newName] { engine.setProgramName (index, newName.toRawUTF8()); });
+    if ((unsigned int) index >= (unsigned int) OrnEngine::numPrograms)
+        return;
+
+    editEngine (engine, [this, index, &newName] { engine.setProgramName (index, newName.toRawUTF8()); });
+
+    // The current program's name lives in the edit buffer; any other is a bank slot.
+    if (index != engine.getCurrentProgramIndex())
+        userBankSaver.triggerAsyncUpdate();
 }
 
 juce::AudioProcessorEditor* ORNAudioProcessor::createEditor()
@@ -195,12 +215,6 @@ void ORNAudioProcessor::currentProgramChanged()
 
     if (soundFontLibrary != nullptr)
         soundFontLibrary->requestProgramChanged();
-}
-
-void ORNAudioProcessor::programStored (int program)
-{
-    if (soundFontLibrary != nullptr)
-        soundFontLibrary->programStored (program, getCurrentProgram());
 }
 
 //==============================================================================
@@ -455,6 +469,341 @@ void ORNAudioProcessor::queueMidiMessage (const juce::MidiMessage& message)
 {
     const juce::ScopedLock sl (midiQueueLock);
     midiQueue.addEvent (message, 0);
+}
+
+//==============================================================================
+namespace
+{
+// The fixed part of the plug-in state: program chunk, settings chunk, program number and the
+// editor's width, height and layout.
+constexpr int settingsChunkOffset = OrnEngine::programChunkSize;                       // 145
+constexpr int programNumberOffset = settingsChunkOffset + OrnEngine::systemSettingsChunkSize; // 217
+constexpr int editorWidthOffset = programNumberOffset + 1;
+constexpr int editorHeightOffset = editorWidthOffset + 2;
+constexpr int editorLayoutOffset = editorHeightOffset + 2;
+constexpr int fixedStateSize = editorLayoutOffset + 1;                                  // 223
+
+// The blocks after the fixed part are found by their distance from the end of the data, so
+// that a reader need not know what stands between.
+constexpr int editViewBlockSize = 5;                                                     // "ORUI", flag
+constexpr int panelBlockSize = 8 + ZelPanelState::blockSize;                             // "ZELPH" 00 00 00, block
+constexpr int contrastBlockSize = 5;                                                     // "ORLC", contrast
+constexpr int trailingBlocksSize = contrastBlockSize + panelBlockSize + editViewBlockSize;
+
+const uint8_t panelTag[8] = { 'Z', 'E', 'L', 'P', 'H', 0, 0, 0 };
+
+// Settings chunks older than this carry none of the trailing blocks.
+constexpr uint32_t trailingBlocksVersion = 0x01002300u;
+constexpr int defaultLcdContrast = 50;
+
+uint32_t bigEndian32 (const uint8_t* p) noexcept
+{
+    return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
+}
+
+int bigEndian16 (const uint8_t* p) noexcept
+{
+    return ((int) p[0] << 8) | (int) p[1];
+}
+
+void writeBigEndian16 (uint8_t* p, int value) noexcept
+{
+    p[0] = (uint8_t) ((value >> 8) & 0xFF);
+    p[1] = (uint8_t) (value & 0xFF);
+}
+
+void makeProgramChunk (uint8_t* chunk, const ProgramRecord& record) noexcept
+{
+    const uint8_t header[10] = { 'O', 'R', 'K', 'P', 0x01, 0x00, 0x1B, 0x00, 0x00, (uint8_t) ProgramRecord::size };
+    std::memcpy (chunk, header, sizeof (header));
+    std::memcpy (chunk + sizeof (header), record.bytes, (size_t) ProgramRecord::size);
+}
+} // namespace
+
+class ORNAudioProcessor::EditorResizeMessage final : public juce::CallbackMessage
+{
+public:
+    explicit EditorResizeMessage (juce::AudioProcessorEditor& e) : editor (&e) {}
+
+    void messageCallback() override
+    {
+        auto* e = editor.getComponent();
+        auto* layout = dynamic_cast<OrnEditorLayout*> (e);
+
+        if (layout == nullptr)
+            return;
+
+        // A touch layout keeps its own size.
+        const auto screen = layout->getScreen();
+
+        if (screen == OrnEditorLayout::Screen::landscape || screen == OrnEditorLayout::Screen::portrait)
+            return;
+
+        layout->setLayout (0, false);
+
+        auto& owner = static_cast<ORNAudioProcessor&> (e->processor);
+        int width = owner.editorWidth, height = owner.editorHeight;
+
+        // The size comes from project data: one the screen cannot show (a damaged or foreign
+        // state) gives way to the default, as when an editor opens.
+        if (! fitsTheMainDisplay (width, height))
+            layout->computeDefaultSize (width, height);
+
+        e->setBounds (e->getX(), e->getY(), width, height);
+    }
+
+private:
+    static bool fitsTheMainDisplay (int width, int height)
+    {
+        if (width <= 0 || height <= 0)
+            return false;
+
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            return width <= display->totalArea.getWidth() && height <= display->totalArea.getHeight();
+
+        return true;
+    }
+
+    juce::Component::SafePointer<juce::AudioProcessorEditor> editor;
+};
+
+void ORNAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    std::array<uint8_t, fixedStateSize> fixed {};
+
+    {
+        const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
+
+        if (snapshotActive)
+            std::memcpy (fixed.data(), savedProgramChunk.data(), savedProgramChunk.size());
+        else
+            makeProgramChunk (fixed.data(), engine.getEditBuffer());
+
+        engine.writeSystemSettingsChunk (fixed.data() + settingsChunkOffset, OrnEngine::systemSettingsChunkSize);
+        fixed[programNumberOffset] = (uint8_t) (snapshotActive ? savedProgramIndex : engine.getCurrentProgramIndex());
+    }
+
+    if (auto* editor = getActiveEditor())
+    {
+        if (auto* layout = dynamic_cast<OrnEditorLayout*> (editor))
+        {
+            editorWidth = editor->getWidth();
+            editorHeight = editor->getHeight();
+            editorLayout = OrnEditorLayout::layoutOf (layout->getScreen());
+        }
+    }
+
+    writeBigEndian16 (fixed.data() + editorWidthOffset, editorWidth);
+    writeBigEndian16 (fixed.data() + editorHeightOffset, editorHeight);
+    fixed[editorLayoutOffset] = (uint8_t) (editorLayout & 0xFF);
+
+    juce::MemoryOutputStream out (destData, false);
+    out.write (fixed.data(), fixed.size());
+
+    if (soundFontLibrary != nullptr)
+    {
+        const auto assignments = soundFontLibrary->assignmentsWithEditToJson();
+        const auto length = assignments.getNumBytesAsUTF8();
+        out.write ("ORSF", 4);
+        out.writeInt ((int) length);   // little-endian
+        out.write (assignments.toRawUTF8(), length);
+    }
+
+    out.write ("ORLC", 4);
+    out.writeByte ((char) getLcdContrast());
+
+    out.write (panelTag, sizeof (panelTag));
+    const auto panel = panelState.getSettingsBlock();
+    out.write (panel.data(), panel.size());
+
+    out.write ("ORUI", 4);
+    out.writeByte (isEditViewSelected() ? 1 : 0);
+}
+
+void ORNAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto* given = static_cast<const uint8_t*> (data);
+
+    if (given == nullptr || sizeInBytes < programNumberOffset
+        || std::memcmp (given, "ORKP", 4) != 0 || bigEndian16 (given + 8) != ProgramRecord::size
+        || std::memcmp (given + settingsChunkOffset, "ORKG", 4) != 0
+        || bigEndian16 (given + settingsChunkOffset + 8) != OrnEngine::numSystemSettings * 2)
+        return;
+
+    const auto size = (size_t) sizeInBytes;
+    std::vector<uint8_t> state (given, given + size);
+
+    // Checks the program chunk and brings a program of an older layout up to date.
+    if (! isValidProgramChunk (state.data(), OrnEngine::programChunkSize, ProgramRecord::size))
+        return;
+
+    const int program = size > (size_t) programNumberOffset ? state[programNumberOffset] : 0;
+
+    if (program >= OrnEngine::numPrograms)
+        return;
+
+    if (snapshotActive)
+    {
+        // A tutorial is playing its own program: the restored one is what comes back after it.
+        const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
+        std::memcpy (savedProgramChunk.data(), state.data(), savedProgramChunk.size());
+        std::memcpy (savedEditBuffer.bytes, state.data() + 10, (size_t) ProgramRecord::size);
+        savedProgramIndex = program;
+        return;
+    }
+
+    const bool hasEditorValues = size >= (size_t) fixedStateSize;
+    const bool mayHaveTrailingBlocks = bigEndian32 (state.data() + settingsChunkOffset + 4) >= trailingBlocksVersion;
+    const auto* end = state.data() + size;
+
+    bool editView = true;
+
+    if (mayHaveTrailingBlocks && size >= (size_t) (fixedStateSize + editViewBlockSize)
+        && std::memcmp (end - editViewBlockSize, "ORUI", 4) == 0 && end[-1] <= 1)
+        editView = end[-1] != 0;
+
+    int contrast = defaultLcdContrast;
+
+    if (mayHaveTrailingBlocks && size >= (size_t) (fixedStateSize + trailingBlocksSize)
+        && std::memcmp (end - trailingBlocksSize, "ORLC", 4) == 0)
+    {
+        const int stored = end[4 - trailingBlocksSize];
+        contrast = stored <= 100 ? stored : defaultLcdContrast;
+    }
+
+    auto panel = ZelPanelState::getDefaultSettingsBlock();
+    const auto* panelBlock = end - (panelBlockSize + editViewBlockSize);
+
+    if (mayHaveTrailingBlocks && size >= (size_t) (fixedStateSize + panelBlockSize + editViewBlockSize)
+        && std::memcmp (panelBlock, panelTag, sizeof (panelTag)) == 0)
+        std::memcpy (panel.data(), panelBlock + sizeof (panelTag), panel.size());
+
+    if (! panelState.readSettingsBlock (panel.data(), (int) panel.size()))
+    {
+        const auto defaults = ZelPanelState::getDefaultSettingsBlock();
+        panelState.readSettingsBlock (defaults.data(), (int) defaults.size());
+    }
+
+    setEditViewSelected (editView);
+    setLcdContrast (contrast);
+
+    if (hasEditorValues)
+    {
+        editorLayout = (int) (int8_t) state[editorLayoutOffset];
+        editorWidth = (int) (int16_t) bigEndian16 (state.data() + editorWidthOffset);
+        editorHeight = (int) (int16_t) bigEndian16 (state.data() + editorHeightOffset);
+    }
+    else
+    {
+        editorLayout = editorWidth = editorHeight = -1;
+    }
+
+    {
+        const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
+        engine.readSystemSettingsChunk (state.data() + settingsChunkOffset, OrnEngine::systemSettingsChunkSize);
+
+        // The saved edits go on top of the program they were made to.
+        engine.selectProgram (program);
+        engine.readProgramChunk (state.data(), OrnEngine::programChunkSize);
+    }
+
+    refreshHostParameters();
+
+    // The assignments stand only right after the fixed part; a length that runs past the data
+    // skips them alone.
+    if (soundFontLibrary != nullptr)
+    {
+        constexpr size_t textOffset = (size_t) fixedStateSize + 8;
+
+        if (size >= textOffset && std::memcmp (state.data() + fixedStateSize, "ORSF", 4) == 0)
+        {
+            const auto* l = state.data() + fixedStateSize + 4;
+            const auto length = (uint32_t) l[0] | (uint32_t) l[1] << 8 | (uint32_t) l[2] << 16 | (uint32_t) l[3] << 24;
+
+            if ((uint64_t) length <= (uint64_t) (size - textOffset))
+            {
+                const bool empty = length == 0 || state[textOffset] == 0;
+                soundFontLibrary->restoreAssignmentsWithEdit (empty ? juce::String()
+                                                                    : juce::String::fromUTF8 ((const char*) state.data() + textOffset, (int) length));
+            }
+        }
+
+        soundFontLibrary->loadCurrentAssignment();
+    }
+
+    if (auto* editor = getActiveEditor(); dynamic_cast<OrnEditorLayout*> (editor) != nullptr)
+        (new EditorResizeMessage (*editor))->post();
+}
+
+void ORNAudioProcessor::refreshHostParameters()
+{
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr)
+            continue;
+
+        const auto& range = ranged->getNormalisableRange();
+        const auto value = range.snapToLegalValue ((float) engine.getParameter (parameter->getParameterIndex()));
+        ranged->setValueNotifyingHost (range.convertTo0to1 (value));
+    }
+}
+
+//==============================================================================
+void ORNAudioProcessor::saveEditBufferSnapshot (int factoryIndex, const void* record, int recordSize)
+{
+    if (snapshotActive)
+        return;
+
+    const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
+
+    savedEditBuffer = engine.getEditBuffer();
+    savedProgramIndex = engine.getCurrentProgramIndex();
+    makeProgramChunk (savedProgramChunk.data(), savedEditBuffer);
+    snapshotActive = true;
+    engine.setWriteProtected (true);
+
+    ProgramRecord tutorialProgram;
+
+    if (record != nullptr && recordSize >= ProgramRecord::size)
+    {
+        std::memcpy (tutorialProgram.bytes, record, (size_t) ProgramRecord::size);
+        engine.loadEditBuffer (tutorialProgram);
+    }
+    else if (OrnEngine::getMigratedFactoryProgram (factoryIndex, tutorialProgram))
+    {
+        // The factory table keeps its programs in the old layout; play them as the bank does.
+        engine.loadEditBuffer (tutorialProgram);
+    }
+}
+
+void ORNAudioProcessor::restoreEditBufferSnapshot()
+{
+    if (! snapshotActive)
+        return;
+
+    const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
+
+    engine.setWriteProtected (false);
+    engine.loadEditBuffer (savedEditBuffer);
+    engine.setCurrentProgramIndex (savedProgramIndex);
+    snapshotActive = false;
+}
+
+//==============================================================================
+void ORNAudioProcessor::programChanged (int)
+{
+    userBankSaver.triggerAsyncUpdate();
+}
+
+void ORNAudioProcessor::programStored (int program)
+{
+    // The SoundFont choice travels with the edit buffer into the slot it is stored to.
+    if (soundFontLibrary != nullptr)
+        soundFontLibrary->programStored (program, getCurrentProgram());
+
+    userBankSaver.triggerAsyncUpdate();
 }
 
 //==============================================================================

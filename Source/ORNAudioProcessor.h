@@ -5,8 +5,12 @@
 #include "OrnEngine.h"
 #include "OrnLookAndFeel.h"
 #include "OrnSoundFontLibrary.h"
+#include "ZelPanelState.h"
 #include "bxjuce/BxCloudStorageManager.h"
+#include "storage/OrnDataFolder.h"
+#include "storage/OrnUserBank.h"
 
+#include <array>
 #include <atomic>
 
 /** The instrument as the plug-in framework sees it: owns the synth engine and everything that
@@ -44,8 +48,8 @@ public:
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
     OrnEngine& getEngine() noexcept { return engine; }
@@ -98,6 +102,41 @@ public:
     juce::String getVersionText() const;
 
     //==============================================================================
+    // The user bank, the panel's record, the editor values the state keeps, and the
+    // tutorial's edit-buffer snapshot.
+
+    /** The bank on disk. Loaded when the instance starts; stored and exchanged programs are
+        saved to it on the message thread soon after the engine reports them. */
+    OrnUserBank& getUserBank() noexcept { return userBank; }
+
+    ZelPanelState& getPanelState() noexcept { return panelState; }
+
+    /** The editor's size and layout (0 desktop, 1 landscape, 2 portrait) as last saved with an
+        editor open or restored from a state; -1 each until then. */
+    int getEditorWidth() const noexcept { return editorWidth; }
+    int getEditorHeight() const noexcept { return editorHeight; }
+    int getEditorLayout() const noexcept { return editorLayout; }
+
+    /** The desktop layout shows the edit view when set (the default), else the play view. */
+    bool isEditViewSelected() const noexcept { return editViewSelected.load(); }
+    void setEditViewSelected (bool shouldShowEditView) noexcept { editViewSelected = shouldShowEditView; }
+
+    /** The panel display's contrast, 0..100 (50 by default). */
+    int getLcdContrast() const noexcept { return lcdContrast.load(); }
+    void setLcdContrast (int contrast) noexcept { lcdContrast = juce::jlimit (0, 100, contrast); }
+
+    bool hasEditBufferSnapshot() const noexcept { return snapshotActive; }
+
+    /** Keeps the user's edit buffer and program number aside, protects the bank and plays a
+        tutorial's program instead: the record when at least 135 bytes are given, else factory
+        program factoryIndex (0..30), else nothing. While a snapshot is kept, a second call
+        changes nothing, and the plug-in state saves and restores the user's program. */
+    void saveEditBufferSnapshot (int factoryIndex, const void* record = nullptr, int recordSize = 0);
+
+    /** Gives the user's edit buffer and program number back and lifts the bank protection. */
+    void restoreEditBufferSnapshot();
+
+    //==============================================================================
     // SoundFonts.
 
     /** The library of SoundFont files; exists from construction to destruction. */
@@ -130,7 +169,6 @@ private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
     void currentProgramChanged() override;
-    void programStored (int program) override;
 
     void createHostParameters();
     void rebuildNoiseLoop (double rate);
@@ -162,6 +200,33 @@ private:
 
     std::unique_ptr<bxjuce::BxCloudStorageManager> cloudManager;
     std::unique_ptr<OrnSoundFontLibrary> soundFontLibrary;
+
+    //==============================================================================
+    class EditorResizeMessage;
+
+    struct UserBankSaver final : juce::AsyncUpdater
+    {
+        explicit UserBankSaver (OrnUserBank& b) : bank (b) {}
+        void handleAsyncUpdate() override { bank.save(); }
+        OrnUserBank& bank;
+    };
+
+    void programChanged (int program) override;
+    void programStored (int program) override;
+    void refreshHostParameters();
+
+    OrnUserBank userBank { engine, OrnDataFolder::get() };
+    UserBankSaver userBankSaver { userBank };
+
+    ZelPanelState panelState;
+    int editorWidth = -1, editorHeight = -1, editorLayout = -1;
+    std::atomic<bool> editViewSelected { true };
+    std::atomic<int> lcdContrast { 50 };
+
+    bool snapshotActive = false;
+    int savedProgramIndex = 0;
+    ProgramRecord savedEditBuffer {};
+    std::array<uint8_t, OrnEngine::programChunkSize> savedProgramChunk {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORNAudioProcessor)
 };

@@ -1,4 +1,5 @@
 #include "OrnCore.h"
+#include "SoundFontPlayerState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 
 #include "FastMath.h"
 #include "RampManager.h"
-#include "SoundFontPlayerState.h"
 
 // The voice reproduces fixed-point hardware: its idle watch, ramps and regime switches compare
 // floats for exact equality on purpose.

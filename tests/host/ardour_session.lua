@@ -103,12 +103,19 @@ if mode == "load" then
     check(#params == expected, string.format("expected %d parameters, Ardour sees %d", expected, #params))
   end
 
-  -- Values the host writes must read back; the bypass belongs to the host's own switch.
+  -- Values the host writes must read back; the bypass belongs to the host's own switch. Each
+  -- value is one the plug-in holds exactly, so that it must come back unchanged from the saved
+  -- session: a point of the grid of a stepped parameter, and the top end of one that the host
+  -- sees as continuous (the plug-in may still keep it in whole steps it does not announce).
   local written = {}
   for _, p in ipairs(params) do
     if p.label ~= "Bypass" then
       local d = p.desc
-      local v = d.toggled and d.upper or (d.lower + (d.upper - d.lower) * 0.75)
+      local v = d.upper
+      if not d.toggled and d.rangesteps and d.rangesteps > 1 then
+        local k = math.floor((d.rangesteps - 1) * 0.75 + 0.5)
+        v = d.lower + (d.upper - d.lower) * k / (d.rangesteps - 1)
+      end
       if d.integer_step or d.enumeration then v = math.floor(v + 0.5) end
       ARDOUR.LuaAPI.set_processor_param(proc, p.index, v)
       written[p.index] = ARDOUR.LuaAPI.get_processor_param(proc, p.index, true)
@@ -147,13 +154,10 @@ if mode == "load" then
   assert(not track:isnil(), "the reopened session lost the track")
   proc, insert, plug = instrument()
   check(plug:name() == name, "the reopened session holds " .. plug:name())
-  -- ORK_ARDOUR_CHECK_STATE=0 skips the values while the plug-in does not yet keep a state.
-  if os.getenv("ORK_ARDOUR_CHECK_STATE") ~= "0" then
-    for index, value in pairs(written) do
-      local now = ARDOUR.LuaAPI.get_processor_param(proc, index, true)
-      check(math.abs(now - value) <= 1e-4 * math.max(1, math.abs(value)),
-            string.format("parameter %d was %g before saving, %g after reopening", index, value, now))
-    end
+  for index, value in pairs(written) do
+    local now = ARDOUR.LuaAPI.get_processor_param(proc, index, true)
+    check(math.abs(now - value) <= 1e-4 * math.max(1, math.abs(value)),
+          string.format("parameter %d was %g before saving, %g after reopening", index, value, now))
   end
   level(0.2)
   print("session saved and reopened")

@@ -5,8 +5,10 @@
 # "close" sends the window's close request (what the title bar's close button does); "interrupt"
 # is Ctrl+C in the terminal that started it. Without DISPLAY a private Xvfb is started.
 set -euo pipefail
-program=$1; xwindow=$2; work=$3; how=$4; shot=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/instance_lock.sh"
+ork_private_instance_lock "$0" "$@"
+program=$1; xwindow=$2; work=$3; how=$4; shot=${5:-}
 title=ORK8810
 
 . "$here/../../scripts/xvfb.sh"
@@ -15,6 +17,7 @@ trap 'ork_stop_xvfb' EXIT
 
 # Its settings and data folder go to a fresh home, never the user's.
 rm -rf "$work"; mkdir -p "$work/home"
+ork_bind_private_var_tmp "$work/var-tmp"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 
 "$program" >"$work/program.log" 2>&1 &

@@ -4,6 +4,10 @@
 
 TEST (ProcessorBasics, NewInstanceDescribesItself)
 {
+    // The very first start also selects program 0 when it fills the user bank from the factory
+    // bank; this instance finds the bank on disk.
+    { ORNAudioProcessor firstStart; }
+
     ORNAudioProcessor p;
     EXPECT_EQ (p.getName(), "ORK8810");
     EXPECT_EQ (p.getNumPrograms(), 128);

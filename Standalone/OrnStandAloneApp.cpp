@@ -1,0 +1,111 @@
+#include "OrnStandAloneApp.h"
+
+namespace juce
+{
+
+OrnStandAloneApp::OrnStandAloneApp()
+{
+    PropertiesFile::Options options;
+    options.applicationName = "ORK8810";
+    options.filenameSuffix = ".settings";
+    options.folderName = {};
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = PropertiesFile::storeAsXML;
+
+    appProperties.setStorageParameters (options);
+}
+
+OrnStandAloneApp::~OrnStandAloneApp() = default;
+
+const String OrnStandAloneApp::getApplicationName()
+{
+    return "ORK8810";
+}
+
+const String OrnStandAloneApp::getApplicationVersion()
+{
+    return JucePlugin_VersionString;
+}
+
+StandaloneFilterWindow* OrnStandAloneApp::createWindow()
+{
+    const StandalonePluginHolder::PluginInOuts stereoInAndOut[] { { 2, 2 } };
+    const Array<StandalonePluginHolder::PluginInOuts> channels (stereoInAndOut, 1);
+
+    return new StandaloneFilterWindow (getApplicationName(),
+                                       LookAndFeel::getDefaultLookAndFeel().findColour (ResizableWindow::backgroundColourId),
+                                       appProperties.getUserSettings(),
+                                       false,
+                                       {},
+                                       nullptr,
+                                       channels);
+}
+
+void OrnStandAloneApp::initialise (const String&)
+{
+    mainWindow.reset (createWindow());
+    mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
+    mainWindow->setVisible (true);
+}
+
+void OrnStandAloneApp::shutdown()
+{
+    if (mainWindow != nullptr)
+        mainWindow->getPluginHolder()->savePluginState();
+
+    mainWindow = nullptr;
+    appProperties.saveIfNeeded();
+}
+
+void OrnStandAloneApp::systemRequestedQuit()
+{
+    auto& modal = *ModalComponentManager::getInstance();
+    const int count = modal.getNumModalComponents();
+
+    // Index 0 is the most recent; the one that became modal first goes first.
+    Array<Component::SafePointer<Component>> open;
+
+    for (int i = count; --i >= 0;)
+        open.add (modal.getModalComponent (i));
+
+    for (auto& component : open)
+        if (component != nullptr)
+            component->exitModalState (0);
+
+    if (count > 0)
+    {
+        Timer::callAfterDelay (100, []
+        {
+            if (auto* app = JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+
+        return;
+    }
+
+    quit();
+}
+
+void OrnStandAloneApp::saveStateIfStandalone()
+{
+    if (StandalonePluginHolder::getInstance() == nullptr)
+        return;
+
+    if (auto* app = dynamic_cast<OrnStandAloneApp*> (JUCEApplicationBase::getInstance()))
+        savePluginStateAndProperties (*app);
+}
+
+void OrnStandAloneApp::savePluginStateAndProperties (OrnStandAloneApp& app)
+{
+    if (auto* holder = StandalonePluginHolder::getInstance())
+        holder->savePluginState();
+
+    app.appProperties.saveIfNeeded();
+}
+
+} // namespace juce
+
+JUCE_CREATE_APPLICATION_DEFINE (juce::OrnStandAloneApp)

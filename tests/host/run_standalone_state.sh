@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The standalone program as a user meets it across runs, on an X display:
+#   1. it starts, and a second start while it runs ends by itself without a window;
+#   2. closing it writes its state into its settings file;
+#   3. a state with another program and edited values is put into that file, and the next run
+#      restores it: the state it writes on closing holds the same program and values.
+#   run_standalone_state.sh <program> <ork_xwindow> <work-dir>
+# Without DISPLAY a private Xvfb is started. Everything lives in a fresh home folder.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/instance_lock.sh"
+ork_private_instance_lock "$0" "$@"
+
+program=$1; xwindow=$2; work=$3
+title=ORK8810
+
+rm -rf "$work"; mkdir -p "$work/home"
+ork_bind_private_var_tmp "$work/var-tmp"
+
+. "$here/../../scripts/xvfb.sh"
+trap 'ork_stop_xvfb' EXIT
+[ -n "${DISPLAY:-}" ] || ork_start_xvfb
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+settings="$HOME/.ORK8810/ORK8810.settings"
+bank="$XDG_CONFIG_HOME/BELMORAX/ORK8810/UserPresets.ork8kbank"
+
+pid=""
+fail() { for f in "$work"/*.log; do echo "== $f"; cat "$f"; done; echo "FAIL: $*"; [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; exit 1; }
+
+start() {   # start <log name>: runs the program and waits for its window
+    "$program" >"$work/$1.log" 2>&1 &
+    pid=$!
+    "$xwindow" wait "$pid" "$title" 30 || fail "$1: no window appeared"
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "$1: the program died after opening its window"
+}
+
+close() {   # close <log name>: asks the window to close and expects a clean exit
+    "$xwindow" close "$pid" "$title" || fail "$1: could not ask the window to close"
+    for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && fail "$1: still running 15 s after the close request"
+    local status=0; wait "$pid" || status=$?
+    pid=""
+    [ "$status" -eq 0 ] || fail "$1: exited with status $status"
+}
+
+# The state inside the settings file, in the framework's Base64 form, and back.
+state() {   # state get <file> <out.bin> | state put <file> <in.bin>
+    python3 - "$@" <<'PY'
+import sys, xml.etree.ElementTree as ET
+table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+mode, path, blob = sys.argv[1:4]
+tree = ET.parse(path)
+node = next(v for v in tree.getroot().iter("VALUE") if v.get("name") == "filterState")
+if mode == "get":
+    size, chars = node.get("val").split(".", 1)
+    n = sum(table.index(c) << (6 * i) for i, c in enumerate(chars))
+    data = (n & ((1 << (8 * int(size))) - 1)).to_bytes(int(size), "little")
+    open(blob, "wb").write(data)
+else:
+    data = open(blob, "rb").read()
+    n = int.from_bytes(data, "little")
+    chars = "".join(table[(n >> (6 * i)) & 63] for i in range((len(data) * 8 + 5) // 6))
+    node.set("val", "%d.%s" % (len(data), chars))
+    tree.write(path, encoding="UTF-8", xml_declaration=True)
+PY
+}
+
+# 1. One instance at a time.
+start first
+"$program" >"$work/second.log" 2>&1 &
+second=$!
+for _ in $(seq 100); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$second" 2>/dev/null; then kill -KILL "$second"; fail "a second start kept running beside the first"; fi
+status=0; wait "$second" || status=$?
+[ "$status" -eq 0 ] || fail "the second start exited with status $status"
+kill -0 "$pid" 2>/dev/null || fail "the first instance ended when the second started"
+echo "a second start ended by itself"
+
+# 2. Closing saves the state.
+close first
+[ -f "$settings" ] || fail "no settings file at $settings"
+[ -f "$bank" ] || fail "no user bank at $bank"
+state get "$settings" "$work/saved.bin"
+[ "$(stat -c %s "$work/saved.bin")" -ge 313 ] || fail "the saved state is too short"
+echo "closing saved a state of $(stat -c %s "$work/saved.bin") bytes"
+
+# 3. Program 5 with the parameters of program 9 laid over it, and TRANSPOSE +3.
+python3 - "$work/saved.bin" "$bank" "$work/edited.bin" <<'PY'
+import sys
+state = bytearray(open(sys.argv[1], "rb").read())
+bank = open(sys.argv[2], "rb").read()
+program9 = bank[16 + 9 * 135 : 16 + 9 * 135 + 124]
+program5 = bank[16 + 5 * 135 : 16 + 5 * 135 + 124]
+assert program9 != program5, "programs 5 and 9 are the same"
+state[10 : 10 + 124] = program9
+state[217] = 5
+state[155 + 2 * 16 : 155 + 2 * 16 + 2] = bytes([0, 3])
+open(sys.argv[3], "wb").write(state)
+PY
+cp "$work/edited.bin" "$work/expected.bin"
+state put "$settings" "$work/edited.bin"
+
+start restart
+close restart
+state get "$settings" "$work/restored.bin"
+python3 - "$work/expected.bin" "$work/restored.bin" <<'PY' || fail "the restart did not restore the state"
+import sys
+want = open(sys.argv[1], "rb").read()
+got = open(sys.argv[2], "rb").read()
+problems = []
+if got[217] != want[217]:
+    problems.append("program %d instead of %d" % (got[217], want[217]))
+for i in range(124):
+    if got[10 + i] != want[10 + i]:
+        problems.append("parameter %d is %d instead of %d" % (i, got[10 + i], want[10 + i]))
+if got[187:189] != want[187:189]:
+    problems.append("TRANSPOSE bytes %s instead of %s" % (got[187:189].hex(), want[187:189].hex()))
+for p in problems:
+    print(p)
+sys.exit(1 if problems else 0)
+PY
+echo "the restart restored program 5, its edited parameters and the settings"
