@@ -4,9 +4,9 @@
 
 #include "OrnEngine.h"
 #include "OrnLookAndFeel.h"
-#include "OrnSoundFontLibrary.h"
 #include "ZelPanelState.h"
 #include "bxjuce/BxCloudStorageManager.h"
+#include "soundfont/OrnSoundFontLibrary.h"
 #include "storage/OrnDataFolder.h"
 #include "storage/OrnUserBank.h"
 
