@@ -2,6 +2,7 @@
 
 #include "OrnEditorLayout.h"
 #include "OrnEmbeddedResources.h"
+#include "OrnCore.h"
 #include "OrnFX.h"
 #include "OrnNoiseRecording.h"
 #include "OrnProgramMigration.h"
@@ -53,6 +54,17 @@ ORNAudioProcessor::ORNAudioProcessor()
     loadSystemSettings();
     loadLocalisation();
 
+    soundFontLibrary = std::make_unique<OrnSoundFontLibrary> (engine);
+    engine.getVoice().attachSoundFontPlayer (&soundFontLibrary->getPlayerState());
+    soundFontLibrary->getPlayerState().setPitchRatio (engine.getVoice().getTuning() * (1.0f / 440.0f));
+    engine.getVoice().updateSoundFontLevels();
+
+    // The bank file carries the assignments of its programs.
+    userBank.setAssignmentHooks ({ [this] { return soundFontLibrary != nullptr ? soundFontLibrary->assignmentsToJson() : juce::String(); },
+                                   [this] (const juce::var& value) { if (soundFontLibrary != nullptr) soundFontLibrary->restoreAssignments (value); },
+                                   [this] { if (soundFontLibrary != nullptr) soundFontLibrary->clearAssignments(); },
+                                   [this] { if (soundFontLibrary != nullptr) soundFontLibrary->loadLegacyAssignments(); } });
+
     auto& desktop = juce::Desktop::getInstance();
     desktop.setDefaultLookAndFeel (&lookAndFeel);
 
@@ -77,6 +89,11 @@ ORNAudioProcessor::~ORNAudioProcessor()
 
     destroyRemoteLink();
     engine.removeListener (this);
+
+    engine.getVoice().attachSoundFontPlayer (nullptr);
+    engine.getVoice().updateSoundFontLevels();
+    soundFontLibrary.reset();
+
     cloudManager.reset();
 
     auto& desktop = juce::Desktop::getInstance();
@@ -191,11 +208,56 @@ void ORNAudioProcessor::parameterValueChanged (int parameterIndex, float)
     // automation on its audio thread never waits and a screen that already holds the guard
     // cannot lock itself out.
     engine.setParameter (parameterIndex, value);
+
+    // A switch to or from SOUNDFONT loads or releases the preset; from the host's audio thread
+    // the library only takes note and loads on the message thread.
+    if (parameterIndex == 8 && soundFontLibrary != nullptr)
+        soundFontLibrary->requestLoadCurrentAssignment();
 }
 
 void ORNAudioProcessor::currentProgramChanged()
 {
     ++programChangeCount;
+
+    if (soundFontLibrary != nullptr)
+        soundFontLibrary->requestProgramChanged();
+}
+
+//==============================================================================
+void ORNAudioProcessor::selectSoundFontPreset (const juce::String& file, int preset)
+{
+    if (soundFontLibrary != nullptr)
+        soundFontLibrary->selectForCurrentProgram (file, preset);
+
+    setExtSource (2);
+}
+
+void ORNAudioProcessor::setExtSource (int source)
+{
+    auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[8]);
+
+    if (parameter == nullptr)
+        return;
+
+    const auto& range = parameter->getNormalisableRange();
+    parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float) source)));
+}
+
+juce::String ORNAudioProcessor::getExtSourceName() const
+{
+    const int source = engine.getParameter (8);
+
+    if (source == 0)
+        return "INPUT";
+
+    if (source == 1)
+        return "NOISE";
+
+    if (soundFontLibrary != nullptr)
+        if (const auto text = soundFontLibrary->getLoadStatusText(); text.isNotEmpty())
+            return text;
+
+    return "SOUNDFONT";
 }
 
 //==============================================================================
@@ -204,6 +266,9 @@ void ORNAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     loadMeasurer.reset (sampleRate, maximumExpectedSamplesPerBlock);
 
     engine.prepare (sampleRate);
+
+    if (soundFontLibrary != nullptr)
+        soundFontLibrary->getPlayerState().setSampleRate ((float) sampleRate);
 
     const bool supported = engine.isSampleRateSupported();
 
@@ -541,6 +606,15 @@ void ORNAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     juce::MemoryOutputStream out (destData, false);
     out.write (fixed.data(), fixed.size());
 
+    if (soundFontLibrary != nullptr)
+    {
+        const auto assignments = soundFontLibrary->assignmentsWithEditToJson();
+        const auto length = assignments.getNumBytesAsUTF8();
+        out.write ("ORSF", 4);
+        out.writeInt ((int) length);   // little-endian
+        out.write (assignments.toRawUTF8(), length);
+    }
+
     out.write ("ORLC", 4);
     out.writeByte ((char) getLcdContrast());
 
@@ -641,6 +715,28 @@ void ORNAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     refreshHostParameters();
 
+    // The assignments stand only right after the fixed part; a length that runs past the data
+    // skips them alone.
+    if (soundFontLibrary != nullptr)
+    {
+        constexpr size_t textOffset = (size_t) fixedStateSize + 8;
+
+        if (size >= textOffset && std::memcmp (state.data() + fixedStateSize, "ORSF", 4) == 0)
+        {
+            const auto* l = state.data() + fixedStateSize + 4;
+            const auto length = (uint32_t) l[0] | (uint32_t) l[1] << 8 | (uint32_t) l[2] << 16 | (uint32_t) l[3] << 24;
+
+            if ((uint64_t) length <= (uint64_t) (size - textOffset))
+            {
+                const bool empty = length == 0 || state[textOffset] == 0;
+                soundFontLibrary->restoreAssignmentsWithEdit (empty ? juce::String()
+                                                                    : juce::String::fromUTF8 ((const char*) state.data() + textOffset, (int) length));
+            }
+        }
+
+        soundFontLibrary->loadCurrentAssignment();
+    }
+
     if (auto* editor = getActiveEditor(); dynamic_cast<OrnEditorLayout*> (editor) != nullptr)
         (new EditorResizeMessage (*editor))->post();
 }
@@ -707,8 +803,12 @@ void ORNAudioProcessor::programChanged (int)
     userBankSaver.triggerAsyncUpdate();
 }
 
-void ORNAudioProcessor::programStored (int)
+void ORNAudioProcessor::programStored (int program)
 {
+    // The SoundFont choice travels with the edit buffer into the slot it is stored to.
+    if (soundFontLibrary != nullptr)
+        soundFontLibrary->programStored (program, getCurrentProgram());
+
     userBankSaver.triggerAsyncUpdate();
 }
 
@@ -789,6 +889,14 @@ void ORNAudioProcessor::setStorageLocation (int location)
 
     if (cloudManager != nullptr)
         cloudManager->selectProvider (location);
+
+    if (soundFontLibrary != nullptr)
+    {
+        soundFontLibrary->loadLegacyAssignments();
+        soundFontLibrary->loadFavourites();
+        soundFontLibrary->rescan();
+        soundFontLibrary->programChanged();
+    }
 }
 
 juce::String ORNAudioProcessor::getStorageLocationName (int location)

@@ -7,6 +7,7 @@
 #include "OrnRemoteMidiPorts.h"
 #include "ZelPanelState.h"
 #include "bxjuce/BxCloudStorageManager.h"
+#include "soundfont/OrnSoundFontLibrary.h"
 #include "storage/OrnDataFolder.h"
 #include "storage/OrnUserBank.h"
 #include "storage/RemoteDeviceLink.h"
@@ -139,6 +140,21 @@ public:
     void restoreEditBufferSnapshot();
 
     //==============================================================================
+    // SoundFonts.
+
+    /** The library of SoundFont files; exists from construction to destruction. */
+    OrnSoundFontLibrary* getSoundFontLibrary() const noexcept { return soundFontLibrary.get(); }
+
+    /** Makes the preset the current program's SoundFont choice and switches EXT SRC to SOUNDFONT. */
+    void selectSoundFontPreset (const juce::String& file, int preset);
+
+    /** Sets EXT SRC: 0 INPUT, 1 NOISE, 2 SOUNDFONT. */
+    void setExtSource (int source);
+
+    /** "INPUT", "NOISE", or for SOUNDFONT the library's status text ("SOUNDFONT" while it has none). */
+    juce::String getExtSourceName() const;
+
+    //==============================================================================
     // Localised texts.
 
     /** Installs the English or Japanese texts, following the user's display language. */
@@ -223,6 +239,7 @@ private:
     std::atomic<bool> sampleRateSupported { true };
 
     std::unique_ptr<bxjuce::BxCloudStorageManager> cloudManager;
+    std::unique_ptr<OrnSoundFontLibrary> soundFontLibrary;
 
     //==============================================================================
     // Hardware remote.

@@ -2,9 +2,11 @@
 
 #include "JuceSoundFontSource.h"
 #include "SoundFont.h"
+#include "SoundFontPlayerState.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -13,6 +15,10 @@ namespace
     constexpr const char* benchFile = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
     constexpr double listingTargetMs = 300.0;
     constexpr double presetTargetMs = 100.0;
+    // The player runs on the audio thread: a second of four cross-fading notes should cost
+    // no more than two hundredths of a second.
+    constexpr double playerTargetMs = 20.0;
+    constexpr int playerRate = 48000;
     constexpr int runs = 5;
 
     template <typename Work>
@@ -80,5 +86,37 @@ bool runSoundFontBench()
     std::printf ("soundfont: load one preset %8.2f ms median (first %.2f ms, target <= %.0f ms; longest sample %zu frames)\n",
                  loadMs, loading.front(), presetTargetMs, frames);
 
-    return listMs <= listingTargetMs && parseMs <= listingTargetMs && loadMs <= presetTargetMs;
+    // The player on the piano: legato notes every 100 ms, so that four blocks are usually busy.
+    std::string message;
+    const auto model = ork::SoundFont::parse (source, message);
+    const auto& all = model->getPresets();
+    const auto piano = std::find_if (all.begin(), all.end(), [] (const auto& p) { return p.bank == 0 && p.program == 0; });
+    const auto index = (int) (piano != all.end() ? piano - all.begin() : 0);
+    model->loadPresetSamples (index, message);
+
+    SoundFontPlayerState player;
+    player.setSampleRate ((float) playerRate);
+    player.setStartTimes (0.0f, 0.0f, 100.0f);
+    player.publish (model, index);
+    std::vector<double> playing;
+    float sink = 0.0f;
+
+    for (int run = 0; run < runs; ++run)
+    {
+        playing.push_back (timeMs ([&]
+        {
+            for (int i = 0; i < playerRate; ++i)
+            {
+                if (i % (playerRate / 10) == 0)
+                    player.noteOn ((float) (48 + (i / (playerRate / 10)) * 5 % 36), i > 0);
+                sink += player.render();
+            }
+        }));
+    }
+
+    const auto playMs = median (playing);
+    std::printf ("soundfont: player, 1 s of audio %6.2f ms median (target <= %.0f ms; %s)\n", playMs, playerTargetMs,
+                 std::isfinite (sink) ? "finite" : "not finite");
+
+    return listMs <= listingTargetMs && parseMs <= listingTargetMs && loadMs <= presetTargetMs && playMs <= playerTargetMs;
 }

@@ -1,5 +1,5 @@
 #pragma once
 
-/** Times SoundFont listing, parsing and preset loading on the installed General MIDI bank;
+/** Times SoundFont listing, parsing, preset loading and the voice player on the installed General MIDI bank;
     returns false when a target is missed. */
 bool runSoundFontBench();

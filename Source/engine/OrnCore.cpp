@@ -1,4 +1,5 @@
 #include "OrnCore.h"
+#include "SoundFontPlayerState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -743,6 +744,9 @@ void OrnCore::setTuning (float referenceHz)
 {
     tuningHz = clampf (referenceHz, 435.0f, 445.0f);
     tuningRatio = tuningHz / 440.0f;
+
+    if (soundFontPlayer != nullptr)
+        soundFontPlayer->setPitchRatio (tuningHz * 0.0022727272f);
 }
 
 void OrnCore::setBreathController (int n) { breathCC = std::clamp (n, 0, 96); }
@@ -799,13 +803,38 @@ void OrnCore::setBreathCurve (float value)
 void OrnCore::attachSoundFontPlayer (SoundFontPlayerState* state)
 {
     soundFontPlayer = state;
+
+    if (soundFontPlayer != nullptr)
+        soundFontPlayer->setPitchRatio (tuningHz * 0.0022727272f);
+
     updateSoundFontLevels();
 }
 
 void OrnCore::updateSoundFontLevels()
 {
-    // The SoundFont player's block is published by the SoundFont library; until a block is
-    // attached there is nothing to copy into.
+    if (soundFontPlayer != nullptr)
+        soundFontPlayer->setStartTimes ((float) values[84], (float) values[85], (float) values[86]);
+}
+
+void OrnCore::soundFontNoteOn (int note, bool legato)
+{
+    if (soundFontPlayer != nullptr)
+        soundFontPlayer->noteOn ((float) std::clamp (note + values[87], 0, 127), legato);
+}
+
+float OrnCore::renderSoundFont()
+{
+    if (soundFontPlayer == nullptr)
+        return 0.0f;
+
+    const auto& s = synchronise ? src[1] : src[0];
+    soundFontPlayer->followPitch (s.pitch + s.pitchDeviation + (float) values[87]);
+
+    // The player stands still while its share of the external source is silent.
+    if (extSoundFont == 0.0f || extBalance == 1.0f)
+        return 0.0f;
+
+    return soundFontPlayer->render();
 }
 
 //==============================================================================
@@ -846,6 +875,9 @@ void OrnCore::setGates()
 
 void OrnCore::noteOn (int n)
 {
+    if (heldCount == 0 || values[62] == 1)
+        soundFontNoteOn (n, heldCount > 0);
+
     targetNote = (float) n;
     if (heldCount == 0)
         glideNote = (float) n;
@@ -884,7 +916,10 @@ void OrnCore::noteOff (int n)
     targetNote = (float) lowest;
 
     if (values[62] == 1)
+    {
         setGates();
+        soundFontNoteOn (lowest, true);
+    }
 }
 
 void OrnCore::handleMidi (int status, int data1, int data2)
@@ -2068,6 +2103,7 @@ void OrnCore::process (float* left, float* right)
         silent = false;
         active = true;
 
+        const float soundFont = renderSoundFont();
         const float b = extBalance;
         float external = 0.0f;
         if (b != 1.0f)
@@ -2077,7 +2113,7 @@ void OrnCore::process (float* left, float* right)
             if (! std::isfinite (input))
                 input = 0.0f;
             const float noiseValue = (float) (int16_t) noise * 0.000009155274f;
-            external = (noiseValue * extNoise + input * extInput) * extGain * (1.0f - b);
+            external = (extSoundFont * soundFont * 0.5f + noiseValue * extNoise + input * extInput) * extGain * (1.0f - b);
         }
 
         setUpFilter (src[0]);

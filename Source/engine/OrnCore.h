@@ -281,6 +281,9 @@ private:
     void noteOff (int note);
     void setGates();
     void takeBreath (float value, float rampFraction);
+    void soundFontNoteOn (int note, bool legato);
+    /** Follows the voice's pitch and returns the player's sample (0 while it stands still). */
+    float renderSoundFont();
 
     // control layer
     void runControlBlock();

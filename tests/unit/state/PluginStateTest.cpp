@@ -26,7 +26,12 @@ TEST_F (StateTest, FreshInstanceWritesTheFixedPartAndTheTrailingBlocks)
 {
     ORNAudioProcessor p;
     const auto s = stateOf (p);
-    ASSERT_EQ (s.size(), fullSize);
+
+    // The SoundFont assignments stand right after the fixed part; the other blocks follow.
+    ASSERT_TRUE (startsWith (s, 223, "ORSF", 4));
+    const size_t orsf = 8 + ((size_t) s[227] | (size_t) s[228] << 8 | (size_t) s[229] << 16 | (size_t) s[230] << 24);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) s.data() + 231, (int) orsf - 8), p.getSoundFontLibrary()->assignmentsWithEditToJson());
+    ASSERT_EQ (s.size(), fullSize + orsf);
 
     const uint8_t programHeader[] = { 'O', 'R', 'K', 'P', 0x01, 0x00, 0x1B, 0x00, 0x00, 0x87 };
     EXPECT_EQ (Bytes (s.begin(), s.begin() + 10), Bytes (std::begin (programHeader), std::end (programHeader)));
@@ -40,13 +45,13 @@ TEST_F (StateTest, FreshInstanceWritesTheFixedPartAndTheTrailingBlocks)
     // No editor was ever open and nothing was restored.
     EXPECT_EQ (Bytes (s.begin() + 218, s.begin() + 223), Bytes (5, 0xFF));
 
-    EXPECT_TRUE (startsWith (s, 223, "ORLC", 4));
-    EXPECT_EQ (s[227], 50);
-    EXPECT_TRUE (startsWith (s, 228, "ZELPH\0\0\0", 8));
+    EXPECT_TRUE (startsWith (s, 223 + orsf, "ORLC", 4));
+    EXPECT_EQ (s[227 + orsf], 50);
+    EXPECT_TRUE (startsWith (s, 228 + orsf, "ZELPH\0\0\0", 8));
     const auto panel = ZelPanelState::getDefaultSettingsBlock();
-    EXPECT_EQ (Bytes (s.begin() + 236, s.begin() + 308), Bytes (panel.begin(), panel.end()));
-    EXPECT_TRUE (startsWith (s, 308, "ORUI", 4));
-    EXPECT_EQ (s[312], 1);
+    EXPECT_EQ (Bytes (s.begin() + (long) (236 + orsf), s.begin() + (long) (308 + orsf)), Bytes (panel.begin(), panel.end()));
+    EXPECT_TRUE (startsWith (s, 308 + orsf, "ORUI", 4));
+    EXPECT_EQ (s[312 + orsf], 1);
 }
 
 TEST_F (StateTest, RestoringIntoASecondInstanceAndSavingAgainGivesTheSameBytes)
@@ -248,13 +253,13 @@ TEST_F (StateTest, OlderStatesRestoreWhatTheyCarryAndDefaultTheRest)
     olderSettings[151] = 0x22;   // ORKG version 1.0.34: no trailing blocks yet, even when present
 
     auto badPanel = full;
-    badPanel[236 + 2] = 101;
+    badPanel[badPanel.size() - 77 + 2] = 101;   // the blocks are found from the end
 
     auto badContrast = full;
-    badContrast[227] = 101;
+    badContrast[badContrast.size() - 86] = 101;
 
     auto badEditView = full;
-    badEditView[312] = 2;
+    badEditView[badEditView.size() - 1] = 2;
 
     struct Case { const char* what; Bytes state; bool editView; int contrast; bool panelRestored; };
     const Case cases[] = {

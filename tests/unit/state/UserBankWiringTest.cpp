@@ -60,7 +60,8 @@ TEST_F (StateTest, FirstStartWritesTheUserBankAndTheNextStartOnlyReadsIt)
         EXPECT_EQ (&p.getUserBank(), &p.getUserBank());
         EXPECT_EQ (p.getUserBank().getUserBankFile(), userBankFile());
         ASSERT_TRUE (userBankFile().existsAsFile());
-        EXPECT_EQ (userBankFile().getSize(), 17296);
+        // The programs, and the SoundFont assignments as an "ORSF" block.
+        EXPECT_EQ (userBankFile().getSize(), 17296 + 8 + p.getSoundFontLibrary()->assignmentsToJson().getNumBytesAsUTF8());
         EXPECT_EQ (programsOnDisk(), bankOf (p));
         EXPECT_EQ (p.getCurrentProgram(), 0);
         EXPECT_EQ (slotOf (p, 0), editBufferOf (p));
