@@ -241,6 +241,7 @@ void ORNAudioProcessor::setExtSource (int source)
 
     const auto& range = parameter->getNormalisableRange();
     parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float) source)));
+    sendProgramParameter (8);
 }
 
 juce::String ORNAudioProcessor::getExtSourceName() const
