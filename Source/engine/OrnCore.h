@@ -85,6 +85,17 @@ public:
         void clear() noexcept { *this = LaneState(); }
     };
 
+    /** The host-rate stage of both sources in the same lane layout: the decimated filter output,
+        the high-pass coefficients and state, and the bass-boost state. */
+    struct HostStage
+    {
+        enum Row { input, hpX1, hpY1, hpG, hpB0, hpB1, bassS1, bassS2, numRows };
+        alignas (16) float rows[numRows][4] {};
+
+        HostStage() noexcept { rows[hpB0][0] = rows[hpB0][1] = 1.0f; }
+        float* operator[] (Row r) noexcept { return rows[r]; }
+    };
+
     OrnCore();
     ~OrnCore() override;
 
@@ -253,11 +264,6 @@ private:
         float pole = 0.5f, allpass = 0.0f, k = 0.0f, gain = 1.0f, fmDepth = 0.0f, filterIndex = 0.0f;
         float fmDepthSource = -1.0f;              // the VCF OSC FM value fmDepth was derived from
 
-        // host-rate stages
-        float hpX1 = 0.0f, hpY1 = 0.0f, hpG = 0.0f, hpB0 = 1.0f, hpB1 = 0.0f;
-        float bassS1 = 0.0f, bassS2 = 0.0f;
-
-        float decimated = 0.0f;                   // host-rate sample of the filter output
     };
 
     // set-up
@@ -266,7 +272,7 @@ private:
     void applyParameter (int index, int value);
     void rampTo (float& value, float target, float seconds);
     void setWave (Source& s, int wave);
-    void designHighPass (Source& s, int value);
+    void designHighPass (int source, int value);
     void updateSystemSmoothing();
     void updateProgramSmoothing();
     void designVibrato();
@@ -298,7 +304,7 @@ private:
         the oscillator FM signal. */
     float fmPole (const Source& s, float fmSignal, float& allpass) const noexcept;
     void renderOversampled (float external);
-    float hostRateStage (Source& s, int tapFilter, int tapOut);
+    float hostRateStages();
     float testFilters (float x);
     bool testFiltersQuiet() const noexcept;
     void clearTestFilters();
@@ -307,6 +313,7 @@ private:
     int values[numParameters] {};
     Source src[2];
     LaneState lanes;
+    HostStage host;
 
     // requested by other threads
     std::atomic<int> requestedFactor { 4 };
