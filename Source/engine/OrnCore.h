@@ -51,9 +51,14 @@ public:
 
             previousInput = x;
             previousOutput = y;
-            buffer[(size_t) position].store (y, std::memory_order_relaxed);
-            position = (position + 1) & mask;
-            writeIndex.store (position, std::memory_order_release);
+
+            // The atomic stores keep the compiler from holding members in registers across them,
+            // so the next position is worked out first and stored from a local.
+            const int at = position;
+            const int next = (at + 1) & mask;
+            position = next;
+            buffer[(size_t) at].store (y, std::memory_order_relaxed);
+            writeIndex.store (next, std::memory_order_release);
 
             if (count < capacity)
                 filled.store (++count, std::memory_order_relaxed);
