@@ -1991,7 +1991,8 @@ float OrnCore::testFilters (float x)
 
     // The branches only matter while their weight is up or coming; otherwise they rest cleared,
     // which is where their tails would have decayed to.
-    if (allPassWeight != 0.0f || allPassTarget != 0.0f)
+    const bool allPassActive = allPassWeight != 0.0f || allPassTarget != 0.0f;
+    if (allPassActive)
     {
         const float g = allPassCoefficient;
         float in = x + allPassResonance * allPassState[22];
@@ -2010,11 +2011,13 @@ float OrnCore::testFilters (float x)
         allPassLowPass.clear();
     }
 
-    if (bandWeight != 0.0f || bandTarget != 0.0f)
+    const bool bandActive = bandWeight != 0.0f || bandTarget != 0.0f;
+    if (bandActive)
         out += bandPassGain * bandPass.process (x) * bandWeight;
     else
         bandPass.clear();
 
+    testFiltersResting = ! allPassActive && ! bandActive;
     return out;
 }
 
@@ -2097,7 +2100,13 @@ void OrnCore::process (float* left, float* right)
         setUpFilter (src[1]);
         renderOversampled (external);
 
-        output = testFilters (hostRateStages());
+        const float sum = hostRateStages();
+
+        // Both branches resting means their states are already clear, so only the dry path is left.
+        if (testFiltersResting && allPassWeight == 0.0f && allPassTarget == 0.0f && bandWeight == 0.0f && bandTarget == 0.0f)
+            output = sum * dryWeight;
+        else
+            output = testFilters (sum);
     }
 
     output = clampf (output, -1.0f, 1.0f);

@@ -384,6 +384,7 @@ private:
     float bandPassFrequency = 500.0f, bandPassBandwidth = 0.5f, bandPassGain = 1.0f;
     float dryWeight = 1.0f, allPassWeight = 0.0f, bandWeight = 0.0f;
     float dryTarget = 1.0f, allPassTarget = 0.0f, bandTarget = 0.0f;
+    bool testFiltersResting = false;           // both branches idle with cleared states at the last run
     int designedHpf[2] { -1, -1 };
 
     // idle bookkeeping
