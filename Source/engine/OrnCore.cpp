@@ -645,11 +645,8 @@ void OrnCore::buildRateTables()
         decimB0 = d.b0; decimA1 = d.a1; decimA2 = d.a2; // b1 = 2 b0, b2 = b0
     }
 
-    for (auto& s : src)
-    {
-        s.bassS1 = s.bassS2 = 0.0f;
-        s.hpX1 = s.hpY1 = 0.0f;
-    }
+    for (auto row : { HostStage::hpX1, HostStage::hpY1, HostStage::bassS1, HostStage::bassS2 })
+        std::fill (host[row], host[row] + 4, 0.0f);
     lanes.clear();
 
     buildAllPassTable();
@@ -691,15 +688,15 @@ void OrnCore::designBandPass()
     bandPass.a2 = (float) (-((alpha - 1.0) / (1.0 + alpha)));
 }
 
-void OrnCore::designHighPass (Source& s, int v)
+void OrnCore::designHighPass (int source, int v)
 {
     const double f = std::pow (v / 100.0, 3.0);
     const double rho = 0.2 * (50.0 + (3500.0 - 50.0) * f);
     const double t = std::tan (rho * pi / sampleRate * 0.5);
     const double g = (1.0 - t) / (1.0 + t);
-    s.hpG = (float) g;
-    s.hpB0 = (float) (0.5 + 0.5 * g);
-    s.hpB1 = (float) (-0.5 - 0.5 * g);
+    host[HostStage::hpG][source] = (float) g;
+    host[HostStage::hpB0][source] = (float) (0.5 + 0.5 * g);
+    host[HostStage::hpB1][source] = (float) (-0.5 - 0.5 * g);
 }
 
 void OrnCore::updateSystemSmoothing()
@@ -990,7 +987,7 @@ void OrnCore::runControlBlock()
     for (int i = 0; i < 2; ++i)
         if (designedHpf[i] != src[i].hpf)
         {
-            designHighPass (src[i], src[i].hpf);
+            designHighPass (i, src[i].hpf);
             designedHpf[i] = src[i].hpf;
         }
 
@@ -1480,6 +1477,11 @@ namespace
         static Pair either (Pair a, Pair b) noexcept { return { _mm_or_ps (a.v, b.v) }; }
         /** x where the mask is set, else 0. */
         static Pair where (Pair mask, Pair x) noexcept { return { _mm_and_ps (mask.v, x.v) }; }
+        /** 0 where the mask is set, else x. */
+        static Pair unless (Pair mask, Pair x) noexcept { return { _mm_andnot_ps (mask.v, x.v) }; }
+        /** x limited to lo..hi as clampf does it, a NaN passing through (the operand order of
+            maxps/minps decides that). */
+        static Pair clamp (Pair x, Pair lo, Pair hi) noexcept { return { _mm_min_ps (hi.v, _mm_max_ps (lo.v, x.v)) }; }
         /** Whether the mask is set in lane 0 or lane 1. */
         static bool any (Pair mask) noexcept { return (_mm_movemask_ps (mask.v) & 3) != 0; }
     };
@@ -1515,6 +1517,8 @@ namespace
         static Pair both (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vandq_u32 (vreinterpretq_u32_f32 (a.v), vreinterpretq_u32_f32 (b.v))) }; }
         static Pair either (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vorrq_u32 (vreinterpretq_u32_f32 (a.v), vreinterpretq_u32_f32 (b.v))) }; }
         static Pair where (Pair mask, Pair x) noexcept { return { vreinterpretq_f32_u32 (vandq_u32 (vreinterpretq_u32_f32 (mask.v), vreinterpretq_u32_f32 (x.v))) }; }
+        static Pair unless (Pair mask, Pair x) noexcept { return { vreinterpretq_f32_u32 (vbicq_u32 (vreinterpretq_u32_f32 (x.v), vreinterpretq_u32_f32 (mask.v))) }; }
+        static Pair clamp (Pair x, Pair lo, Pair hi) noexcept { return { vminq_f32 (vmaxq_f32 (x.v, lo.v), hi.v) }; }
         static bool any (Pair mask) noexcept
         {
             const uint32x4_t m = vreinterpretq_u32_f32 (mask.v);
@@ -1550,6 +1554,8 @@ namespace
         static Pair both (Pair x, Pair y) noexcept { return { x.a * y.a, x.b * y.b }; }
         static Pair either (Pair x, Pair y) noexcept { return { std::max (x.a, y.a), std::max (x.b, y.b) }; }
         static Pair where (Pair mask, Pair x) noexcept { return { mask.a != 0.0f ? x.a : 0.0f, mask.b != 0.0f ? x.b : 0.0f }; }
+        static Pair unless (Pair mask, Pair x) noexcept { return { mask.a != 0.0f ? 0.0f : x.a, mask.b != 0.0f ? 0.0f : x.b }; }
+        static Pair clamp (Pair x, Pair lo, Pair hi) noexcept { return { clampf (x.a, lo.a, hi.a), clampf (x.b, lo.b, hi.b) }; }
         static bool any (Pair mask) noexcept { return mask.a != 0.0f || mask.b != 0.0f; }
     };
    #endif
@@ -1974,9 +1980,7 @@ void OrnCore::renderOversampled (float external)
             runLadder<false> (ladder, lanes, input, filtered, N, ditherPair, p, q);
     }
 
-    const Pair first = runDecimator (lanes, Pair::all (decimB0), Pair::all (decimA1), Pair::all (decimA2), filtered, N);
-    A.decimated = first.first();
-    B.decimated = first.second();
+    runDecimator (lanes, Pair::all (decimB0), Pair::all (decimA1), Pair::all (decimA2), filtered, N).store (host[HostStage::input]);
 
     if (! waveFm)
         waveFmOutput = 0.0f;
@@ -1985,26 +1989,35 @@ void OrnCore::renderOversampled (float external)
     taps[1]->write (firstOut2);
 }
 
-ORK_SAMPLE_STAGE float OrnCore::hostRateStage (Source& s, int tapFilter, int tapOut)
+ORK_SAMPLE_STAGE float OrnCore::hostRateStages()
 {
-    const float first = s.decimated;
-    const float hp = s.hpG * s.hpY1 + s.hpB0 * first + s.hpB1 * s.hpX1;
-    s.hpX1 = first;
-    s.hpY1 = hp;
+    const Pair first = Pair::load (host[HostStage::input]);
+    const Pair hp = Pair::load (host[HostStage::hpG]) * Pair::load (host[HostStage::hpY1])
+                  + Pair::load (host[HostStage::hpB0]) * first
+                  + Pair::load (host[HostStage::hpB1]) * Pair::load (host[HostStage::hpX1]);
+    first.store (host[HostStage::hpX1]);
+    hp.store (host[HostStage::hpY1]);
 
-    float sigma = clampf (hp * 0.5f, -1.0f, 1.0f) * 2.0f;
+    Pair sigma = Pair::clamp (hp * Pair::all (0.5f), Pair::all (-1.0f), Pair::all (1.0f)) * Pair::all (2.0f);
 
-    const float v = sigma * bassG0 + s.bassS1;
-    s.bassS1 = s.bassS2 - bassA1 * v;
-    s.bassS2 = -bassA2 * v - sigma * bassG0;
-    if (std::abs (s.bassS1) < 1.0e-30f) s.bassS1 = 0.0f;
-    if (std::abs (s.bassS2) < 1.0e-30f) s.bassS2 = 0.0f;
-    sigma += v;
+    const Pair g0 = Pair::all (bassG0);
+    const Pair v = sigma * g0 + Pair::load (host[HostStage::bassS1]);
+    const Pair s1 = Pair::load (host[HostStage::bassS2]) - Pair::all (bassA1) * v;
+    const Pair s2 = Pair::all (-bassA2) * v - sigma * g0;
+    const Pair tiny = Pair::all (1.0e-30f);
+    Pair::unless (Pair::lt (Pair::abs (s1), tiny), s1).store (host[HostStage::bassS1]);
+    Pair::unless (Pair::lt (Pair::abs (s2), tiny), s2).store (host[HostStage::bassS2]);
+    sigma = sigma + v;
 
-    taps[tapFilter]->write (sigma * 1.5f);
-    sigma *= s.level;
-    taps[tapOut]->write (s.vcaGain * 1.5f * sigma);
-    return sigma;
+    const Pair tapFilter = sigma * Pair::all (1.5f);
+    sigma = sigma * Pair::of (src[0].level, src[1].level);
+    const Pair tapOut = Pair::of (src[0].vcaGain, src[1].vcaGain) * Pair::all (1.5f) * sigma;
+    taps[2]->write (tapFilter.first());
+    taps[3]->write (tapFilter.second());
+    taps[4]->write (tapOut.first());
+    taps[5]->write (tapOut.second());
+
+    return 0.5f * (src[0].vcaGain * sigma.first() + src[1].vcaGain * sigma.second());
 }
 
 float OrnCore::testFilters (float x)
@@ -2013,7 +2026,8 @@ float OrnCore::testFilters (float x)
 
     // The branches only matter while their weight is up or coming; otherwise they rest cleared,
     // which is where their tails would have decayed to.
-    if (allPassWeight != 0.0f || allPassTarget != 0.0f)
+    const bool allPassActive = allPassWeight != 0.0f || allPassTarget != 0.0f;
+    if (allPassActive)
     {
         const float g = allPassCoefficient;
         float in = x + allPassResonance * allPassState[22];
@@ -2032,11 +2046,13 @@ float OrnCore::testFilters (float x)
         allPassLowPass.clear();
     }
 
-    if (bandWeight != 0.0f || bandTarget != 0.0f)
+    const bool bandActive = bandWeight != 0.0f || bandTarget != 0.0f;
+    if (bandActive)
         out += bandPassGain * bandPass.process (x) * bandWeight;
     else
         bandPass.clear();
 
+    testFiltersResting = ! allPassActive && ! bandActive;
     return out;
 }
 
@@ -2120,10 +2136,13 @@ void OrnCore::process (float* left, float* right)
         setUpFilter (src[1]);
         renderOversampled (external);
 
-        const float s1 = hostRateStage (src[0], 2, 4);
-        const float s2 = hostRateStage (src[1], 3, 5);
-        const float sum = 0.5f * (src[0].vcaGain * s1 + src[1].vcaGain * s2);
-        output = testFilters (sum);
+        const float sum = hostRateStages();
+
+        // Both branches resting means their states are already clear, so only the dry path is left.
+        if (testFiltersResting && allPassWeight == 0.0f && allPassTarget == 0.0f && bandWeight == 0.0f && bandTarget == 0.0f)
+            output = sum * dryWeight;
+        else
+            output = testFilters (sum);
     }
 
     output = clampf (output, -1.0f, 1.0f);

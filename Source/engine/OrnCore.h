@@ -51,9 +51,14 @@ public:
 
             previousInput = x;
             previousOutput = y;
-            buffer[(size_t) position].store (y, std::memory_order_relaxed);
-            position = (position + 1) & mask;
-            writeIndex.store (position, std::memory_order_release);
+
+            // The atomic stores keep the compiler from holding members in registers across them,
+            // so the next position is worked out first and stored from a local.
+            const int at = position;
+            const int next = (at + 1) & mask;
+            position = next;
+            buffer[(size_t) at].store (y, std::memory_order_relaxed);
+            writeIndex.store (next, std::memory_order_release);
 
             if (count < capacity)
                 filled.store (++count, std::memory_order_relaxed);
@@ -83,6 +88,17 @@ public:
 
         float* operator[] (Row r) noexcept { return rows[r]; }
         void clear() noexcept { *this = LaneState(); }
+    };
+
+    /** The host-rate stage of both sources in the same lane layout: the decimated filter output,
+        the high-pass coefficients and state, and the bass-boost state. */
+    struct HostStage
+    {
+        enum Row { input, hpX1, hpY1, hpG, hpB0, hpB1, bassS1, bassS2, numRows };
+        alignas (16) float rows[numRows][4] {};
+
+        HostStage() noexcept { rows[hpB0][0] = rows[hpB0][1] = 1.0f; }
+        float* operator[] (Row r) noexcept { return rows[r]; }
     };
 
     OrnCore();
@@ -253,11 +269,6 @@ private:
         float pole = 0.5f, allpass = 0.0f, k = 0.0f, gain = 1.0f, fmDepth = 0.0f, filterIndex = 0.0f;
         float fmDepthSource = -1.0f;              // the VCF OSC FM value fmDepth was derived from
 
-        // host-rate stages
-        float hpX1 = 0.0f, hpY1 = 0.0f, hpG = 0.0f, hpB0 = 1.0f, hpB1 = 0.0f;
-        float bassS1 = 0.0f, bassS2 = 0.0f;
-
-        float decimated = 0.0f;                   // host-rate sample of the filter output
     };
 
     // set-up
@@ -266,7 +277,7 @@ private:
     void applyParameter (int index, int value);
     void rampTo (float& value, float target, float seconds);
     void setWave (Source& s, int wave);
-    void designHighPass (Source& s, int value);
+    void designHighPass (int source, int value);
     void updateSystemSmoothing();
     void updateProgramSmoothing();
     void designVibrato();
@@ -301,7 +312,7 @@ private:
         the oscillator FM signal. */
     float fmPole (const Source& s, float fmSignal, float& allpass) const noexcept;
     void renderOversampled (float external);
-    float hostRateStage (Source& s, int tapFilter, int tapOut);
+    float hostRateStages();
     float testFilters (float x);
     bool testFiltersQuiet() const noexcept;
     void clearTestFilters();
@@ -310,6 +321,7 @@ private:
     int values[numParameters] {};
     Source src[2];
     LaneState lanes;
+    HostStage host;
 
     // requested by other threads
     std::atomic<int> requestedFactor { 4 };
@@ -375,6 +387,7 @@ private:
     float bandPassFrequency = 500.0f, bandPassBandwidth = 0.5f, bandPassGain = 1.0f;
     float dryWeight = 1.0f, allPassWeight = 0.0f, bandWeight = 0.0f;
     float dryTarget = 1.0f, allPassTarget = 0.0f, bandTarget = 0.0f;
+    bool testFiltersResting = false;           // both branches idle with cleared states at the last run
     int designedHpf[2] { -1, -1 };
 
     // idle bookkeeping
