@@ -74,37 +74,8 @@ void OrnExciter::rampTo (float& value, float target)
 
 void OrnExciter::process (float* left, float* right)
 {
-    if (! gateOpen (*left, *right))
-        return;
-
-    constexpr int mask = historySize - 1;
-    const float x = *left;
-
-    // 1 sample at full frequency up to 21 samples at zero: the delay sets where the emphasis peaks.
-    const float delay = 1.0f + (1.0f - frequency) * 20.0f;
-    float readPosition = (float) writeIndex - delay;
-    if (readPosition < 0.0f)
-        readPosition += (float) historySize;
-
-    const int k = (int) readPosition;
-    const float fraction = readPosition - (float) k;
-    const int k0 = k & mask;
-    const int k1 = (k + 1) & mask;
-
-    const float a = inputHistory[k0] + (inputHistory[k1] - inputHistory[k0]) * fraction;
-    const float b = differenceHistory[k0] + (differenceHistory[k1] - differenceHistory[k0]) * fraction;
-
-    const float e = x - a;
-    inputHistory[writeIndex] = x;
-    differenceHistory[writeIndex] = e;
-
-    const float wet = a - 2.0f * mix * (e - b);
-    const float out = x * bypassAmount + wet * (1.0f - bypassAmount);
-    *left = out;
-    *right = out;
-
-    writeIndex = (writeIndex + 1) & mask;
-    updateGate (std::max (std::abs (a), std::abs (b)));
+    // While a ramp runs the engine calls per sample; the values it moves are read per call.
+    processBlock (left, right, 1);
 }
 
 void OrnExciter::processBlock (float* left, float* right, int n)
