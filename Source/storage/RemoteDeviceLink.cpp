@@ -332,20 +332,8 @@ void RemoteDeviceLink::receivePrograms (int mode, TransferProgressCallback callb
 
     receiver.reset();
 
-    auto wrapped = [this, callback = std::move (callback)] (double progress, bool done, const juce::String& text)
-    {
-        if (callback)
-            callback (progress, done, text);
-
-        // The receiver is inside its own call here; it goes once that call has returned.
-        if (done)
-        {
-            if (services.postReceiverRelease)
-                services.postReceiverRelease();
-            else
-                postToMessageThread ([this] { releaseFinishedReceiver(); });
-        }
-    };
+    auto wrapped = releasingWhenDone (std::move (callback), services.postReceiverRelease,
+                                      &RemoteDeviceLink::releaseFinishedReceiver);
 
     auto flag = alive;
     receiver = std::make_unique<ProgramReceiver> (engine, [this] (const juce::MidiMessage& m) { sendIfOpen (m); },
@@ -357,6 +345,27 @@ void RemoteDeviceLink::receivePrograms (int mode, TransferProgressCallback callb
     receiver->start();
 }
 
+TransferProgressCallback RemoteDeviceLink::releasingWhenDone (TransferProgressCallback callback,
+                                                               std::function<void()> postRelease,
+                                                               void (RemoteDeviceLink::*release)())
+{
+    return [this, callback = std::move (callback), postRelease = std::move (postRelease), release]
+           (double progress, bool done, const juce::String& text)
+    {
+        if (callback)
+            callback (progress, done, text);
+
+        // The transfer is inside its own call here; it may go only once that call has returned.
+        if (done)
+        {
+            if (postRelease)
+                postRelease();
+            else
+                postToMessageThread ([this, release] { (this->*release)(); });
+        }
+    };
+}
+
 void RemoteDeviceLink::sendPrograms (int mode, TransferProgressCallback callback)
 {
     if (! isOutputOpen())
@@ -364,20 +373,8 @@ void RemoteDeviceLink::sendPrograms (int mode, TransferProgressCallback callback
 
     cancelSend();
 
-    auto wrapped = [this, callback = std::move (callback)] (double progress, bool done, const juce::String& text)
-    {
-        if (callback)
-            callback (progress, done, text);
-
-        // Runs on the message thread inside a call that keeps the sender alive itself.
-        if (done)
-        {
-            if (services.postSenderRelease)
-                services.postSenderRelease();
-            else
-                postToMessageThread ([this] { releaseFinishedSender(); });
-        }
-    };
+    auto wrapped = releasingWhenDone (std::move (callback), services.postSenderRelease,
+                                      &RemoteDeviceLink::releaseFinishedSender);
 
     auto flag = alive;
     auto newSender = std::make_shared<ProgramSender> (

@@ -116,6 +116,11 @@ private:
     void applySpontaneousDump (const juce::MidiMessage& message);
     void sendIfOpen (const juce::MidiMessage& message);
     void postToMessageThread (std::function<void()> work);
+
+    /** The transfer's callback, followed by the finished transfer's release once it reports done. */
+    TransferProgressCallback releasingWhenDone (TransferProgressCallback callback,
+                                                std::function<void()> postRelease,
+                                                void (RemoteDeviceLink::*release)());
     void advanceSequence();
 
     OrnEngine& engine;
