@@ -98,8 +98,62 @@ namespace
         return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
     }
 
-    /** Renders the phrase through the voice the way the engine does: spans cut at events rounded
-        down to 16 samples, idle skipping per span, ramps stepped per sample. */
+    /** Plays the events into a renderer in 512-sample host blocks, cut at events rounded down
+        to 16 samples as the engine's callers do. Blocks are rendered into a ring that holds many
+        of them and only the filling of the ring is timed: the thread clock costs about a
+        microsecond a call here, as much as an idle voice spends on a whole block. */
+    template <typename Render, typename Midi>
+    double play (const std::vector<Event>& events, int total, Render&& render, Midi&& midi, float& checksum, OutputHash& hash)
+    {
+        constexpr int blockSize = 512, blocksPerRing = 64;
+        std::vector<float> left ((size_t) (blockSize * blocksPerRing)), right (left.size());
+        size_t next = 0;
+        double used = 0.0;
+
+        for (int ringStart = 0; ringStart < total; ringStart += blockSize * blocksPerRing)
+        {
+            const int ringLength = std::min (blockSize * blocksPerRing, total - ringStart);
+            std::fill (left.begin(), left.end(), 0.0f);
+            std::fill (right.begin(), right.end(), 0.0f);
+            const double ringBegin = cpuSeconds();
+
+            for (int offset = 0; offset < ringLength; offset += blockSize)
+            {
+                const int pos = ringStart + offset;
+                const int n = std::min (blockSize, ringLength - offset);
+                float* const l = left.data() + offset;
+                float* const r = right.data() + offset;
+                int done = 0;
+
+                while (next < events.size() && events[next].sample < pos + n)
+                {
+                    const int at = std::max (done, ((events[next].sample - pos) / 16) * 16);
+                    if (at > done)
+                        render (l + done, r + done, at - done);
+                    done = at;
+                    midi (events[next]);
+                    ++next;
+                }
+
+                if (n > done)
+                    render (l + done, r + done, n - done);
+            }
+
+            used += cpuSeconds() - ringBegin;
+
+            for (int i = 0; i < ringLength; ++i)
+            {
+                checksum += std::abs (left[(size_t) i]) + std::abs (right[(size_t) i]);
+                hash.add (left[(size_t) i]);
+                hash.add (right[(size_t) i]);
+            }
+        }
+
+        return used;
+    }
+
+    /** The voice alone, driven the way the engine drives it: idle skipping per span, ramps
+        stepped per sample. */
     double run (double rate, int oversamplingType, bool silentVoice, double seconds, float& checksum, OutputHash& hash)
     {
         juce::ScopedNoDenormals noDenormals;
@@ -114,20 +168,13 @@ namespace
         voice.setOversampling (oversamplingType);
 
         const auto events = silentVoice ? std::vector<Event>() : makePhrase (rate, seconds);
-        const int total = (int) (rate * seconds);
-        const int blockSize = 512;
-        std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
 
-        auto renderSpan = [&] (float* l, float* r, int n)
+        auto render = [&] (float* l, float* r, int n)
         {
-            if (n <= 0)
-                return;
             const bool idle = voice.skip (n);
             for (int i = 0; i < n; ++i)
             {
-                if (idle)
-                    l[i] = r[i] = 0.0f;
-                else
+                if (! idle)
                 {
                     voice.setAnalogAmount (0.01f);
                     voice.process (l + i, r + i);
@@ -138,39 +185,9 @@ namespace
                 voice.checkIdle (n);
         };
 
-        size_t next = 0;
-        // Only the rendering is timed; the checksums and hashes of the output are not.
-        double used = 0.0;
+        auto midi = [&] (const Event& e) { voice.handleMidi (e.status, e.data1, e.data2); };
 
-        for (int pos = 0; pos < total; pos += blockSize)
-        {
-            const int n = std::min (blockSize, total - pos);
-            std::fill (left.begin(), left.end(), 0.0f);
-            std::fill (right.begin(), right.end(), 0.0f);
-            const double blockStart = cpuSeconds();
-            int done = 0;
-
-            while (next < events.size() && events[next].sample < pos + n)
-            {
-                const int at = std::max (done, ((events[next].sample - pos) / 16) * 16);
-                renderSpan (left.data() + done, right.data() + done, at - done);
-                done = at;
-                voice.handleMidi (events[next].status, events[next].data1, events[next].data2);
-                ++next;
-            }
-
-            renderSpan (left.data() + done, right.data() + done, n - done);
-            used += cpuSeconds() - blockStart;
-
-            for (int i = 0; i < n; ++i)
-            {
-                checksum += std::abs (left[(size_t) i]);
-                hash.add (left[(size_t) i]);
-                hash.add (right[(size_t) i]);
-            }
-        }
-
-        return seconds / used;
+        return seconds / play (events, (int) (rate * seconds), render, midi, checksum, hash);
     }
 
     /** The whole engine as the processor drives it: voice at oversampling 4 and all five effects
@@ -194,45 +211,10 @@ namespace
         engine->setSystemSetting (OrnEngine::oversampling, 0.0f);
 
         const auto events = makePhrase (rate, seconds);
-        const int total = (int) (rate * seconds);
-        const int blockSize = 512;
-        std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+        auto render = [&] (float* l, float* r, int n) { engine->render (l, r, n); };
+        auto midi = [&] (const Event& e) { engine->handleMidi (e.status, e.data1, e.data2); };
 
-        size_t next = 0;
-        // Only the rendering is timed; the checksums and hashes of the output are not.
-        double used = 0.0;
-
-        for (int pos = 0; pos < total; pos += blockSize)
-        {
-            const int n = std::min (blockSize, total - pos);
-            std::fill (left.begin(), left.end(), 0.0f);
-            std::fill (right.begin(), right.end(), 0.0f);
-            const double blockStart = cpuSeconds();
-            int done = 0;
-
-            while (next < events.size() && events[next].sample < pos + n)
-            {
-                const int at = std::max (done, ((events[next].sample - pos) / 16) * 16);
-                if (at > done)
-                    engine->render (left.data() + done, right.data() + done, at - done);
-                done = at;
-                engine->handleMidi (events[next].status, events[next].data1, events[next].data2);
-                ++next;
-            }
-
-            if (n > done)
-                engine->render (left.data() + done, right.data() + done, n - done);
-            used += cpuSeconds() - blockStart;
-
-            for (int i = 0; i < n; ++i)
-            {
-                checksum += std::abs (left[(size_t) i]) + std::abs (right[(size_t) i]);
-                hash.add (left[(size_t) i]);
-                hash.add (right[(size_t) i]);
-            }
-        }
-
-        return seconds / used;
+        return seconds / play (events, (int) (rate * seconds), render, midi, checksum, hash);
     }
 }
 
