@@ -1171,8 +1171,21 @@ void OrnCore::envelopeStep (Source& s)
     computeVoltages (s, s.breathByte);
 }
 
+void OrnCore::deriveConverterInputs (Source& s) noexcept
+{
+    if (! lastControl.taken)
+        return;
+
+    const auto& c = lastControl;
+    s.vcfNote = s.lastVcfFreq + c.analog + (s.pitch - 60.0f) * s.lastKeyTrack * 1.1111112f + 0.598f;
+    s.vcfVibTerm = nearestInt (220.0f * c.vcfDepth * c.vibrato * 85.333336f);
+    s.vcaVibTerm = nearestInt (c.vcaDepth * c.vibrato * 8192.0f);
+}
+
 void OrnCore::computeConverter (Source& s)
 {
+    deriveConverterInputs (s);
+
     const int base = &s == &src[0] ? 0 : 31;
     const int vcfDepth = values[&s == &src[0] ? 19 : 45];
     const int vcaDepth = values[&s == &src[0] ? 24 : 50];
@@ -1260,7 +1273,8 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
     const float v = a5 * vibratoSmoothed + (1.0f - a5) * 0.25f * vibDepth * bendSmoothed;
     vibratoSignal = v;
 
-    const float vibVco = vibVcoAmount, vibPwm = vibPwmAmount, vibVcf = vibVcfAmount, vibVca = vibVcaAmount;
+    const float vibVco = vibVcoAmount, vibPwm = vibPwmAmount;
+    lastControl = { v, vibVcfAmount, vibVcaAmount, analogAmount, true };
 
     noise = (uint16_t) (noise * 5u + 1u);
 
@@ -1291,13 +1305,13 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
         s.smoothedAmp = ampTarget * (1.0f - pulseC2) + s.smoothedAmp * pulseC2;
 
         s.breathByte = breathByte;
-        s.vcfNote = s.vcfFreq + analogAmount + (s.pitch - 60.0f) * s.keyTrack * 1.1111112f + 0.598f;
-        s.vcfVibTerm = nearestInt (220.0f * vibVcf * v * 85.333336f);
-        s.vcaVibTerm = nearestInt (vibVca * v * 8192.0f);
+        s.lastVcfFreq = s.vcfFreq;
+        s.lastKeyTrack = s.keyTrack;
 
         if (! s.firstRunDone)
         {
             s.firstRunDone = true;
+            deriveConverterInputs (s);
             const float xf = s.vcfNote - 87.79554f;
             s.vcfVoltage = xf * -0.03125f <= 0.90000004f ? -0.052083332f * xf : -0.036057692f * xf + 0.4615385f;
             s.lag = lagSteadyState (s.vcfVoltage);

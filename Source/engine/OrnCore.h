@@ -253,7 +253,8 @@ private:
         int lastBreathByte = -1, breathByte = 0;
         float vcfVoltage = 0.0f, vcaVoltage = 0.00061035156f, pitchVoltage = 0.0f;
         float vcfNote = 60.0f, pitch = 60.0f;
-        int vcfVibTerm = 0, vcaVibTerm = 0;
+        int vcfVibTerm = 0, vcaVibTerm = 0;       // with vcfNote, derived only when the converter runs
+        float lastVcfFreq = 0.0f, lastKeyTrack = 0.0f; // the ramped values the last sample saw
         float pulseSum = 0.0f, resonanceSum = 0.0f;
         float smoothedWidth = 0.0f, smoothedAmp = 0.0f, duty = 0.0f;
         float resoOffset = 0.0f, feedbackScale = 1.0f;
@@ -300,6 +301,7 @@ private:
     void runControlBlock();
     void envelopeStep (Source& s);
     static void stepEnvelope (Envelope& e, const uint64_t* inc, const uint64_t* mul);
+    void deriveConverterInputs (Source& s) noexcept;
     void computeConverter (Source& s);
     void computeVoltages (Source& s, int breath);
     void perSampleControl();
@@ -362,6 +364,15 @@ private:
     float vibX1 = 0.0f, vibH1 = 0.0f, bendSmoothed = 0.0f, vibratoSignal = 0.0f;
     float vibDepth = 0.75f, glideDepth = 0.5f, bendAsVibrato = 1.0f;
     float vibVcoAmount = 0.0f, vibPwmAmount = 0.0f, vibVcfAmount = 0.0f, vibVcaAmount = 0.0f;
+
+    /** What the last sample's control pass saw, for the converter's inputs: they are read once
+        per envelope tick, so working them out every sample would be wasted. */
+    struct ControlSnapshot
+    {
+        float vibrato = 0.0f, vcfDepth = 0.0f, vcaDepth = 0.0f, analog = 0.0f;
+        bool taken = false;
+    };
+    ControlSnapshot lastControl;
     int systemTranspose = 0;
 
     // voice-wide analog constants
