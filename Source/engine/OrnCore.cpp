@@ -824,8 +824,8 @@ float OrnCore::renderSoundFont()
     if (soundFontPlayer == nullptr)
         return 0.0f;
 
-    const auto& s = synchronise ? src[1] : src[0];
-    soundFontPlayer->followPitch (s.pitch + s.pitchDeviation + (float) values[87]);
+    const int i = synchronise ? 1 : 0;
+    soundFontPlayer->followPitch (src[i].pitch + analog[AnalogLanes::pitchDeviation][i] + (float) values[87]);
 
     // The player stands still while its share of the external source is silent.
     if (extSoundFont == 0.0f || extBalance == 1.0f)
@@ -1314,10 +1314,10 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
             deriveConverterInputs (s);
             const float xf = s.vcfNote - 87.79554f;
             s.vcfVoltage = xf * -0.03125f <= 0.90000004f ? -0.052083332f * xf : -0.036057692f * xf + 0.4615385f;
-            s.lag = lagSteadyState (s.vcfVoltage);
+            analog[AnalogLanes::lag][i] = lagSteadyState (s.vcfVoltage);
             s.pitchVoltage = (71.2131f - s.pitch) * 0.0625f;
-            s.z1 = s.pitchVoltage;
-            s.z2 = 0.0f;
+            analog[AnalogLanes::z1][i] = s.pitchVoltage;
+            analog[AnalogLanes::z2][i] = 0.0f;
             computeConverter (s);
             s.lastBreathByte = -1;
         }
@@ -1329,119 +1329,25 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
 
             if (instantBreath && s.gateCopy)
             {
+                using AL = AnalogLanes;
                 const float dVca = s.vcaVoltage - oldVca;
-                s.vca1 += dVca;
-                s.vca2 += dVca;
-                s.lag += lagSteadyState (s.vcfVoltage) - lagSteadyState (oldVcf);
+                analog[AL::vca1][i] += dVca;
+                analog[AL::vca2][i] += dVca;
+                analog[AL::lag][i] += lagSteadyState (s.vcfVoltage) - lagSteadyState (oldVcf);
                 const float dPitch = s.pitchVoltage - oldPitch;
                 if (i == 0 && waveFmAmount > 0.0f)
                 {
-                    s.z1 += dPitch * 0.990234375f;
-                    s.z2 += dPitch * 0.9765625f;
+                    analog[AL::z1][i] += dPitch * 0.990234375f;
+                    analog[AL::z2][i] += dPitch * 0.9765625f;
                 }
                 else
-                    s.z1 += dPitch;
+                    analog[AL::z1][i] += dPitch;
             }
         }
     }
 }
 
 //==============================================================================
-ORK_SAMPLE_STAGE void OrnCore::analogStages (Source& s, bool waveFm)
-{
-    // Amplifier: two coupled first-order lags.
-    {
-        const float S = s.vcaVoltage - converterStep;
-        const float d = s.vca1 - S;
-        s.vca1 = S + d * vcaR;
-        s.vca2 = S + (s.vca2 - S) * vcaN + 1.1371516f * d * (vcaR - vcaN);
-        s.vcaGain = s.vca2 * 0.18761727f;
-    }
-
-    // Cutoff lag: fast upwards, slow downwards, switching where it crosses U - 0.6.
-    {
-        const float U = s.vcfVoltage;
-        const float L = U - 0.6f;
-        float u = s.lag;
-        bool rising = u < L || (u == L && U > 1.5f);
-        float tau = hostPeriod;
-        int flips = 0;
-
-        for (;;)
-        {
-            const float A = rising ? 0.86666673f * U - 0.40000004f : 0.6f * U;
-            const float factor = tau == hostPeriod ? (rising ? lagUp : lagDown)
-                                                   : fastExp2f ((rising ? -1534.782f : -511.59396f) * tau);
-            const float next = A + (u - A) * factor;
-            const bool crossed = rising ? next > L : next < L;
-            const float m = crossed ? (L - A) / (u - A) : 0.0f;
-
-            if (crossed && m > 0.0f && m < 1.0f)
-            {
-                u = L;
-                tau = std::max (0.0f, tau - fastLog2f (m) * (rising ? -0.00065155834f : -0.0019546752f));
-                rising = ! rising;
-                if (++flips == 2 || tau <= 0.0f)
-                    break;
-            }
-            else
-            {
-                u = next;
-                break;
-            }
-        }
-
-        s.lag = u;
-        s.lagNote = 87.79554f - 32.0f * u;
-    }
-
-    // Pitch: a second-order network while the wave envelope FM is on, else a plain follower.
-    {
-        const float P = s.pitchVoltage;
-        if (waveFm)
-        {
-            const float x1 = 0.990234375f * P, x2 = 0.9765625f * P;
-            const float a = s.z1 - x1, b = s.z2 - x2;
-            const float m1 = 0.99999827f * a - 0.41666698f * b;
-            const float m2 = -0.0000041666699f * a + 0.0000017361167f * b;
-            s.z1 = x1 + pitchE1 * m1 + pitchE2 * (a - m1);
-            s.z2 = x2 + pitchE1 * m2 + pitchE2 * (b - m2);
-        }
-        else
-        {
-            s.z1 = P + (s.z1 - P) * pitchFollow;
-            s.z2 = s.z2 * pitchLeak;
-        }
-        s.pitchDeviation = (71.2131f - 16.0f * s.z1) - s.pitch;
-    }
-}
-
-ORK_SAMPLE_STAGE void OrnCore::setUpFilter (Source& s)
-{
-    auto levelAt = [] (int n)
-    {
-        return 5.0f - (float) (8192 - ((655 * std::min (n, 100)) / 256) * 257 / 8) * (5.0f / 8192.0f);
-    };
-
-    // The depth only moves while its knob is ramping.
-    if (s.oscFm != s.fmDepthSource)
-    {
-        s.fmDepthSource = s.oscFm;
-        const float K = s.oscFm * 100.0f;
-        const int k0 = (int) K;
-        const float l0 = levelAt (k0);
-        const float v = l0 + (levelAt (k0 + 1) - l0) * (K - (float) k0);
-        s.fmDepth = clampf ((v - 0.2f) * 0.3030303f, 0.0f, 1.0f);
-    }
-
-    s.filterIndex = clampf (clampf (s.lagNote + 24.0f, 0.0f, 171.0f) + 1.65f - s.resoOffset, 0.0f, 171.0f);
-    s.pole = tableAt (poleTable, s.filterIndex);
-    s.allpass = tableAt (allpassTable, s.filterIndex);
-
-    s.k = clampf (s.resonanceCurve + s.resonanceSum, 0.0f, 1.0f) * s.feedbackScale;
-    s.gain = std::min (1.0f + 4.0f * s.k, 4.0f);
-}
-
 float OrnCore::incrementFor (float note) const noexcept
 {
     const float n = clampf (note, 0.0f, 127.99f);
@@ -1487,6 +1393,10 @@ namespace
         // Lane masks (all bits set where true).
         static Pair ge (Pair a, Pair b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
         static Pair lt (Pair a, Pair b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
+        static Pair gt (Pair a, Pair b) noexcept { return { _mm_cmpgt_ps (a.v, b.v) }; }
+        static Pair eq (Pair a, Pair b) noexcept { return { _mm_cmpeq_ps (a.v, b.v) }; }
+        /** x where the mask is set, else y. */
+        static Pair choose (Pair mask, Pair x, Pair y) noexcept { return { _mm_or_ps (_mm_and_ps (mask.v, x.v), _mm_andnot_ps (mask.v, y.v)) }; }
         static Pair both (Pair a, Pair b) noexcept { return { _mm_and_ps (a.v, b.v) }; }
         static Pair either (Pair a, Pair b) noexcept { return { _mm_or_ps (a.v, b.v) }; }
         /** x where the mask is set, else 0. */
@@ -1528,6 +1438,9 @@ namespace
 
         static Pair ge (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vcgeq_f32 (a.v, b.v)) }; }
         static Pair lt (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vcltq_f32 (a.v, b.v)) }; }
+        static Pair gt (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vcgtq_f32 (a.v, b.v)) }; }
+        static Pair eq (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vceqq_f32 (a.v, b.v)) }; }
+        static Pair choose (Pair mask, Pair x, Pair y) noexcept { return { vbslq_f32 (vreinterpretq_u32_f32 (mask.v), x.v, y.v) }; }
         static Pair both (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vandq_u32 (vreinterpretq_u32_f32 (a.v), vreinterpretq_u32_f32 (b.v))) }; }
         static Pair either (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vorrq_u32 (vreinterpretq_u32_f32 (a.v), vreinterpretq_u32_f32 (b.v))) }; }
         static Pair where (Pair mask, Pair x) noexcept { return { vreinterpretq_f32_u32 (vandq_u32 (vreinterpretq_u32_f32 (mask.v), vreinterpretq_u32_f32 (x.v))) }; }
@@ -1565,6 +1478,9 @@ namespace
         // Masks hold 1 where true and 0 where false.
         static Pair ge (Pair x, Pair y) noexcept { return { x.a >= y.a ? 1.0f : 0.0f, x.b >= y.b ? 1.0f : 0.0f }; }
         static Pair lt (Pair x, Pair y) noexcept { return { x.a < y.a ? 1.0f : 0.0f, x.b < y.b ? 1.0f : 0.0f }; }
+        static Pair gt (Pair x, Pair y) noexcept { return { x.a > y.a ? 1.0f : 0.0f, x.b > y.b ? 1.0f : 0.0f }; }
+        static Pair eq (Pair x, Pair y) noexcept { return { x.a == y.a ? 1.0f : 0.0f, x.b == y.b ? 1.0f : 0.0f }; }
+        static Pair choose (Pair mask, Pair x, Pair y) noexcept { return { mask.a != 0.0f ? x.a : y.a, mask.b != 0.0f ? x.b : y.b }; }
         static Pair both (Pair x, Pair y) noexcept { return { x.a * y.a, x.b * y.b }; }
         static Pair either (Pair x, Pair y) noexcept { return { std::max (x.a, y.a), std::max (x.b, y.b) }; }
         static Pair where (Pair mask, Pair x) noexcept { return { mask.a != 0.0f ? x.a : 0.0f, mask.b != 0.0f ? x.b : 0.0f }; }
@@ -1724,9 +1640,135 @@ namespace
     }
 }
 
-float OrnCore::fmPole (const Source& s, float fmSignal, float& allpass) const noexcept
+//==============================================================================
+float OrnCore::settleLag (float u, float U) const noexcept
 {
-    const float x = clampf (12.0f * fastLog2f (std::max (1.0f + s.fmDepth * fmSignal, 0.000001f)) + s.filterIndex, 0.0f, 171.0f);
+    // Fast upwards, slow downwards, switching where it crosses U - 0.6.
+    const float L = U - 0.6f;
+    bool rising = u < L || (u == L && U > 1.5f);
+    float tau = hostPeriod;
+    int flips = 0;
+
+    for (;;)
+    {
+        const float A = rising ? 0.86666673f * U - 0.40000004f : 0.6f * U;
+        const float factor = tau == hostPeriod ? (rising ? lagUp : lagDown)
+                                               : fastExp2f ((rising ? -1534.782f : -511.59396f) * tau);
+        const float next = A + (u - A) * factor;
+        const bool crossed = rising ? next > L : next < L;
+        const float m = crossed ? (L - A) / (u - A) : 0.0f;
+
+        if (crossed && m > 0.0f && m < 1.0f)
+        {
+            u = L;
+            tau = std::max (0.0f, tau - fastLog2f (m) * (rising ? -0.00065155834f : -0.0019546752f));
+            rising = ! rising;
+            if (++flips == 2 || tau <= 0.0f)
+                return u;
+        }
+        else
+            return next;
+    }
+}
+
+ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
+{
+    using AL = AnalogLanes;
+
+    // Amplifier: two coupled first-order lags.
+    {
+        const Pair S = Pair::of (src[0].vcaVoltage, src[1].vcaVoltage) - Pair::all (converterStep);
+        const Pair d = Pair::load (analog[AL::vca1]) - S;
+        (S + d * Pair::all (vcaR)).store (analog[AL::vca1]);
+        const Pair vca2 = S + (Pair::load (analog[AL::vca2]) - S) * Pair::all (vcaN) + Pair::all (1.1371516f) * d * Pair::all (vcaR - vcaN);
+        vca2.store (analog[AL::vca2]);
+        (vca2 * Pair::all (0.18761727f)).store (analog[AL::vcaGain]);
+    }
+
+    // Cutoff lag: one step of the lag towards its level; only a step that crosses the switching
+    // point needs the exact piecewise path.
+    {
+        const Pair U = Pair::of (src[0].vcfVoltage, src[1].vcfVoltage);
+        const Pair L = U - Pair::all (0.6f);
+        const Pair u = Pair::load (analog[AL::lag]);
+        const Pair rising = Pair::either (Pair::lt (u, L), Pair::both (Pair::eq (u, L), Pair::gt (U, Pair::all (1.5f))));
+        const Pair A = Pair::choose (rising, Pair::all (0.86666673f) * U - Pair::all (0.40000004f), Pair::all (0.6f) * U);
+        Pair next = A + (u - A) * Pair::choose (rising, Pair::all (lagUp), Pair::all (lagDown));
+
+        if (Pair::any (Pair::choose (rising, Pair::gt (next, L), Pair::lt (next, L))))
+            next = Pair::of (settleLag (u.first(), src[0].vcfVoltage), settleLag (u.second(), src[1].vcfVoltage));
+
+        next.store (analog[AL::lag]);
+        (Pair::all (87.79554f) - Pair::all (32.0f) * next).store (analog[AL::lagNote]);
+    }
+
+    // Pitch: a second-order network for source 1 while the wave envelope FM is on, else a plain follower.
+    {
+        const Pair P = Pair::of (src[0].pitchVoltage, src[1].pitchVoltage);
+        const Pair oldZ1 = Pair::load (analog[AL::z1]), oldZ2 = Pair::load (analog[AL::z2]);
+        Pair z1 = P + (oldZ1 - P) * Pair::all (pitchFollow);
+        Pair z2 = oldZ2 * Pair::all (pitchLeak);
+
+        if (waveFm)
+        {
+            const float p = src[0].pitchVoltage;
+            const float x1 = 0.990234375f * p, x2 = 0.9765625f * p;
+            const float a = oldZ1.first() - x1, b = oldZ2.first() - x2;
+            const float m1 = 0.99999827f * a - 0.41666698f * b;
+            const float m2 = -0.0000041666699f * a + 0.0000017361167f * b;
+            z1 = Pair::of (x1 + pitchE1 * m1 + pitchE2 * (a - m1), z1.second());
+            z2 = Pair::of (x2 + pitchE1 * m2 + pitchE2 * (b - m2), z2.second());
+        }
+
+        z1.store (analog[AL::z1]);
+        z2.store (analog[AL::z2]);
+        ((Pair::all (71.2131f) - Pair::all (16.0f) * z1) - Pair::of (src[0].pitch, src[1].pitch)).store (analog[AL::pitchDeviation]);
+    }
+}
+
+ORK_SAMPLE_STAGE void OrnCore::setUpFilters()
+{
+    using AL = AnalogLanes;
+
+    auto levelAt = [] (int n)
+    {
+        return 5.0f - (float) (8192 - ((655 * std::min (n, 100)) / 256) * 257 / 8) * (5.0f / 8192.0f);
+    };
+
+    for (auto& s : src)
+    {
+        // The depth only moves while its knob is ramping.
+        if (s.oscFm != s.fmDepthSource)
+        {
+            s.fmDepthSource = s.oscFm;
+            const float K = s.oscFm * 100.0f;
+            const int k0 = (int) K;
+            const float l0 = levelAt (k0);
+            const float v = l0 + (levelAt (k0 + 1) - l0) * (K - (float) k0);
+            s.fmDepth = clampf ((v - 0.2f) * 0.3030303f, 0.0f, 1.0f);
+        }
+    }
+
+    const Pair zero = Pair::all (0.0f), top = Pair::all (171.0f);
+    const Pair index = Pair::clamp (Pair::clamp (Pair::load (analog[AL::lagNote]) + Pair::all (24.0f), zero, top) + Pair::all (1.65f)
+                                        - Pair::of (src[0].resoOffset, src[1].resoOffset),
+                                    zero, top);
+    index.store (analog[AL::filterIndex]);
+    const float i1 = index.first(), i2 = index.second();
+    Pair::of (tableAt (poleTable, i1), tableAt (poleTable, i2)).store (analog[AL::pole]);
+    Pair::of (tableAt (allpassTable, i1), tableAt (allpassTable, i2)).store (analog[AL::allpass]);
+
+    const Pair k = Pair::clamp (Pair::of (src[0].resonanceCurve + src[0].resonanceSum, src[1].resonanceCurve + src[1].resonanceSum),
+                                zero, Pair::all (1.0f))
+                 * Pair::of (src[0].feedbackScale, src[1].feedbackScale);
+    k.store (analog[AL::k]);
+    Pair::min (Pair::all (4.0f), Pair::all (1.0f) + Pair::all (4.0f) * k).store (analog[AL::gain]);
+}
+
+float OrnCore::fmPole (int source, float fmSignal, float& allpass) const noexcept
+{
+    const float index = analog[AnalogLanes::filterIndex][source];
+    const float x = clampf (12.0f * fastLog2f (std::max (1.0f + src[source].fmDepth * fmSignal, 0.000001f)) + index, 0.0f, 171.0f);
     allpass = tableAt (allpassTable, x);
     return tableAt (poleTable, x);
 }
@@ -1737,9 +1779,11 @@ void OrnCore::renderOversampled (float external)
     auto& A = src[0];
     auto& B = src[1];
 
-    const float baseNote1 = A.pitch + A.pitchDeviation + A.pitchOffset;
+    using AL = AnalogLanes;
+    const float* const deviation = analog[AL::pitchDeviation];
+    const float baseNote1 = A.pitch + deviation[0] + A.pitchOffset;
     A.increment = incrementFor (baseNote1);
-    B.increment = incrementFor (B.pitch + B.pitchDeviation + B.pitchOffset);
+    B.increment = incrementFor (B.pitch + deviation[1] + B.pitchOffset);
 
     const Waveform wave1 { A.sawWeight, A.triWeight, A.smoothedAmp, clampf (A.duty, 0.0f, 1.0f) };
     const Waveform wave2 { B.sawWeight, B.triWeight, B.smoothedAmp, clampf (B.duty, 0.0f, 1.0f) };
@@ -1749,15 +1793,17 @@ void OrnCore::renderOversampled (float external)
     const Pair mixGain = Pair::of (extBalance, 1.0f), mixAdd = Pair::of (external, 0.0f);
     const float w1 = A.increment, w2 = B.increment;
 
+    const float* const pole = analog[AL::pole];
+    const float* const allpass = analog[AL::allpass];
     LadderPair ladder {};
-    ladder.k = Pair::of (A.k, B.k);
-    ladder.gain = Pair::of (A.gain, B.gain);
+    ladder.k = Pair::load (analog[AL::k]);
+    ladder.gain = Pair::load (analog[AL::gain]);
     {
-        const float k1 = A.k * A.k * A.k * A.k, k2 = B.k * B.k * B.k * B.k;
-        ladder.k8 = Pair::of (k1 * k1, k2 * k2);
+        const Pair k4 = ladder.k * ladder.k * ladder.k * ladder.k;
+        ladder.k8 = k4 * k4;
     }
-    ladder.startUp = A.k > 0.2f || B.k > 0.2f;
-    ladder.setCoefficients (Pair::of (A.pole, B.pole), Pair::of (A.allpass, B.allpass));
+    ladder.startUp = Pair::any (Pair::gt (ladder.k, Pair::all (0.2f)));
+    ladder.setCoefficients (Pair::load (pole), Pair::load (allpass));
 
     // Per step: the filter inputs, and with oscillator FM the filters' coefficients.
     Pair input[64], filtered[64], poles[64], allpasses[64];
@@ -1802,9 +1848,9 @@ void OrnCore::renderOversampled (float external)
 
             for (int step = 0; step < N; ++step)
             {
-                float q1 = A.allpass, q2 = B.allpass;
-                const float a1 = fm1 ? fmPole (A, fmSignal.first(), q1) : A.pole;
-                const float a2 = fm2 ? fmPole (B, fmSignal.second(), q2) : B.pole;
+                float q1 = allpass[0], q2 = allpass[1];
+                const float a1 = fm1 ? fmPole (0, fmSignal.first(), q1) : pole[0];
+                const float a2 = fm2 ? fmPole (1, fmSignal.second(), q2) : pole[1];
                 poles[step] = Pair::of (a1, a2);
                 allpasses[step] = Pair::of (q1, q2);
                 fmSignal = (step == 0 ? fmSignal - carryFm : fmSignal) + fmStep;
@@ -1948,9 +1994,9 @@ void OrnCore::renderOversampled (float external)
             // With oscillator FM the cutoff follows the source's own triangle.
             if (anyFm)
             {
-                float q1 = A.allpass, q2 = B.allpass;
-                const float a1 = fm1 ? fmPole (A, fmSignal.first(), q1) : A.pole;
-                const float a2 = fm2 ? fmPole (B, fmSignal.second(), q2) : B.pole;
+                float q1 = allpass[0], q2 = allpass[1];
+                const float a1 = fm1 ? fmPole (0, fmSignal.first(), q1) : pole[0];
+                const float a2 = fm2 ? fmPole (1, fmSignal.second(), q2) : pole[1];
                 poles[step] = Pair::of (a1, a2);
                 allpasses[step] = Pair::of (q1, q2);
             }
@@ -2025,13 +2071,14 @@ ORK_SAMPLE_STAGE float OrnCore::hostRateStages()
 
     const Pair tapFilter = sigma * Pair::all (1.5f);
     sigma = sigma * Pair::of (src[0].level, src[1].level);
-    const Pair tapOut = Pair::of (src[0].vcaGain, src[1].vcaGain) * Pair::all (1.5f) * sigma;
+    const float* const vcaGain = analog[AnalogLanes::vcaGain];
+    const Pair tapOut = Pair::load (vcaGain) * Pair::all (1.5f) * sigma;
     taps[2]->write (tapFilter.first());
     taps[3]->write (tapFilter.second());
     taps[4]->write (tapOut.first());
     taps[5]->write (tapOut.second());
 
-    return 0.5f * (src[0].vcaGain * sigma.first() + src[1].vcaGain * sigma.second());
+    return 0.5f * (vcaGain[0] * sigma.first() + vcaGain[1] * sigma.second());
 }
 
 float OrnCore::testFilters (float x)
@@ -2106,13 +2153,11 @@ void OrnCore::process (float* left, float* right)
 
     perSampleControl();
 
-    const bool waveFm1 = waveFmAmount > 0.0f;
-    analogStages (src[0], waveFm1);
-    analogStages (src[1], false);
+    analogStages (waveFmAmount > 0.0f);
 
     float output;
 
-    if (heldCount == 0 && std::abs (src[0].vcaGain) < 1.0e-9f && std::abs (src[1].vcaGain) < 1.0e-9f)
+    if (heldCount == 0 && std::abs (analog[AnalogLanes::vcaGain][0]) < 1.0e-9f && std::abs (analog[AnalogLanes::vcaGain][1]) < 1.0e-9f)
     {
         if (! silent)
         {
@@ -2146,8 +2191,7 @@ void OrnCore::process (float* left, float* right)
             external = (extSoundFont * soundFont * 0.5f + noiseValue * extNoise + input * extInput) * extGain * (1.0f - b);
         }
 
-        setUpFilter (src[0]);
-        setUpFilter (src[1]);
+        setUpFilters();
         renderOversampled (external);
 
         const float sum = hostRateStages();
@@ -2204,7 +2248,8 @@ void OrnCore::checkIdle (int numSamples)
     }
 
     const float now[12] = { glideNote, breathSmoothed, vibratoSmoothed, bendSmoothed,
-                            src[0].lagNote, src[1].lagNote, src[0].pitchDeviation, src[1].pitchDeviation,
+                            analog[AnalogLanes::lagNote][0], analog[AnalogLanes::lagNote][1],
+                            analog[AnalogLanes::pitchDeviation][0], analog[AnalogLanes::pitchDeviation][1],
                             src[0].smoothedWidth, src[1].smoothedWidth, src[0].smoothedAmp, src[1].smoothedAmp };
 
     bool changed = false;

@@ -101,6 +101,26 @@ public:
         float* operator[] (Row r) noexcept { return rows[r]; }
     };
 
+    /** The host-rate analog stages and filter set-up of both sources in the same lane layout:
+        amplifier lags, cutoff lag, pitch network and the filter coefficients they lead to. */
+    struct AnalogLanes
+    {
+        enum Row { vca1, vca2, vcaGain, lag, lagNote, z1, z2, pitchDeviation, pole, allpass, k, gain, filterIndex, numRows };
+        alignas (16) float rows[numRows][4] {};
+
+        AnalogLanes() noexcept
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                rows[lagNote][i] = 87.79554f;
+                rows[pole][i] = 0.5f;
+                rows[gain][i] = 1.0f;
+            }
+        }
+        float* operator[] (Row r) noexcept { return rows[r]; }
+        const float* operator[] (Row r) const noexcept { return rows[r]; }
+    };
+
     OrnCore();
     ~OrnCore() override;
 
@@ -259,15 +279,11 @@ private:
         float smoothedWidth = 0.0f, smoothedAmp = 0.0f, duty = 0.0f;
         float resoOffset = 0.0f, feedbackScale = 1.0f;
 
-        // analog stages
-        float vca1 = 0.0f, vca2 = 0.0f, lag = 0.0f, z1 = 0.0f, z2 = 0.0f;
-        float vcaGain = 0.0f, lagNote = 87.79554f, pitchDeviation = 0.0f;
-
         // oscillator (its running state is in LaneState)
         float phaseOffset = 0.0f, pitchOffset = 0.0f, increment = 0.0f;
 
-        // filter coefficients of the current host sample (its running state is in LaneState)
-        float pole = 0.5f, allpass = 0.0f, k = 0.0f, gain = 1.0f, fmDepth = 0.0f, filterIndex = 0.0f;
+        // oscillator FM depth of the filter (its coefficients are in AnalogLanes, its running state in LaneState)
+        float fmDepth = 0.0f;
         float fmDepthSource = -1.0f;              // the VCF OSC FM value fmDepth was derived from
 
     };
@@ -307,12 +323,14 @@ private:
     void perSampleControl();
 
     // audio
-    void analogStages (Source& s, bool waveFm);
-    void setUpFilter (Source& s);
+    /** One host-rate step of a cutoff lag at level u towards control voltage U. */
+    float settleLag (float u, float U) const noexcept;
+    void analogStages (bool waveFm);
+    void setUpFilters();
     float incrementFor (float note) const noexcept;
     /** Pole (and, in allpass, the loop all-pass) of a source's filter while its cutoff follows
         the oscillator FM signal. */
-    float fmPole (const Source& s, float fmSignal, float& allpass) const noexcept;
+    float fmPole (int source, float fmSignal, float& allpass) const noexcept;
     void renderOversampled (float external);
     float hostRateStages();
     float testFilters (float x);
@@ -322,6 +340,7 @@ private:
 
     int values[numParameters] {};
     Source src[2];
+    AnalogLanes analog;
     LaneState lanes;
     HostStage host;
 
