@@ -216,12 +216,43 @@ namespace
 
         return seconds / play (events, (int) (rate * seconds), render, midi, checksum, hash);
     }
+
+    /** Prints a hash of every factory program's phrase through the whole engine at each
+        oversampling factor, so that a change meant only for speed can be shown to leave every
+        sound as it was (compare the lists of two builds). */
+    void printSoundHashes (double rate, double seconds)
+    {
+        juce::ScopedNoDenormals noDenormals;
+
+        for (int factor = 0; factor < 3; ++factor)
+            for (int program = 0; program < 128; ++program)
+            {
+                auto engine = std::make_unique<OrnEngine>();
+                engine->prepare (rate);
+                engine->selectProgram (program);
+                engine->setSystemSetting (OrnEngine::oversampling, (float) factor);
+
+                const auto events = makePhrase (rate, seconds);
+                auto render = [&] (float* l, float* r, int n) { engine->render (l, r, n); };
+                auto midi = [&] (const Event& e) { engine->handleMidi (e.status, e.data1, e.data2); };
+                float checksum = 0.0f;
+                OutputHash hash;
+                play (events, (int) (rate * seconds), render, midi, checksum, hash);
+                std::printf ("oversampling %d program %3d output %016llx\n", 4 << (2 * factor), program, (unsigned long long) hash.value);
+            }
+    }
 }
 
 int main (int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp (argv[1], "sounds") == 0)
+    {
+        printSoundHashes (44100.0, argc > 2 ? std::atof (argv[2]) : 4.0);
+        return 0;
+    }
+
     // Optional arguments pick one case (0 idle, 1..3 oversampling 4, 16, 64, 4 the full chain)
-    // and the length in seconds, for profiling.
+    // and the length in seconds, for profiling; "sounds" lists the factory programs' hashes.
     const int only = argc > 1 ? std::atoi (argv[1]) : -1;
     const double rate = 44100.0;
     const double seconds = argc > 2 ? std::atof (argv[2]) : 60.0;
