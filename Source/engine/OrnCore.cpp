@@ -423,7 +423,7 @@ void OrnCore::setWave (Source& s, int wave)
     static const float tri[] = { 0.0f, 0.5f, 0.0f, 0.5f };
 
     s.wave = wave;
-    s.pulseOn = wave == 2;
+    hostLanes[SourceLanes::pulseOn][&s == &src[0] ? 0 : 1] = wave == 2 ? 1.0f : 0.0f;
     rampTo (s.sawWeight, saw[wave], 0.01f);
     rampTo (s.triWeight, tri[wave], 0.01f);
 }
@@ -436,6 +436,7 @@ void OrnCore::applyParameter (int i, int v)
     // Parameters 31..56 are the second source's copies of 0..4 and 10..30.
     int n = i;
     Source* s = &src[0];
+    auto& h = hostLanes;
 
     if (i >= 31 && i <= 35)
     {
@@ -454,11 +455,11 @@ void OrnCore::applyParameter (int i, int v)
         case 1:
         {
             const int base = s == &src[0] ? 0 : 31;
-            s->offset = (float) values[base] + (float) values[base + 1] / 100.0f;
+            h[SourceLanes::offset][s == &src[0] ? 0 : 1] = (float) values[base] + (float) values[base + 1] / 100.0f;
             break;
         }
         case 2: setWave (*s, v); break;
-        case 3: s->pulseWidth = amount; break;
+        case 3: h[SourceLanes::pulseWidth][s == &src[0] ? 0 : 1] = amount; break;
         case 4: break; // read as a depth by the converter
         case 5: synchronise = v > 0; relinkTaps(); break;
         case 6: waveFmAmount = amount; break;
@@ -489,9 +490,9 @@ void OrnCore::applyParameter (int i, int v)
         case 24: break;
         case 25: s->level = level; break;
         case 26: s->brVco = amount; s->brVcoRaw = v; break;
-        case 27: s->brPwm = amount; break;
+        case 27: h[SourceLanes::brPwm][s == &src[0] ? 0 : 1] = amount; break;
         case 28: s->brVcf = amount; s->brVcfRaw = v; break;
-        case 29: s->brReso = amount; break;
+        case 29: h[SourceLanes::brReso][s == &src[0] ? 0 : 1] = amount; break;
         case 30: s->brVca = amount; s->brVcaRaw = v; break;
         case 57: vibVcoAmount = amount; break;
         case 58: vibPwmAmount = amount; break;
@@ -825,7 +826,7 @@ float OrnCore::renderSoundFont()
         return 0.0f;
 
     const int i = synchronise ? 1 : 0;
-    soundFontPlayer->followPitch (src[i].pitch + analog[AnalogLanes::pitchDeviation][i] + (float) values[87]);
+    soundFontPlayer->followPitch (hostLanes[SourceLanes::pitch][i] + hostLanes[SourceLanes::pitchDeviation][i] + (float) values[87]);
 
     // The player stands still while its share of the external source is silent.
     if (extSoundFont == 0.0f || extBalance == 1.0f)
@@ -1049,7 +1050,7 @@ void OrnCore::runControlBlock()
 
         // The displays read the sources' pitch; once per tick is more than they can show.
         for (int t = 0; t < numScopeTaps; ++t)
-            taps[t]->note.store (std::max (0.0f, src[t & 1].pitch), std::memory_order_relaxed);
+            taps[t]->note.store (std::max (0.0f, hostLanes[SourceLanes::pitch][t & 1]), std::memory_order_relaxed);
 
         if (--envCountdown <= 0)
         {
@@ -1177,7 +1178,8 @@ void OrnCore::deriveConverterInputs (Source& s) noexcept
         return;
 
     const auto& c = lastControl;
-    s.vcfNote = s.lastVcfFreq + c.analog + (s.pitch - 60.0f) * s.lastKeyTrack * 1.1111112f + 0.598f;
+    const float pitch = hostLanes[SourceLanes::pitch][&s == &src[0] ? 0 : 1];
+    s.vcfNote = s.lastVcfFreq + c.analog + (pitch - 60.0f) * s.lastKeyTrack * 1.1111112f + 0.598f;
     s.vcfVibTerm = nearestInt (220.0f * c.vcfDepth * c.vibrato * 85.333336f);
     s.vcaVibTerm = nearestInt (c.vcaDepth * c.vibrato * 8192.0f);
 }
@@ -1213,7 +1215,7 @@ void OrnCore::computeConverter (Source& s)
     const float k = x * -0.03125f > 0.90000004f ? x * -59.076923f + 756.1847f : x * -85.333336f;
     s.cF = s.vcfVibTerm + nearestInt (8192.0f - k);
     s.cA = s.vcaVibTerm;
-    s.cP = nearestInt (8192.0f - (71.2131f - s.pitch) * 102.4f);
+    s.cP = nearestInt (8192.0f - (71.2131f - hostLanes[SourceLanes::pitch][&s == &src[0] ? 0 : 1]) * 102.4f);
 }
 
 void OrnCore::computeVoltages (Source& s, int b)
@@ -1249,102 +1251,6 @@ void OrnCore::computeVoltages (Source& s, int b)
     int n = l + s.cP - s.sP;
     n = std::clamp (n, 0, 16383);
     s.pitchVoltage = 5.0f - (float) n * converterStep;
-}
-
-ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
-{
-    breathSmoothed = breathRaw * (1.0f - breathCoefficient) + breathSmoothed * breathCoefficient;
-
-    float y = clampf (breathSmoothed, 0.0f, 1.0f);
-    if (breathCurve != 0.0f)
-    {
-        const float q = breathCurve < 0.0f ? y * y * y : 1.0f - (1.0f - y) * (1.0f - y) * (1.0f - y);
-        y = y + breathCurveAmount * (q - y);
-    }
-
-    // Vibrato: the controller through a return high-pass, then smoothed with the bend.
-    const float x = vibratoValue * vibDepth;
-    const float hp = vibK * vibH1 + vibB0 * x + vibB1 * vibX1;
-    vibH1 = hp;
-    vibX1 = x;
-    vibratoSmoothed = vibSigma * vibratoSmoothed + (1.0f - vibSigma) * hp;
-    bendSmoothed = vibSigma * bendSmoothed + (1.0f - vibSigma) * bend;
-    const float a5 = bendAsVibrato;
-    const float v = a5 * vibratoSmoothed + (1.0f - a5) * 0.25f * vibDepth * bendSmoothed;
-    vibratoSignal = v;
-
-    const float vibVco = vibVcoAmount, vibPwm = vibPwmAmount;
-    lastControl = { v, vibVcfAmount, vibVcaAmount, analogAmount, true };
-
-    noise = (uint16_t) (noise * 5u + 1u);
-
-    const float bendSemis = bend * (float) (bend >= 0.0f ? values[77] : values[61]);
-    const float common = glideNote + (float) values[81] + (float) systemTranspose + bendSemis + 15.0f * a5 * vibVco * v;
-    const int breathByte = nearestInt (clampf (y, 0.0f, 1.0f) * 255.0f);
-
-    for (int i = 0; i < 2; ++i)
-    {
-        auto& s = src[i];
-        s.pulseSum = s.brPwm * y + vibPwm * v;
-        s.resonanceSum = s.brReso * y;
-        s.pitch = s.offset + common + (i == 0 ? analogAmount : -analogAmount);
-
-        const float w = clampf (s.smoothedWidth + s.pulseSum, 0.0f, 1.0f);
-        float ampTarget;
-        if (s.pulseOn)
-        {
-            s.duty = w * 0.44405594f + 0.5f;
-            ampTarget = 0.35f;
-        }
-        else
-        {
-            s.duty = w <= 0.23f ? 0.0f : (w - 0.23f) * 0.43290043f;
-            ampTarget = w <= 0.23f ? 0.0f : 0.3f;
-        }
-        s.smoothedWidth = s.smoothedWidth * pulseC1 + s.pulseWidth * (1.0f - pulseC1);
-        s.smoothedAmp = ampTarget * (1.0f - pulseC2) + s.smoothedAmp * pulseC2;
-
-        s.breathByte = breathByte;
-        s.lastVcfFreq = s.vcfFreq;
-        s.lastKeyTrack = s.keyTrack;
-
-        if (! s.firstRunDone)
-        {
-            s.firstRunDone = true;
-            deriveConverterInputs (s);
-            const float xf = s.vcfNote - 87.79554f;
-            s.vcfVoltage = xf * -0.03125f <= 0.90000004f ? -0.052083332f * xf : -0.036057692f * xf + 0.4615385f;
-            analog[AnalogLanes::lag][i] = lagSteadyState (s.vcfVoltage);
-            s.pitchVoltage = (71.2131f - s.pitch) * 0.0625f;
-            analog[AnalogLanes::z1][i] = s.pitchVoltage;
-            analog[AnalogLanes::z2][i] = 0.0f;
-            computeConverter (s);
-            s.lastBreathByte = -1;
-        }
-
-        if (! zelBreath && s.breathByte != s.lastBreathByte)
-        {
-            const float oldVcf = s.vcfVoltage, oldVca = s.vcaVoltage, oldPitch = s.pitchVoltage;
-            computeVoltages (s, s.breathByte);
-
-            if (instantBreath && s.gateCopy)
-            {
-                using AL = AnalogLanes;
-                const float dVca = s.vcaVoltage - oldVca;
-                analog[AL::vca1][i] += dVca;
-                analog[AL::vca2][i] += dVca;
-                analog[AL::lag][i] += lagSteadyState (s.vcfVoltage) - lagSteadyState (oldVcf);
-                const float dPitch = s.pitchVoltage - oldPitch;
-                if (i == 0 && waveFmAmount > 0.0f)
-                {
-                    analog[AL::z1][i] += dPitch * 0.990234375f;
-                    analog[AL::z2][i] += dPitch * 0.9765625f;
-                }
-                else
-                    analog[AL::z1][i] += dPitch;
-            }
-        }
-    }
 }
 
 //==============================================================================
@@ -1671,18 +1577,115 @@ float OrnCore::settleLag (float u, float U) const noexcept
     }
 }
 
+ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
+{
+    breathSmoothed = breathRaw * (1.0f - breathCoefficient) + breathSmoothed * breathCoefficient;
+
+    float y = clampf (breathSmoothed, 0.0f, 1.0f);
+    if (breathCurve != 0.0f)
+    {
+        const float q = breathCurve < 0.0f ? y * y * y : 1.0f - (1.0f - y) * (1.0f - y) * (1.0f - y);
+        y = y + breathCurveAmount * (q - y);
+    }
+
+    // Vibrato: the controller through a return high-pass, then smoothed with the bend.
+    const float x = vibratoValue * vibDepth;
+    const float hp = vibK * vibH1 + vibB0 * x + vibB1 * vibX1;
+    vibH1 = hp;
+    vibX1 = x;
+    vibratoSmoothed = vibSigma * vibratoSmoothed + (1.0f - vibSigma) * hp;
+    bendSmoothed = vibSigma * bendSmoothed + (1.0f - vibSigma) * bend;
+    const float a5 = bendAsVibrato;
+    const float v = a5 * vibratoSmoothed + (1.0f - a5) * 0.25f * vibDepth * bendSmoothed;
+    vibratoSignal = v;
+
+    const float vibVco = vibVcoAmount, vibPwm = vibPwmAmount;
+    lastControl = { v, vibVcfAmount, vibVcaAmount, analogAmount, true };
+
+    noise = (uint16_t) (noise * 5u + 1u);
+
+    const float bendSemis = bend * (float) (bend >= 0.0f ? values[77] : values[61]);
+    const float common = glideNote + (float) values[81] + (float) systemTranspose + bendSemis + 15.0f * a5 * vibVco * v;
+    const int breathByte = nearestInt (clampf (y, 0.0f, 1.0f) * 255.0f);
+
+    {
+        using SL = SourceLanes;
+        auto& h = hostLanes;
+        const Pair breath = Pair::all (y), vibrato = Pair::all (v), zero = Pair::all (0.0f);
+        const Pair pulseSum = Pair::load (h[SL::brPwm]) * breath + Pair::all (vibPwm) * vibrato;
+        (Pair::load (h[SL::brReso]) * breath).store (h[SL::resonanceSum]);
+        (Pair::load (h[SL::offset]) + Pair::all (common) + Pair::all (analogAmount) * Pair::of (1.0f, -1.0f)).store (h[SL::pitch]);
+
+        // A pulse source's duty follows the width; the others' pulse share only opens above 0.23.
+        const Pair smoothedWidth = Pair::load (h[SL::smoothedWidth]);
+        const Pair w = Pair::clamp (smoothedWidth + pulseSum, zero, Pair::all (1.0f));
+        const Pair pulse = Pair::gt (Pair::load (h[SL::pulseOn]), zero);
+        const Pair narrow = Pair::ge (Pair::all (0.23f), w);
+        Pair::choose (pulse, w * Pair::all (0.44405594f) + Pair::all (0.5f), Pair::unless (narrow, (w - Pair::all (0.23f)) * Pair::all (0.43290043f)))
+            .store (h[SL::duty]);
+        const Pair ampTarget = Pair::choose (pulse, Pair::all (0.35f), Pair::unless (narrow, Pair::all (0.3f)));
+        (smoothedWidth * Pair::all (pulseC1) + Pair::load (h[SL::pulseWidth]) * Pair::all (1.0f - pulseC1)).store (h[SL::smoothedWidth]);
+        (ampTarget * Pair::all (1.0f - pulseC2) + Pair::load (h[SL::smoothedAmp]) * Pair::all (pulseC2)).store (h[SL::smoothedAmp]);
+    }
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& s = src[i];
+        s.breathByte = breathByte;
+        s.lastVcfFreq = s.vcfFreq;
+        s.lastKeyTrack = s.keyTrack;
+
+        if (! s.firstRunDone)
+        {
+            s.firstRunDone = true;
+            deriveConverterInputs (s);
+            const float xf = s.vcfNote - 87.79554f;
+            s.vcfVoltage = xf * -0.03125f <= 0.90000004f ? -0.052083332f * xf : -0.036057692f * xf + 0.4615385f;
+            hostLanes[SourceLanes::lag][i] = lagSteadyState (s.vcfVoltage);
+            s.pitchVoltage = (71.2131f - hostLanes[SourceLanes::pitch][i]) * 0.0625f;
+            hostLanes[SourceLanes::z1][i] = s.pitchVoltage;
+            hostLanes[SourceLanes::z2][i] = 0.0f;
+            computeConverter (s);
+            s.lastBreathByte = -1;
+        }
+
+        if (! zelBreath && s.breathByte != s.lastBreathByte)
+        {
+            const float oldVcf = s.vcfVoltage, oldVca = s.vcaVoltage, oldPitch = s.pitchVoltage;
+            computeVoltages (s, s.breathByte);
+
+            if (instantBreath && s.gateCopy)
+            {
+                using SL = SourceLanes;
+                const float dVca = s.vcaVoltage - oldVca;
+                hostLanes[SL::vca1][i] += dVca;
+                hostLanes[SL::vca2][i] += dVca;
+                hostLanes[SL::lag][i] += lagSteadyState (s.vcfVoltage) - lagSteadyState (oldVcf);
+                const float dPitch = s.pitchVoltage - oldPitch;
+                if (i == 0 && waveFmAmount > 0.0f)
+                {
+                    hostLanes[SL::z1][i] += dPitch * 0.990234375f;
+                    hostLanes[SL::z2][i] += dPitch * 0.9765625f;
+                }
+                else
+                    hostLanes[SL::z1][i] += dPitch;
+            }
+        }
+    }
+}
+
 ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
 {
-    using AL = AnalogLanes;
+    using SL = SourceLanes;
 
     // Amplifier: two coupled first-order lags.
     {
         const Pair S = Pair::of (src[0].vcaVoltage, src[1].vcaVoltage) - Pair::all (converterStep);
-        const Pair d = Pair::load (analog[AL::vca1]) - S;
-        (S + d * Pair::all (vcaR)).store (analog[AL::vca1]);
-        const Pair vca2 = S + (Pair::load (analog[AL::vca2]) - S) * Pair::all (vcaN) + Pair::all (1.1371516f) * d * Pair::all (vcaR - vcaN);
-        vca2.store (analog[AL::vca2]);
-        (vca2 * Pair::all (0.18761727f)).store (analog[AL::vcaGain]);
+        const Pair d = Pair::load (hostLanes[SL::vca1]) - S;
+        (S + d * Pair::all (vcaR)).store (hostLanes[SL::vca1]);
+        const Pair vca2 = S + (Pair::load (hostLanes[SL::vca2]) - S) * Pair::all (vcaN) + Pair::all (1.1371516f) * d * Pair::all (vcaR - vcaN);
+        vca2.store (hostLanes[SL::vca2]);
+        (vca2 * Pair::all (0.18761727f)).store (hostLanes[SL::vcaGain]);
     }
 
     // Cutoff lag: one step of the lag towards its level; only a step that crosses the switching
@@ -1690,7 +1693,7 @@ ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
     {
         const Pair U = Pair::of (src[0].vcfVoltage, src[1].vcfVoltage);
         const Pair L = U - Pair::all (0.6f);
-        const Pair u = Pair::load (analog[AL::lag]);
+        const Pair u = Pair::load (hostLanes[SL::lag]);
         const Pair rising = Pair::either (Pair::lt (u, L), Pair::both (Pair::eq (u, L), Pair::gt (U, Pair::all (1.5f))));
         const Pair A = Pair::choose (rising, Pair::all (0.86666673f) * U - Pair::all (0.40000004f), Pair::all (0.6f) * U);
         Pair next = A + (u - A) * Pair::choose (rising, Pair::all (lagUp), Pair::all (lagDown));
@@ -1698,14 +1701,14 @@ ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
         if (Pair::any (Pair::choose (rising, Pair::gt (next, L), Pair::lt (next, L))))
             next = Pair::of (settleLag (u.first(), src[0].vcfVoltage), settleLag (u.second(), src[1].vcfVoltage));
 
-        next.store (analog[AL::lag]);
-        (Pair::all (87.79554f) - Pair::all (32.0f) * next).store (analog[AL::lagNote]);
+        next.store (hostLanes[SL::lag]);
+        (Pair::all (87.79554f) - Pair::all (32.0f) * next).store (hostLanes[SL::lagNote]);
     }
 
     // Pitch: a second-order network for source 1 while the wave envelope FM is on, else a plain follower.
     {
         const Pair P = Pair::of (src[0].pitchVoltage, src[1].pitchVoltage);
-        const Pair oldZ1 = Pair::load (analog[AL::z1]), oldZ2 = Pair::load (analog[AL::z2]);
+        const Pair oldZ1 = Pair::load (hostLanes[SL::z1]), oldZ2 = Pair::load (hostLanes[SL::z2]);
         Pair z1 = P + (oldZ1 - P) * Pair::all (pitchFollow);
         Pair z2 = oldZ2 * Pair::all (pitchLeak);
 
@@ -1720,15 +1723,15 @@ ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
             z2 = Pair::of (x2 + pitchE1 * m2 + pitchE2 * (b - m2), z2.second());
         }
 
-        z1.store (analog[AL::z1]);
-        z2.store (analog[AL::z2]);
-        ((Pair::all (71.2131f) - Pair::all (16.0f) * z1) - Pair::of (src[0].pitch, src[1].pitch)).store (analog[AL::pitchDeviation]);
+        z1.store (hostLanes[SL::z1]);
+        z2.store (hostLanes[SL::z2]);
+        ((Pair::all (71.2131f) - Pair::all (16.0f) * z1) - Pair::load (hostLanes[SL::pitch])).store (hostLanes[SL::pitchDeviation]);
     }
 }
 
 ORK_SAMPLE_STAGE void OrnCore::setUpFilters()
 {
-    using AL = AnalogLanes;
+    using SL = SourceLanes;
 
     auto levelAt = [] (int n)
     {
@@ -1750,24 +1753,24 @@ ORK_SAMPLE_STAGE void OrnCore::setUpFilters()
     }
 
     const Pair zero = Pair::all (0.0f), top = Pair::all (171.0f);
-    const Pair index = Pair::clamp (Pair::clamp (Pair::load (analog[AL::lagNote]) + Pair::all (24.0f), zero, top) + Pair::all (1.65f)
+    const Pair index = Pair::clamp (Pair::clamp (Pair::load (hostLanes[SL::lagNote]) + Pair::all (24.0f), zero, top) + Pair::all (1.65f)
                                         - Pair::of (src[0].resoOffset, src[1].resoOffset),
                                     zero, top);
-    index.store (analog[AL::filterIndex]);
+    index.store (hostLanes[SL::filterIndex]);
     const float i1 = index.first(), i2 = index.second();
-    Pair::of (tableAt (poleTable, i1), tableAt (poleTable, i2)).store (analog[AL::pole]);
-    Pair::of (tableAt (allpassTable, i1), tableAt (allpassTable, i2)).store (analog[AL::allpass]);
+    Pair::of (tableAt (poleTable, i1), tableAt (poleTable, i2)).store (hostLanes[SL::pole]);
+    Pair::of (tableAt (allpassTable, i1), tableAt (allpassTable, i2)).store (hostLanes[SL::allpass]);
 
-    const Pair k = Pair::clamp (Pair::of (src[0].resonanceCurve + src[0].resonanceSum, src[1].resonanceCurve + src[1].resonanceSum),
+    const Pair k = Pair::clamp (Pair::of (src[0].resonanceCurve, src[1].resonanceCurve) + Pair::load (hostLanes[SL::resonanceSum]),
                                 zero, Pair::all (1.0f))
                  * Pair::of (src[0].feedbackScale, src[1].feedbackScale);
-    k.store (analog[AL::k]);
-    Pair::min (Pair::all (4.0f), Pair::all (1.0f) + Pair::all (4.0f) * k).store (analog[AL::gain]);
+    k.store (hostLanes[SL::k]);
+    Pair::min (Pair::all (4.0f), Pair::all (1.0f) + Pair::all (4.0f) * k).store (hostLanes[SL::gain]);
 }
 
 float OrnCore::fmPole (int source, float fmSignal, float& allpass) const noexcept
 {
-    const float index = analog[AnalogLanes::filterIndex][source];
+    const float index = hostLanes[SourceLanes::filterIndex][source];
     const float x = clampf (12.0f * fastLog2f (std::max (1.0f + src[source].fmDepth * fmSignal, 0.000001f)) + index, 0.0f, 171.0f);
     allpass = tableAt (allpassTable, x);
     return tableAt (poleTable, x);
@@ -1779,25 +1782,28 @@ void OrnCore::renderOversampled (float external)
     auto& A = src[0];
     auto& B = src[1];
 
-    using AL = AnalogLanes;
-    const float* const deviation = analog[AL::pitchDeviation];
-    const float baseNote1 = A.pitch + deviation[0] + A.pitchOffset;
+    using SL = SourceLanes;
+    const float* const deviation = hostLanes[SL::pitchDeviation];
+    const float* const pitch = hostLanes[SL::pitch];
+    const float* const duties = hostLanes[SL::duty];
+    const float* const pulseAmp = hostLanes[SL::smoothedAmp];
+    const float baseNote1 = pitch[0] + deviation[0] + A.pitchOffset;
     A.increment = incrementFor (baseNote1);
-    B.increment = incrementFor (B.pitch + deviation[1] + B.pitchOffset);
+    B.increment = incrementFor (pitch[1] + deviation[1] + B.pitchOffset);
 
-    const Waveform wave1 { A.sawWeight, A.triWeight, A.smoothedAmp, clampf (A.duty, 0.0f, 1.0f) };
-    const Waveform wave2 { B.sawWeight, B.triWeight, B.smoothedAmp, clampf (B.duty, 0.0f, 1.0f) };
+    const Waveform wave1 { A.sawWeight, A.triWeight, pulseAmp[0], clampf (duties[0], 0.0f, 1.0f) };
+    const Waveform wave2 { B.sawWeight, B.triWeight, pulseAmp[1], clampf (duties[1], 0.0f, 1.0f) };
     const bool fm1 = A.fmDepth > 0.0f, fm2 = B.fmDepth > 0.0f, anyFm = fm1 || fm2;
     const bool waveFm = waveFmAmount > 0.0f;
     const Pair ditherPair = Pair::all ((noise & 1u) != 0 ? 0.000005f : -0.000005f);
     const Pair mixGain = Pair::of (extBalance, 1.0f), mixAdd = Pair::of (external, 0.0f);
     const float w1 = A.increment, w2 = B.increment;
 
-    const float* const pole = analog[AL::pole];
-    const float* const allpass = analog[AL::allpass];
+    const float* const pole = hostLanes[SL::pole];
+    const float* const allpass = hostLanes[SL::allpass];
     LadderPair ladder {};
-    ladder.k = Pair::load (analog[AL::k]);
-    ladder.gain = Pair::load (analog[AL::gain]);
+    ladder.k = Pair::load (hostLanes[SL::k]);
+    ladder.gain = Pair::load (hostLanes[SL::gain]);
     {
         const Pair k4 = ladder.k * ladder.k * ladder.k * ladder.k;
         ladder.k8 = k4 * k4;
@@ -2071,7 +2077,7 @@ ORK_SAMPLE_STAGE float OrnCore::hostRateStages()
 
     const Pair tapFilter = sigma * Pair::all (1.5f);
     sigma = sigma * Pair::of (src[0].level, src[1].level);
-    const float* const vcaGain = analog[AnalogLanes::vcaGain];
+    const float* const vcaGain = hostLanes[SourceLanes::vcaGain];
     const Pair tapOut = Pair::load (vcaGain) * Pair::all (1.5f) * sigma;
     taps[2]->write (tapFilter.first());
     taps[3]->write (tapFilter.second());
@@ -2157,7 +2163,7 @@ void OrnCore::process (float* left, float* right)
 
     float output;
 
-    if (heldCount == 0 && std::abs (analog[AnalogLanes::vcaGain][0]) < 1.0e-9f && std::abs (analog[AnalogLanes::vcaGain][1]) < 1.0e-9f)
+    if (heldCount == 0 && std::abs (hostLanes[SourceLanes::vcaGain][0]) < 1.0e-9f && std::abs (hostLanes[SourceLanes::vcaGain][1]) < 1.0e-9f)
     {
         if (! silent)
         {
@@ -2248,9 +2254,10 @@ void OrnCore::checkIdle (int numSamples)
     }
 
     const float now[12] = { glideNote, breathSmoothed, vibratoSmoothed, bendSmoothed,
-                            analog[AnalogLanes::lagNote][0], analog[AnalogLanes::lagNote][1],
-                            analog[AnalogLanes::pitchDeviation][0], analog[AnalogLanes::pitchDeviation][1],
-                            src[0].smoothedWidth, src[1].smoothedWidth, src[0].smoothedAmp, src[1].smoothedAmp };
+                            hostLanes[SourceLanes::lagNote][0], hostLanes[SourceLanes::lagNote][1],
+                            hostLanes[SourceLanes::pitchDeviation][0], hostLanes[SourceLanes::pitchDeviation][1],
+                            hostLanes[SourceLanes::smoothedWidth][0], hostLanes[SourceLanes::smoothedWidth][1],
+                            hostLanes[SourceLanes::smoothedAmp][0], hostLanes[SourceLanes::smoothedAmp][1] };
 
     bool changed = false;
     for (int i = 0; i < 12; ++i)

@@ -101,17 +101,22 @@ public:
         float* operator[] (Row r) noexcept { return rows[r]; }
     };
 
-    /** The host-rate analog stages and filter set-up of both sources in the same lane layout:
-        amplifier lags, cutoff lag, pitch network and the filter coefficients they lead to. */
-    struct AnalogLanes
+    /** What both sources do at the host rate, in the same lane layout: the program values the
+        per-sample control reads, its pulse and pitch results, the analog stages (amplifier lags,
+        cutoff lag, pitch network) and the filter coefficients they lead to. */
+    struct SourceLanes
     {
-        enum Row { vca1, vca2, vcaGain, lag, lagNote, z1, z2, pitchDeviation, pole, allpass, k, gain, filterIndex, numRows };
+        enum Row { offset, pulseWidth, brPwm, brReso, pulseOn,
+                   pitch, duty, smoothedWidth, smoothedAmp, resonanceSum,
+                   vca1, vca2, vcaGain, lag, lagNote, z1, z2, pitchDeviation,
+                   pole, allpass, k, gain, filterIndex, numRows };
         alignas (16) float rows[numRows][4] {};
 
-        AnalogLanes() noexcept
+        SourceLanes() noexcept
         {
             for (int i = 0; i < 4; ++i)
             {
+                rows[pitch][i] = 60.0f;
                 rows[lagNote][i] = 87.79554f;
                 rows[pole][i] = 0.5f;
                 rows[gain][i] = 1.0f;
@@ -248,17 +253,14 @@ private:
     /** Everything one of the two sources owns, from its envelopes to its output level. */
     struct Source
     {
-        // program values
-        float offset = 0.0f;                     // semitones
+        // program values (offset, pulse width and pulse on are kept in SourceLanes)
         int wave = 0;
         float sawWeight = 0.4f, triWeight = 0.0f; // ramped
-        bool pulseOn = false;
-        float pulseWidth = 0.0f;                  // PULSE WIDTH / 100
         float vcfFreq = 6.6f, resonance = 0.0f, resonanceCurve = 0.0f; // ramped
         float oscFm = 0.0f, keyTrack = 0.0f;      // ramped, 0..1
         int hpf = 0;
         float level = 0.0f;
-        float brVco = 0.0f, brPwm = 0.0f, brVcf = 0.0f, brReso = 0.0f, brVca = 0.0f;
+        float brVco = 0.0f, brVcf = 0.0f, brVca = 0.0f; // breath to pulse width and resonance: SourceLanes
         int brVcfRaw = 0, brVcaRaw = 0, brVcoRaw = 0;
 
         // control layer
@@ -272,17 +274,15 @@ private:
         int cF = 0, cA = 0, cP = 0;
         int lastBreathByte = -1, breathByte = 0;
         float vcfVoltage = 0.0f, vcaVoltage = 0.00061035156f, pitchVoltage = 0.0f;
-        float vcfNote = 60.0f, pitch = 60.0f;
+        float vcfNote = 60.0f;
         int vcfVibTerm = 0, vcaVibTerm = 0;       // with vcfNote, derived only when the converter runs
         float lastVcfFreq = 0.0f, lastKeyTrack = 0.0f; // the ramped values the last sample saw
-        float pulseSum = 0.0f, resonanceSum = 0.0f;
-        float smoothedWidth = 0.0f, smoothedAmp = 0.0f, duty = 0.0f;
         float resoOffset = 0.0f, feedbackScale = 1.0f;
 
         // oscillator (its running state is in LaneState)
         float phaseOffset = 0.0f, pitchOffset = 0.0f, increment = 0.0f;
 
-        // oscillator FM depth of the filter (its coefficients are in AnalogLanes, its running state in LaneState)
+        // oscillator FM depth of the filter (its coefficients are in SourceLanes, its running state in LaneState)
         float fmDepth = 0.0f;
         float fmDepthSource = -1.0f;              // the VCF OSC FM value fmDepth was derived from
 
@@ -340,7 +340,7 @@ private:
 
     int values[numParameters] {};
     Source src[2];
-    AnalogLanes analog;
+    SourceLanes hostLanes;
     LaneState lanes;
     HostStage host;
 
