@@ -313,7 +313,7 @@ OrnCore::OrnCore()
         auto& s = src[i];
         s.vcfEnv.mode = 0;
         s.vcaEnv.mode = 1;
-        s.phaseOffset = i == 0 ? 0.0f : 0.22f;
+        hostLanes[SourceLanes::phaseOffset][i] = i == 0 ? 0.0f : 0.22f;
         s.pitchOffset = i == 0 ? 0.0f : 0.005f;
     }
 
@@ -424,8 +424,9 @@ void OrnCore::setWave (Source& s, int wave)
 
     s.wave = wave;
     hostLanes[SourceLanes::pulseOn][&s == &src[0] ? 0 : 1] = wave == 2 ? 1.0f : 0.0f;
-    rampTo (s.sawWeight, saw[wave], 0.01f);
-    rampTo (s.triWeight, tri[wave], 0.01f);
+    const int i = &s == &src[0] ? 0 : 1;
+    rampTo (hostLanes[SourceLanes::sawWeight][i], saw[wave], 0.01f);
+    rampTo (hostLanes[SourceLanes::triWeight][i], tri[wave], 0.01f);
 }
 
 void OrnCore::applyParameter (int i, int v)
@@ -1396,6 +1397,13 @@ namespace
     };
    #endif
 
+    /** Wraps phases below 2 back into [0, 1). */
+    inline Pair wrapPhase (Pair x) noexcept
+    {
+        const Pair one = Pair::all (1.0f);
+        return x - Pair::where (Pair::ge (x, one), one);
+    }
+
     /** Both four-pole filters' per-step state, kept in registers for the oversampled loop. */
     struct LadderPair
     {
@@ -1475,22 +1483,6 @@ namespace
             return z;
         }
     };
-
-    /** The nearest phase at or beyond which a source meets one of its waveform events (corner,
-        pulse edge) or wraps, seen from waveform phase p. */
-    inline float nextEventPhase (const Waveform& wave, bool withFm, float p) noexcept
-    {
-        auto ahead = [p] (float e) { return p < e ? e : e + 1.0f; };
-        float limit = 1.0f; // the wrap, which is also the corner at phase 0
-
-        if (wave.tri != 0.0f || withFm)
-            limit = std::min (limit, ahead (0.5f));
-
-        if (wave.pulse != 0.0f && wave.duty > 0.0f && wave.duty < 1.0f)
-            limit = std::min (limit, std::min (ahead ((1.0f - wave.duty) * 0.5f), ahead ((1.0f + wave.duty) * 0.5f)));
-
-        return limit;
-    }
 
     using Row = OrnCore::LaneState::Row;
 
@@ -1785,19 +1777,20 @@ void OrnCore::renderOversampled (float external)
     using SL = SourceLanes;
     const float* const deviation = hostLanes[SL::pitchDeviation];
     const float* const pitch = hostLanes[SL::pitch];
-    const float* const duties = hostLanes[SL::duty];
-    const float* const pulseAmp = hostLanes[SL::smoothedAmp];
     const float baseNote1 = pitch[0] + deviation[0] + A.pitchOffset;
     A.increment = incrementFor (baseNote1);
     B.increment = incrementFor (pitch[1] + deviation[1] + B.pitchOffset);
 
-    const Waveform wave1 { A.sawWeight, A.triWeight, pulseAmp[0], clampf (duties[0], 0.0f, 1.0f) };
-    const Waveform wave2 { B.sawWeight, B.triWeight, pulseAmp[1], clampf (duties[1], 0.0f, 1.0f) };
+    const Pair one = Pair::all (1.0f), half = Pair::all (0.5f), zero = Pair::all (0.0f);
+    const Pair saw = Pair::load (hostLanes[SL::sawWeight]), tri = Pair::load (hostLanes[SL::triWeight]);
+    const Pair pulse = Pair::load (hostLanes[SL::smoothedAmp]);
+    const Pair duty = Pair::clamp (Pair::load (hostLanes[SL::duty]), zero, one);
     const bool fm1 = A.fmDepth > 0.0f, fm2 = B.fmDepth > 0.0f, anyFm = fm1 || fm2;
     const bool waveFm = waveFmAmount > 0.0f;
     const Pair ditherPair = Pair::all ((noise & 1u) != 0 ? 0.000005f : -0.000005f);
     const Pair mixGain = Pair::of (extBalance, 1.0f), mixAdd = Pair::of (external, 0.0f);
     const float w1 = A.increment, w2 = B.increment;
+    const Pair inc = Pair::of (w1, w2);
 
     const float* const pole = hostLanes[SL::pole];
     const float* const allpass = hostLanes[SL::allpass];
@@ -1822,19 +1815,31 @@ void OrnCore::renderOversampled (float external)
     // phase: each step adds the same amount and no residuals arise. The margin covers the
     // rounding of the phase sums, so a block taken as free of events never holds one.
     float* const phaseRow = lanes[Row::phase];
-    const float p1 = wrap (phaseRow[0] + A.phaseOffset), p2 = wrap (phaseRow[1] + B.phaseOffset);
+    const Pair offsets = Pair::load (hostLanes[SL::phaseOffset]);
+    const Pair start = wrapPhase (Pair::load (phaseRow) + offsets);
     const float span = (float) N;
+
+    // The pulse edges, and the nearest event phase at or beyond p: the wrap (also the corner at
+    // phase 0), the triangle's corner at the half turn (which the FM signal has too), the edges.
+    const Pair rise = (one - duty) * half, fall = (one + duty) * half;
+    const Pair fmOn = Pair::gt (Pair::of (A.fmDepth, B.fmDepth), zero);
+    const Pair edges = Pair::both (Pair::both (Pair::lt (zero, Pair::abs (pulse)), Pair::gt (duty, zero)), Pair::lt (duty, one));
+    auto ahead = [start, one] (Pair e) { return e + Pair::unless (Pair::lt (start, e), one); };
+    Pair limit = Pair::choose (Pair::either (Pair::lt (zero, Pair::abs (tri)), fmOn), Pair::min (one, ahead (half)), one);
+    limit = Pair::choose (edges, Pair::min (limit, Pair::min (ahead (rise), ahead (fall))), limit);
+
     const bool steady = ! waveFm
-                        && p1 + span * w1 + 1.0e-4f < nextEventPhase (wave1, fm1, p1)
-                        && p2 + span * w2 + 1.0e-4f < nextEventPhase (wave2, fm2, p2)
+                        && ! Pair::any (Pair::ge (start + Pair::all (span) * inc + Pair::all (1.0e-4f), limit))
                         && ! (synchronise && phaseRow[1] + span * w2 + 1.0e-4f >= 1.0f);
 
     if (steady)
     {
-        // The triangle rises below the half turn and falls above it.
-        auto slope = [] (const Waveform& wave, float p) { return wave.saw + wave.tri * (p < 0.5f ? 2.0f : -2.0f); };
-        const Pair outStep = Pair::of (slope (wave1, p1) * w1, slope (wave2, p2) * w2);
-        Pair out = Pair::of (wave1.value (p1), wave2.value (p2));
+        // Every part is a straight line in the phase here; the triangle rises below the half
+        // turn and falls above it.
+        const Pair below = Pair::lt (start, half);
+        const Pair outStep = (saw + tri * Pair::choose (below, Pair::all (2.0f), Pair::all (-2.0f))) * inc;
+        const Pair high = Pair::where (Pair::both (Pair::gt (duty, zero), Pair::both (Pair::ge (start, rise), Pair::lt (start, fall))), one);
+        Pair out = (start - half) * saw + (half - Pair::all (2.0f) * Pair::abs (start - half)) * tri + (high - duty) * pulse;
         const Pair firstOut = out + Pair::load (lanes[Row::carry]);
         firstOut1 = firstOut.first();
         firstOut2 = firstOut.second();
@@ -1849,8 +1854,8 @@ void OrnCore::renderOversampled (float external)
         if (anyFm)
         {
             const Pair carryFm = Pair::load (lanes[Row::carryFm]);
-            const Pair fmStep = Pair::of ((p1 < 0.5f ? 4.0f : -4.0f) * w1, (p2 < 0.5f ? 4.0f : -4.0f) * w2);
-            Pair fmSignal = Pair::of (Waveform::fm (p1), Waveform::fm (p2)) + carryFm;
+            const Pair fmStep = Pair::choose (below, Pair::all (4.0f), Pair::all (-4.0f)) * inc;
+            Pair fmSignal = (one - Pair::all (4.0f) * Pair::abs (start - half)) + carryFm;
 
             for (int step = 0; step < N; ++step)
             {
@@ -1863,8 +1868,7 @@ void OrnCore::renderOversampled (float external)
             }
         }
 
-        const Pair one = Pair::all (1.0f);
-        const Pair phase = Pair::load (phaseRow) + Pair::all (span) * Pair::of (w1, w2);
+        const Pair phase = Pair::load (phaseRow) + Pair::all (span) * inc;
         (phase - Pair::where (Pair::ge (phase, one), one)).store (phaseRow);
         Pair::all (0.0f).store (lanes[Row::carry]);
         Pair::all (0.0f).store (lanes[Row::carryFm]);
@@ -1875,13 +1879,10 @@ void OrnCore::renderOversampled (float external)
         // event take the exact residual path.
         constexpr float never = 4.0f; // an event phase out of reach, for events a source lacks
         auto eventPhase = [] (bool present, float e) { return present ? e : never; };
-        const Pair one = Pair::all (1.0f), half = Pair::all (0.5f), two = Pair::all (2.0f), zero = Pair::all (0.0f);
-        const Pair saw = Pair::of (wave1.saw, wave2.saw), tri = Pair::of (wave1.tri, wave2.tri);
-        const Pair pulse = Pair::of (wave1.pulse, wave2.pulse), duty = Pair::of (wave1.duty, wave2.duty);
-        const Pair rise = Pair::of ((1.0f - wave1.duty) * 0.5f, (1.0f - wave2.duty) * 0.5f);
-        const Pair fall = Pair::of ((1.0f + wave1.duty) * 0.5f, (1.0f + wave2.duty) * 0.5f);
-        const Pair hasPulse = Pair::of (wave1.duty > 0.0f ? 1.0f : 0.0f, wave2.duty > 0.0f ? 1.0f : 0.0f);
-        const Pair offsets = Pair::of (A.phaseOffset, B.phaseOffset);
+        const Waveform wave1 { saw.first(), tri.first(), pulse.first(), duty.first() };
+        const Waveform wave2 { saw.second(), tri.second(), pulse.second(), duty.second() };
+        const Pair two = Pair::all (2.0f);
+        const Pair hasPulse = Pair::where (Pair::gt (duty, zero), one);
         const Pair corner0 = Pair::of (eventPhase (wave1.saw != 0.0f || wave1.tri != 0.0f || fm1, 0.0f),
                                        eventPhase (wave2.saw != 0.0f || wave2.tri != 0.0f || fm2, 0.0f));
         const Pair corner5 = Pair::of (eventPhase (wave1.tri != 0.0f || fm1, 0.5f), eventPhase (wave2.tri != 0.0f || fm2, 0.5f));
@@ -1892,7 +1893,6 @@ void OrnCore::renderOversampled (float external)
         const Pair syncLimit = Pair::of (never, synchronise ? 1.0f : never);
         const float waveFmScale = clampf (waveFmAmount, 0.0f, 1.0f);
 
-        auto wrapPair = [] (Pair x, Pair one1) { return x - Pair::where (Pair::ge (x, one1), one1); };
         auto crossed = [] (Pair p, Pair end, Pair e, Pair one1)
         {
             return Pair::either (Pair::both (Pair::lt (p, e), Pair::ge (end, e)), Pair::ge (end, e + one1));
@@ -1902,7 +1902,7 @@ void OrnCore::renderOversampled (float external)
         Pair carry = Pair::load (lanes[Row::carry]), carryFm = Pair::load (lanes[Row::carryFm]);
         float v1 = w1, invW1 = 1.0f / w1;
         const float invW2 = 1.0f / w2;
-        Pair inc = Pair::of (w1, w2);
+        Pair stepInc = inc;
 
         // The wave envelope FM feeds filter 2 back into oscillator 1, so then the filters run
         // step by step with the oscillators.
@@ -1915,22 +1915,22 @@ void OrnCore::renderOversampled (float external)
             {
                 v1 = waveFmOutput != 0.0f ? incrementFor (baseNote1 + 12.0f * waveFmOutput) : w1;
                 invW1 = 1.0f / v1;
-                inc = Pair::of (v1, w2);
+                stepInc = Pair::of (v1, w2);
             }
 
-            const Pair p = wrapPair (phase + offsets, one);
-            const Pair end = p + inc;
+            const Pair p = wrapPhase (phase + offsets);
+            const Pair end = p + stepInc;
             const Pair centred = Pair::abs (p - half);
             const Pair high = Pair::where (Pair::both (Pair::ge (p, rise), Pair::lt (p, fall)), hasPulse);
             Pair out = (p - half) * saw + (half - two * centred) * tri + (high - duty) * pulse + carry;
             Pair fmSignal = one - Pair::all (4.0f) * centred + carryFm;
             carry = zero;
             carryFm = zero;
-            Pair nextPhase = wrapPair (phase + inc, one);
+            Pair nextPhase = wrapPhase (phase + stepInc);
 
             const Pair events = Pair::either (Pair::either (crossed (p, end, corner0, one), crossed (p, end, corner5, one)),
                                               Pair::either (Pair::either (crossed (p, end, edgeUp, one), crossed (p, end, edgeDown, one)),
-                                                            Pair::ge (phase + inc, syncLimit)));
+                                                            Pair::ge (phase + stepInc, syncLimit)));
 
             if (Pair::any (events))
             {
@@ -1956,8 +1956,9 @@ void OrnCore::renderOversampled (float external)
                     if (v1 > 0.0f && X > 0.0f)
                         wave1.addEvents (r, q1, X * v1, v1, invW1, 0.0f, fm1);
 
-                    const float pb = frac (phase1 + A.phaseOffset + X * v1);
-                    const float pa = frac (A.phaseOffset);
+                    const float offset1 = offsets.first();
+                    const float pb = frac (phase1 + offset1 + X * v1);
+                    const float pa = frac (offset1);
                     const float delta = (wave1.value (pa) - wave1.value (pb)) * 0.5f;
                     const float kk = ((pa < 0.5f ? 2.0f : -2.0f) - (pb < 0.5f ? 2.0f : -2.0f)) * wave1.tri * v1;
                     r.current += delta * Z * Z + kk * Z * Z * Z * (1.0f / 6.0f);

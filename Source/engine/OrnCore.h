@@ -106,7 +106,7 @@ public:
         cutoff lag, pitch network) and the filter coefficients they lead to. */
     struct SourceLanes
     {
-        enum Row { offset, pulseWidth, brPwm, brReso, pulseOn,
+        enum Row { offset, pulseWidth, brPwm, brReso, pulseOn, sawWeight, triWeight, phaseOffset,
                    pitch, duty, smoothedWidth, smoothedAmp, resonanceSum,
                    vca1, vca2, vcaGain, lag, lagNote, z1, z2, pitchDeviation,
                    pole, allpass, k, gain, filterIndex, numRows };
@@ -117,6 +117,7 @@ public:
             for (int i = 0; i < 4; ++i)
             {
                 rows[pitch][i] = 60.0f;
+                rows[sawWeight][i] = 0.4f;
                 rows[lagNote][i] = 87.79554f;
                 rows[pole][i] = 0.5f;
                 rows[gain][i] = 1.0f;
@@ -255,7 +256,6 @@ private:
     {
         // program values (offset, pulse width and pulse on are kept in SourceLanes)
         int wave = 0;
-        float sawWeight = 0.4f, triWeight = 0.0f; // ramped
         float vcfFreq = 6.6f, resonance = 0.0f, resonanceCurve = 0.0f; // ramped
         float oscFm = 0.0f, keyTrack = 0.0f;      // ramped, 0..1
         int hpf = 0;
@@ -280,7 +280,7 @@ private:
         float resoOffset = 0.0f, feedbackScale = 1.0f;
 
         // oscillator (its running state is in LaneState)
-        float phaseOffset = 0.0f, pitchOffset = 0.0f, increment = 0.0f;
+        float pitchOffset = 0.0f, increment = 0.0f; // the phase offset is in SourceLanes
 
         // oscillator FM depth of the filter (its coefficients are in SourceLanes, its running state in LaneState)
         float fmDepth = 0.0f;
