@@ -489,7 +489,7 @@ void OrnCore::applyParameter (int i, int v)
         case 22: s->vcaEnv.sustain = v; break;
         case 23: s->vcaEnv.release = v; break;
         case 24: break;
-        case 25: s->level = level; break;
+        case 25: h[SourceLanes::level][s == &src[0] ? 0 : 1] = level; break;
         case 26: s->brVco = amount; s->brVcoRaw = v; break;
         case 27: h[SourceLanes::brPwm][s == &src[0] ? 0 : 1] = amount; break;
         case 28: s->brVcf = amount; s->brVcfRaw = v; break;
@@ -612,6 +612,11 @@ void OrnCore::buildRateTables()
         bassA1 = (float) (-2.0 * fastCos (w0) / n);
         bassA2 = (float) ((1.0 - alpha / A) / n);
     }
+
+    const float rateConstants[RateLanes::numRows] = { vcaR, vcaN, vcaR - vcaN, lagUp, lagDown, pitchFollow, pitchLeak,
+                                                      pulseC1, 1.0f - pulseC1, pulseC2, 1.0f - pulseC2, bassG0, bassA1, -bassA2 };
+    for (int r = 0; r < RateLanes::numRows; ++r)
+        std::fill (std::begin (rates.rows[r]), std::end (rates.rows[r]), rateConstants[r]);
 
     // Filter pole and loop-phase all-pass per filter note.
     for (int i = 0; i < filterTableSize - 1; ++i)
@@ -1616,8 +1621,10 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
         Pair::choose (pulse, w * Pair::all (0.44405594f) + Pair::all (0.5f), Pair::unless (narrow, (w - Pair::all (0.23f)) * Pair::all (0.43290043f)))
             .store (h[SL::duty]);
         const Pair ampTarget = Pair::choose (pulse, Pair::all (0.35f), Pair::unless (narrow, Pair::all (0.3f)));
-        (smoothedWidth * Pair::all (pulseC1) + Pair::load (h[SL::pulseWidth]) * Pair::all (1.0f - pulseC1)).store (h[SL::smoothedWidth]);
-        (ampTarget * Pair::all (1.0f - pulseC2) + Pair::load (h[SL::smoothedAmp]) * Pair::all (pulseC2)).store (h[SL::smoothedAmp]);
+        (smoothedWidth * Pair::load (rates[RateLanes::pulseC1]) + Pair::load (h[SL::pulseWidth]) * Pair::load (rates[RateLanes::pulseC1Rest]))
+            .store (h[SL::smoothedWidth]);
+        (ampTarget * Pair::load (rates[RateLanes::pulseC2Rest]) + Pair::load (h[SL::smoothedAmp]) * Pair::load (rates[RateLanes::pulseC2]))
+            .store (h[SL::smoothedAmp]);
     }
 
     for (int i = 0; i < 2; ++i)
@@ -1674,8 +1681,9 @@ ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
     {
         const Pair S = Pair::of (src[0].vcaVoltage, src[1].vcaVoltage) - Pair::all (converterStep);
         const Pair d = Pair::load (hostLanes[SL::vca1]) - S;
-        (S + d * Pair::all (vcaR)).store (hostLanes[SL::vca1]);
-        const Pair vca2 = S + (Pair::load (hostLanes[SL::vca2]) - S) * Pair::all (vcaN) + Pair::all (1.1371516f) * d * Pair::all (vcaR - vcaN);
+        (S + d * Pair::load (rates[RateLanes::vcaR])).store (hostLanes[SL::vca1]);
+        const Pair vca2 = S + (Pair::load (hostLanes[SL::vca2]) - S) * Pair::load (rates[RateLanes::vcaN])
+                        + Pair::all (1.1371516f) * d * Pair::load (rates[RateLanes::vcaRN]);
         vca2.store (hostLanes[SL::vca2]);
         (vca2 * Pair::all (0.18761727f)).store (hostLanes[SL::vcaGain]);
     }
@@ -1688,7 +1696,7 @@ ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
         const Pair u = Pair::load (hostLanes[SL::lag]);
         const Pair rising = Pair::either (Pair::lt (u, L), Pair::both (Pair::eq (u, L), Pair::gt (U, Pair::all (1.5f))));
         const Pair A = Pair::choose (rising, Pair::all (0.86666673f) * U - Pair::all (0.40000004f), Pair::all (0.6f) * U);
-        Pair next = A + (u - A) * Pair::choose (rising, Pair::all (lagUp), Pair::all (lagDown));
+        Pair next = A + (u - A) * Pair::choose (rising, Pair::load (rates[RateLanes::lagUp]), Pair::load (rates[RateLanes::lagDown]));
 
         if (Pair::any (Pair::choose (rising, Pair::gt (next, L), Pair::lt (next, L))))
             next = Pair::of (settleLag (u.first(), src[0].vcfVoltage), settleLag (u.second(), src[1].vcfVoltage));
@@ -1701,8 +1709,8 @@ ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
     {
         const Pair P = Pair::of (src[0].pitchVoltage, src[1].pitchVoltage);
         const Pair oldZ1 = Pair::load (hostLanes[SL::z1]), oldZ2 = Pair::load (hostLanes[SL::z2]);
-        Pair z1 = P + (oldZ1 - P) * Pair::all (pitchFollow);
-        Pair z2 = oldZ2 * Pair::all (pitchLeak);
+        Pair z1 = P + (oldZ1 - P) * Pair::load (rates[RateLanes::pitchFollow]);
+        Pair z2 = oldZ2 * Pair::load (rates[RateLanes::pitchLeak]);
 
         if (waveFm)
         {
@@ -2067,17 +2075,17 @@ ORK_SAMPLE_STAGE float OrnCore::hostRateStages()
 
     Pair sigma = Pair::clamp (hp * Pair::all (0.5f), Pair::all (-1.0f), Pair::all (1.0f)) * Pair::all (2.0f);
 
-    const Pair g0 = Pair::all (bassG0);
+    const Pair g0 = Pair::load (rates[RateLanes::bassG0]);
     const Pair v = sigma * g0 + Pair::load (host[HostStage::bassS1]);
-    const Pair s1 = Pair::load (host[HostStage::bassS2]) - Pair::all (bassA1) * v;
-    const Pair s2 = Pair::all (-bassA2) * v - sigma * g0;
+    const Pair s1 = Pair::load (host[HostStage::bassS2]) - Pair::load (rates[RateLanes::bassA1]) * v;
+    const Pair s2 = Pair::load (rates[RateLanes::bassA2Negated]) * v - sigma * g0;
     const Pair tiny = Pair::all (1.0e-30f);
     Pair::unless (Pair::lt (Pair::abs (s1), tiny), s1).store (host[HostStage::bassS1]);
     Pair::unless (Pair::lt (Pair::abs (s2), tiny), s2).store (host[HostStage::bassS2]);
     sigma = sigma + v;
 
     const Pair tapFilter = sigma * Pair::all (1.5f);
-    sigma = sigma * Pair::of (src[0].level, src[1].level);
+    sigma = sigma * Pair::load (hostLanes[SourceLanes::level]);
     const float* const vcaGain = hostLanes[SourceLanes::vcaGain];
     const Pair tapOut = Pair::load (vcaGain) * Pair::all (1.5f) * sigma;
     taps[2]->write (tapFilter.first());

@@ -106,7 +106,7 @@ public:
         cutoff lag, pitch network) and the filter coefficients they lead to. */
     struct SourceLanes
     {
-        enum Row { offset, pulseWidth, brPwm, brReso, pulseOn, sawWeight, triWeight, phaseOffset,
+        enum Row { offset, pulseWidth, brPwm, brReso, pulseOn, sawWeight, triWeight, phaseOffset, level,
                    pitch, duty, smoothedWidth, smoothedAmp, resonanceSum,
                    vca1, vca2, vcaGain, lag, lagNote, z1, z2, pitchDeviation,
                    pole, allpass, k, gain, filterIndex, numRows };
@@ -124,6 +124,16 @@ public:
             }
         }
         float* operator[] (Row r) noexcept { return rows[r]; }
+        const float* operator[] (Row r) const noexcept { return rows[r]; }
+    };
+
+    /** The rate-derived constants the per-sample stages multiply by, each in all four lanes. */
+    struct RateLanes
+    {
+        enum Row { vcaR, vcaN, vcaRN, lagUp, lagDown, pitchFollow, pitchLeak, pulseC1, pulseC1Rest, pulseC2, pulseC2Rest,
+                   bassG0, bassA1, bassA2Negated, numRows };
+        alignas (16) float rows[numRows][4] {};
+
         const float* operator[] (Row r) const noexcept { return rows[r]; }
     };
 
@@ -258,8 +268,7 @@ private:
         int wave = 0;
         float vcfFreq = 6.6f, resonance = 0.0f, resonanceCurve = 0.0f; // ramped
         float oscFm = 0.0f, keyTrack = 0.0f;      // ramped, 0..1
-        int hpf = 0;
-        float level = 0.0f;
+        int hpf = 0;                              // the output level is in SourceLanes
         float brVco = 0.0f, brVcf = 0.0f, brVca = 0.0f; // breath to pulse width and resonance: SourceLanes
         int brVcfRaw = 0, brVcaRaw = 0, brVcoRaw = 0;
 
@@ -341,6 +350,7 @@ private:
     int values[numParameters] {};
     Source src[2];
     SourceLanes hostLanes;
+    RateLanes rates;
     LaneState lanes;
     HostStage host;
 
