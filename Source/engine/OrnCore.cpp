@@ -573,6 +573,11 @@ void OrnCore::prepare (double rate)
     pulseC1 = (float) fastExp2 (-149.99999776482585 / oversampledRate);
     pulseC2 = (float) fastExp2 (-1500.0000335276134 / oversampledRate);
 
+    const float rateConstants[RateLanes::numRows] = { vcaR, vcaN, vcaR - vcaN, lagUp, lagDown, pitchFollow, pitchLeak,
+                                                      pulseC1, 1.0f - pulseC1, pulseC2, 1.0f - pulseC2, bassG0, bassA1, -bassA2 };
+    for (int r = 0; r < RateLanes::numRows; ++r)
+        std::fill (std::begin (rates.rows[r]), std::end (rates.rows[r]), rateConstants[r]);
+
     updateSystemSmoothing();
     designVibrato();
 
@@ -612,11 +617,6 @@ void OrnCore::buildRateTables()
         bassA1 = (float) (-2.0 * fastCos (w0) / n);
         bassA2 = (float) ((1.0 - alpha / A) / n);
     }
-
-    const float rateConstants[RateLanes::numRows] = { vcaR, vcaN, vcaR - vcaN, lagUp, lagDown, pitchFollow, pitchLeak,
-                                                      pulseC1, 1.0f - pulseC1, pulseC2, 1.0f - pulseC2, bassG0, bassA1, -bassA2 };
-    for (int r = 0; r < RateLanes::numRows; ++r)
-        std::fill (std::begin (rates.rows[r]), std::end (rates.rows[r]), rateConstants[r]);
 
     // Filter pole and loop-phase all-pass per filter note.
     for (int i = 0; i < filterTableSize - 1; ++i)
