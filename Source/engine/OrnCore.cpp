@@ -474,7 +474,7 @@ void OrnCore::applyParameter (int i, int v)
         case 10: rampTo (s->vcfFreq, VoiceTables::vcfFrequencies[v], 0.1f); break;
         case 11:
             rampTo (s->resonance, (float) v, 0.1f);
-            rampTo (s->resonanceCurve, v > 50 ? 0.81f + (float) ((v - 50) * (v - 50)) * 0.000076f : 0.0162f * (float) v, 0.1f);
+            rampTo (h[SourceLanes::resonanceCurve][s == &src[0] ? 0 : 1], v > 50 ? 0.81f + (float) ((v - 50) * (v - 50)) * 0.000076f : 0.0162f * (float) v, 0.1f);
             break;
         case 12: rampTo (s->oscFm, amount, 0.1f); break;
         case 13: rampTo (s->keyTrack, amount, 0.1f); break;
@@ -1043,11 +1043,11 @@ void OrnCore::runControlBlock()
         glideRate = std::clamp ((int) ((float) values[79] / 100.0f * control * glideDepth * 128.0f), 0, 127);
     }
 
-    for (auto& s : src)
+    for (int i = 0; i < 2; ++i)
     {
-        const float r = s.resonance;
-        s.resoOffset = r >= 79.0f ? 0.55f : (r > 69.0f ? (r - 69.0f) * 0.055f : 0.0f);
-        s.feedbackScale = r >= 60.0f ? 1.25f : (r > 50.0f ? 1.0f + (r - 50.0f) * 0.025f : 1.0f);
+        const float r = src[i].resonance;
+        hostLanes[SourceLanes::resoOffset][i] = r >= 79.0f ? 0.55f : (r > 69.0f ? (r - 69.0f) * 0.055f : 0.0f);
+        hostLanes[SourceLanes::feedbackScale][i] = r >= 60.0f ? 1.25f : (r > 50.0f ? 1.0f + (r - 50.0f) * 0.025f : 1.0f);
     }
 
     if (tickCountdown <= 0)
@@ -1251,12 +1251,13 @@ void OrnCore::computeVoltages (Source& s, int b)
     const int h = pick (s.negA, s.eA, s.dA, s.vcaEnv.phase, gA);
     const int l = pick (s.negV, s.eP, s.dP, s.pitchPhase, f);
 
-    s.vcfVoltage = 5.0f - (float) std::clamp (e / 4 + s.cF, 0, 13567) * converterStep;
-    s.vcaVoltage = 5.0f - (float) (8191 - std::max (std::min (h / 8 + s.cA, 8191), -8191)) * converterStep;
+    const int i = &s == &src[0] ? 0 : 1;
+    hostLanes[SourceLanes::vcfVoltage][i] = 5.0f - (float) std::clamp (e / 4 + s.cF, 0, 13567) * converterStep;
+    hostLanes[SourceLanes::vcaVoltage][i] = 5.0f - (float) (8191 - std::max (std::min (h / 8 + s.cA, 8191), -8191)) * converterStep;
 
     int n = l + s.cP - s.sP;
     n = std::clamp (n, 0, 16383);
-    s.pitchVoltage = 5.0f - (float) n * converterStep;
+    hostLanes[SourceLanes::pitchVoltage][i] = 5.0f - (float) n * converterStep;
 }
 
 //==============================================================================
@@ -1639,10 +1640,12 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
             s.firstRunDone = true;
             deriveConverterInputs (s);
             const float xf = s.vcfNote - 87.79554f;
-            s.vcfVoltage = xf * -0.03125f <= 0.90000004f ? -0.052083332f * xf : -0.036057692f * xf + 0.4615385f;
-            hostLanes[SourceLanes::lag][i] = lagSteadyState (s.vcfVoltage);
-            s.pitchVoltage = (71.2131f - hostLanes[SourceLanes::pitch][i]) * 0.0625f;
-            hostLanes[SourceLanes::z1][i] = s.pitchVoltage;
+            float& vcfVoltage = hostLanes[SourceLanes::vcfVoltage][i];
+            float& pitchVoltage = hostLanes[SourceLanes::pitchVoltage][i];
+            vcfVoltage = xf * -0.03125f <= 0.90000004f ? -0.052083332f * xf : -0.036057692f * xf + 0.4615385f;
+            hostLanes[SourceLanes::lag][i] = lagSteadyState (vcfVoltage);
+            pitchVoltage = (71.2131f - hostLanes[SourceLanes::pitch][i]) * 0.0625f;
+            hostLanes[SourceLanes::z1][i] = pitchVoltage;
             hostLanes[SourceLanes::z2][i] = 0.0f;
             computeConverter (s);
             s.lastBreathByte = -1;
@@ -1650,17 +1653,18 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
 
         if (! zelBreath && s.breathByte != s.lastBreathByte)
         {
-            const float oldVcf = s.vcfVoltage, oldVca = s.vcaVoltage, oldPitch = s.pitchVoltage;
+            using SL = SourceLanes;
+            auto& h = hostLanes;
+            const float oldVcf = h[SL::vcfVoltage][i], oldVca = h[SL::vcaVoltage][i], oldPitch = h[SL::pitchVoltage][i];
             computeVoltages (s, s.breathByte);
 
             if (instantBreath && s.gateCopy)
             {
-                using SL = SourceLanes;
-                const float dVca = s.vcaVoltage - oldVca;
+                const float dVca = h[SL::vcaVoltage][i] - oldVca;
                 hostLanes[SL::vca1][i] += dVca;
                 hostLanes[SL::vca2][i] += dVca;
-                hostLanes[SL::lag][i] += lagSteadyState (s.vcfVoltage) - lagSteadyState (oldVcf);
-                const float dPitch = s.pitchVoltage - oldPitch;
+                hostLanes[SL::lag][i] += lagSteadyState (h[SL::vcfVoltage][i]) - lagSteadyState (oldVcf);
+                const float dPitch = h[SL::pitchVoltage][i] - oldPitch;
                 if (i == 0 && waveFmAmount > 0.0f)
                 {
                     hostLanes[SL::z1][i] += dPitch * 0.990234375f;
@@ -1679,7 +1683,7 @@ ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
 
     // Amplifier: two coupled first-order lags.
     {
-        const Pair S = Pair::of (src[0].vcaVoltage, src[1].vcaVoltage) - Pair::all (converterStep);
+        const Pair S = Pair::load (hostLanes[SL::vcaVoltage]) - Pair::all (converterStep);
         const Pair d = Pair::load (hostLanes[SL::vca1]) - S;
         (S + d * Pair::load (rates[RateLanes::vcaR])).store (hostLanes[SL::vca1]);
         const Pair vca2 = S + (Pair::load (hostLanes[SL::vca2]) - S) * Pair::load (rates[RateLanes::vcaN])
@@ -1691,7 +1695,7 @@ ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
     // Cutoff lag: one step of the lag towards its level; only a step that crosses the switching
     // point needs the exact piecewise path.
     {
-        const Pair U = Pair::of (src[0].vcfVoltage, src[1].vcfVoltage);
+        const Pair U = Pair::load (hostLanes[SL::vcfVoltage]);
         const Pair L = U - Pair::all (0.6f);
         const Pair u = Pair::load (hostLanes[SL::lag]);
         const Pair rising = Pair::either (Pair::lt (u, L), Pair::both (Pair::eq (u, L), Pair::gt (U, Pair::all (1.5f))));
@@ -1699,7 +1703,7 @@ ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
         Pair next = A + (u - A) * Pair::choose (rising, Pair::load (rates[RateLanes::lagUp]), Pair::load (rates[RateLanes::lagDown]));
 
         if (Pair::any (Pair::choose (rising, Pair::gt (next, L), Pair::lt (next, L))))
-            next = Pair::of (settleLag (u.first(), src[0].vcfVoltage), settleLag (u.second(), src[1].vcfVoltage));
+            next = Pair::of (settleLag (u.first(), U.first()), settleLag (u.second(), U.second()));
 
         next.store (hostLanes[SL::lag]);
         (Pair::all (87.79554f) - Pair::all (32.0f) * next).store (hostLanes[SL::lagNote]);
@@ -1707,14 +1711,14 @@ ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
 
     // Pitch: a second-order network for source 1 while the wave envelope FM is on, else a plain follower.
     {
-        const Pair P = Pair::of (src[0].pitchVoltage, src[1].pitchVoltage);
+        const Pair P = Pair::load (hostLanes[SL::pitchVoltage]);
         const Pair oldZ1 = Pair::load (hostLanes[SL::z1]), oldZ2 = Pair::load (hostLanes[SL::z2]);
         Pair z1 = P + (oldZ1 - P) * Pair::load (rates[RateLanes::pitchFollow]);
         Pair z2 = oldZ2 * Pair::load (rates[RateLanes::pitchLeak]);
 
         if (waveFm)
         {
-            const float p = src[0].pitchVoltage;
+            const float p = P.first();
             const float x1 = 0.990234375f * p, x2 = 0.9765625f * p;
             const float a = oldZ1.first() - x1, b = oldZ2.first() - x2;
             const float m1 = 0.99999827f * a - 0.41666698f * b;
@@ -1754,16 +1758,16 @@ ORK_SAMPLE_STAGE void OrnCore::setUpFilters()
 
     const Pair zero = Pair::all (0.0f), top = Pair::all (171.0f);
     const Pair index = Pair::clamp (Pair::clamp (Pair::load (hostLanes[SL::lagNote]) + Pair::all (24.0f), zero, top) + Pair::all (1.65f)
-                                        - Pair::of (src[0].resoOffset, src[1].resoOffset),
+                                        - Pair::load (hostLanes[SL::resoOffset]),
                                     zero, top);
     index.store (hostLanes[SL::filterIndex]);
     const float i1 = index.first(), i2 = index.second();
     Pair::of (tableAt (poleTable, i1), tableAt (poleTable, i2)).store (hostLanes[SL::pole]);
     Pair::of (tableAt (allpassTable, i1), tableAt (allpassTable, i2)).store (hostLanes[SL::allpass]);
 
-    const Pair k = Pair::clamp (Pair::of (src[0].resonanceCurve, src[1].resonanceCurve) + Pair::load (hostLanes[SL::resonanceSum]),
+    const Pair k = Pair::clamp (Pair::load (hostLanes[SL::resonanceCurve]) + Pair::load (hostLanes[SL::resonanceSum]),
                                 zero, Pair::all (1.0f))
-                 * Pair::of (src[0].feedbackScale, src[1].feedbackScale);
+                 * Pair::load (hostLanes[SL::feedbackScale]);
     k.store (hostLanes[SL::k]);
     Pair::min (Pair::all (4.0f), Pair::all (1.0f) + Pair::all (4.0f) * k).store (hostLanes[SL::gain]);
 }

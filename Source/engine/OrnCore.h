@@ -106,7 +106,8 @@ public:
         cutoff lag, pitch network) and the filter coefficients they lead to. */
     struct SourceLanes
     {
-        enum Row { offset, pulseWidth, brPwm, brReso, pulseOn, sawWeight, triWeight, phaseOffset, level,
+        enum Row { offset, pulseWidth, brPwm, brReso, pulseOn, sawWeight, triWeight, phaseOffset, level, resonanceCurve,
+                   vcfVoltage, vcaVoltage, pitchVoltage, resoOffset, feedbackScale,
                    pitch, duty, smoothedWidth, smoothedAmp, resonanceSum,
                    vca1, vca2, vcaGain, lag, lagNote, z1, z2, pitchDeviation,
                    pole, allpass, k, gain, filterIndex, numRows };
@@ -118,6 +119,8 @@ public:
             {
                 rows[pitch][i] = 60.0f;
                 rows[sawWeight][i] = 0.4f;
+                rows[vcaVoltage][i] = 0.00061035156f;
+                rows[feedbackScale][i] = 1.0f;
                 rows[lagNote][i] = 87.79554f;
                 rows[pole][i] = 0.5f;
                 rows[gain][i] = 1.0f;
@@ -266,7 +269,7 @@ private:
     {
         // program values (offset, pulse width and pulse on are kept in SourceLanes)
         int wave = 0;
-        float vcfFreq = 6.6f, resonance = 0.0f, resonanceCurve = 0.0f; // ramped
+        float vcfFreq = 6.6f, resonance = 0.0f;   // ramped; the resonance curve is in SourceLanes
         float oscFm = 0.0f, keyTrack = 0.0f;      // ramped, 0..1
         int hpf = 0;                              // the output level is in SourceLanes
         float brVco = 0.0f, brVcf = 0.0f, brVca = 0.0f; // breath to pulse width and resonance: SourceLanes
@@ -282,11 +285,9 @@ private:
         bool negF = false, negA = false, negV = false;
         int cF = 0, cA = 0, cP = 0;
         int lastBreathByte = -1, breathByte = 0;
-        float vcfVoltage = 0.0f, vcaVoltage = 0.00061035156f, pitchVoltage = 0.0f;
         float vcfNote = 60.0f;
         int vcfVibTerm = 0, vcaVibTerm = 0;       // with vcfNote, derived only when the converter runs
         float lastVcfFreq = 0.0f, lastKeyTrack = 0.0f; // the ramped values the last sample saw
-        float resoOffset = 0.0f, feedbackScale = 1.0f;
 
         // oscillator (its running state is in LaneState)
         float pitchOffset = 0.0f, increment = 0.0f; // the phase offset is in SourceLanes
