@@ -88,7 +88,7 @@ public:
         4-5, taps 4 and 5 in 8-9 (the rest is padding). */
     struct ScopeBlock
     {
-        static constexpr int length = 16;
+        static constexpr int length = 64;
         static constexpr int rowWidth = 12;
 
         alignas (16) float rows[length][rowWidth] {};
