@@ -2184,7 +2184,7 @@ void OrnCore::ScopeBlock::flushInto (ScopeTap* const* taps) noexcept
     for (int t = 0; t < numScopeTaps; ++t)
         wraps = wraps || taps[t]->position + n > ScopeTap::capacity;
 
-    // A ring that wraps inside the block (once in a couple of thousand flushes) takes the
+    // A ring that wraps inside the block (once in some five hundred full blocks) takes the
     // samples one by one.
     if (wraps)
     {
