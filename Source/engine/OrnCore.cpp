@@ -532,6 +532,8 @@ void OrnCore::setOversampling (int type)
 
 void OrnCore::prepare (double rate)
 {
+    // What the last span staged belongs to the rings as they were, under the old rate.
+    flushScope();
     markDirty();
     factorInUse = requestedFactor.load (std::memory_order_acquire);
     sampleRate = rate;
@@ -729,6 +731,8 @@ void OrnCore::designVibrato()
 
 void OrnCore::relinkTaps()
 {
+    flushScope();
+
     if (synchronise)
     {
         taps[0]->link.store (taps[1].get(), std::memory_order_release);
@@ -2064,8 +2068,9 @@ void OrnCore::renderOversampled (float external)
     if (! waveFm)
         waveFmOutput = 0.0f;
 
-    taps[0]->write (firstOut1);
-    taps[1]->write (firstOut2);
+    float* const scopeRow = scope.rows[scope.count];
+    scopeRow[0] = firstOut1;
+    scopeRow[1] = firstOut2;
 }
 
 ORK_SAMPLE_STAGE float OrnCore::hostRateStages()
@@ -2092,10 +2097,10 @@ ORK_SAMPLE_STAGE float OrnCore::hostRateStages()
     sigma = sigma * Pair::load (hostLanes[SourceLanes::level]);
     const float* const vcaGain = hostLanes[SourceLanes::vcaGain];
     const Pair tapOut = Pair::load (vcaGain) * Pair::all (1.5f) * sigma;
-    taps[2]->write (tapFilter.first());
-    taps[3]->write (tapFilter.second());
-    taps[4]->write (tapOut.first());
-    taps[5]->write (tapOut.second());
+    float* const scopeRow = scope.rows[scope.count];
+    tapFilter.store (scopeRow + ScopeBlock::column (2));
+    tapOut.store (scopeRow + ScopeBlock::column (4));
+    advanceScope();
 
     return 0.5f * (vcaGain[0] * sigma.first() + vcaGain[1] * sigma.second());
 }
@@ -2153,12 +2158,214 @@ void OrnCore::clearTestFilters()
 
 void OrnCore::writeTaps (float t0, float t1, float t2, float t3, float t4, float t5) noexcept
 {
-    taps[0]->write (t0);
-    taps[1]->write (t1);
-    taps[2]->write (t2);
-    taps[3]->write (t3);
-    taps[4]->write (t4);
-    taps[5]->write (t5);
+    float* const row = scope.rows[scope.count];
+    row[ScopeBlock::column (0)] = t0;
+    row[ScopeBlock::column (1)] = t1;
+    row[ScopeBlock::column (2)] = t2;
+    row[ScopeBlock::column (3)] = t3;
+    row[ScopeBlock::column (4)] = t4;
+    row[ScopeBlock::column (5)] = t5;
+    advanceScope();
+}
+
+namespace
+{
+    /** Four taps' DC blockers side by side: taps 0 to 3 in one, taps 4 and 5 in lanes 0 and 1
+        of another. Every branch does the same operations in the same order, so the three give
+        the same samples as ScopeTap::write. */
+   #if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
+    struct TapLanes
+    {
+        __m128 v;
+
+        static TapLanes of (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+        static TapLanes all (float a) noexcept { return { _mm_set1_ps (a) }; }
+        static TapLanes load (const float* p) noexcept { return { _mm_load_ps (p) }; }
+        /** Lanes 0 and 1 of the vector at p, then lanes 0 and 1 of the one at q. */
+        static TapLanes lowHalves (const float* p, const float* q) noexcept { return { _mm_movelh_ps (_mm_load_ps (p), _mm_load_ps (q)) }; }
+        void store (float* p) const noexcept { _mm_store_ps (p, v); }
+        template <int lane> float get() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, lane)); }
+
+        friend TapLanes operator+ (TapLanes a, TapLanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+        friend TapLanes operator- (TapLanes a, TapLanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+        friend TapLanes operator* (TapLanes a, TapLanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+
+        struct Mask { __m128 m; };
+        static Mask atOrBelow (TapLanes a, TapLanes level) noexcept { return { _mm_cmple_ps (a.v, level.v) }; }
+        /** Whether some lane of a or b was at or below the level and is no longer. */
+        static bool anyLeft (Mask wasA, Mask isA, Mask wasB, Mask isB) noexcept
+        {
+            return _mm_movemask_ps (_mm_or_ps (_mm_andnot_ps (isA.m, wasA.m), _mm_andnot_ps (isB.m, wasB.m))) != 0;
+        }
+    };
+   #elif defined (__ARM_NEON) || defined (_M_ARM64)
+    struct TapLanes
+    {
+        float32x4_t v;
+
+        static TapLanes of (float a, float b, float c, float d) noexcept { const float t[4] = { a, b, c, d }; return { vld1q_f32 (t) }; }
+        static TapLanes all (float a) noexcept { return { vdupq_n_f32 (a) }; }
+        static TapLanes load (const float* p) noexcept { return { vld1q_f32 (p) }; }
+        static TapLanes lowHalves (const float* p, const float* q) noexcept { return { vcombine_f32 (vld1_f32 (p), vld1_f32 (q)) }; }
+        void store (float* p) const noexcept { vst1q_f32 (p, v); }
+        template <int lane> float get() const noexcept { return vgetq_lane_f32 (v, lane); }
+
+        friend TapLanes operator+ (TapLanes a, TapLanes b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
+        friend TapLanes operator- (TapLanes a, TapLanes b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
+        friend TapLanes operator* (TapLanes a, TapLanes b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
+
+        struct Mask { uint32x4_t m; };
+        static Mask atOrBelow (TapLanes a, TapLanes level) noexcept { return { vcleq_f32 (a.v, level.v) }; }
+        static bool anyLeft (Mask wasA, Mask isA, Mask wasB, Mask isB) noexcept
+        {
+            const uint32x4_t m = vorrq_u32 (vbicq_u32 (wasA.m, isA.m), vbicq_u32 (wasB.m, isB.m));
+            const uint32x2_t halves = vorr_u32 (vget_low_u32 (m), vget_high_u32 (m));
+            return (vget_lane_u32 (halves, 0) | vget_lane_u32 (halves, 1)) != 0;
+        }
+    };
+   #else
+    struct TapLanes
+    {
+        float f[4];
+
+        static TapLanes of (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
+        static TapLanes all (float a) noexcept { return { { a, a, a, a } }; }
+        static TapLanes load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+        static TapLanes lowHalves (const float* p, const float* q) noexcept { return { { p[0], p[1], q[0], q[1] } }; }
+        void store (float* p) const noexcept { p[0] = f[0]; p[1] = f[1]; p[2] = f[2]; p[3] = f[3]; }
+        template <int lane> float get() const noexcept { return f[lane]; }
+
+        friend TapLanes operator+ (TapLanes a, TapLanes b) noexcept { return { { a.f[0] + b.f[0], a.f[1] + b.f[1], a.f[2] + b.f[2], a.f[3] + b.f[3] } }; }
+        friend TapLanes operator- (TapLanes a, TapLanes b) noexcept { return { { a.f[0] - b.f[0], a.f[1] - b.f[1], a.f[2] - b.f[2], a.f[3] - b.f[3] } }; }
+        friend TapLanes operator* (TapLanes a, TapLanes b) noexcept { return { { a.f[0] * b.f[0], a.f[1] * b.f[1], a.f[2] * b.f[2], a.f[3] * b.f[3] } }; }
+
+        struct Mask { int bits; };
+        static Mask atOrBelow (TapLanes a, TapLanes level) noexcept
+        {
+            int bits = 0;
+            for (int k = 0; k < 4; ++k)
+                bits |= a.f[k] <= level.f[k] ? 1 << k : 0;
+            return { bits };
+        }
+        static bool anyLeft (Mask wasA, Mask isA, Mask wasB, Mask isB) noexcept
+        {
+            return ((wasA.bits & ~isA.bits) | (wasB.bits & ~isB.bits)) != 0;
+        }
+    };
+   #endif
+}
+
+void OrnCore::ScopeBlock::flushInto (ScopeTap* const* taps) noexcept
+{
+    const int n = count;
+    count = 0;
+
+    bool wraps = false;
+    for (int t = 0; t < numScopeTaps; ++t)
+        wraps = wraps || taps[t]->position + n > ScopeTap::capacity;
+
+    // A ring that wraps inside the block (once in some five hundred full blocks) takes the
+    // samples one by one.
+    if (wraps)
+    {
+        for (int i = 0; i < n; ++i)
+            for (int t = 0; t < numScopeTaps; ++t)
+                taps[t]->write (rows[i][column (t)]);
+        return;
+    }
+
+    ScopeTap& t0 = *taps[0];
+    ScopeTap& t1 = *taps[1];
+    ScopeTap& t2 = *taps[2];
+    ScopeTap& t3 = *taps[3];
+    ScopeTap& t4 = *taps[4];
+    ScopeTap& t5 = *taps[5];
+
+    const TapLanes scale = TapLanes::all (1000.0f), level = TapLanes::all (-0.5f);
+    const TapLanes cA = TapLanes::of (t0.dcCoefficient, t1.dcCoefficient, t2.dcCoefficient, t3.dcCoefficient);
+    const TapLanes cB = TapLanes::of (t4.dcCoefficient, t5.dcCoefficient, 0.0f, 0.0f);
+    TapLanes xA = TapLanes::of (t0.previousInput, t1.previousInput, t2.previousInput, t3.previousInput);
+    TapLanes xB = TapLanes::of (t4.previousInput, t5.previousInput, 0.0f, 0.0f);
+    TapLanes yA = TapLanes::of (t0.previousOutput, t1.previousOutput, t2.previousOutput, t3.previousOutput);
+    TapLanes yB = TapLanes::of (t4.previousOutput, t5.previousOutput, 0.0f, 0.0f);
+    auto lowA = TapLanes::atOrBelow (yA * scale, level), lowB = TapLanes::atOrBelow (yB * scale, level);
+
+    // The blocked samples, tap t in column t, for the rings below. Row 0 holds the previous
+    // outputs, so that row i + 1 and row i are each crossing's two sides.
+    alignas (16) float out[length + 1][8];
+    yA.store (out[0]);
+    yB.store (out[0] + 4);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float* const row = rows[i];
+        const TapLanes inA = TapLanes::lowHalves (row + column (0), row + column (2));
+        const TapLanes inB = TapLanes::load (row + column (4));
+        const TapLanes outA = cA * yA + inA - xA;
+        const TapLanes outB = cB * yB + inB - xB;
+        outA.store (out[i + 1]);
+        outB.store (out[i + 1] + 4);
+
+        // Leaving the trigger level's underside is necessary for an upward crossing; the rare
+        // samples where some lane does it get the exact test, which also keeps a NaN out.
+        const auto nowLowA = TapLanes::atOrBelow (outA * scale, level);
+        const auto nowLowB = TapLanes::atOrBelow (outB * scale, level);
+        if (TapLanes::anyLeft (lowA, nowLowA, lowB, nowLowB))
+            for (int t = 0; t < numScopeTaps; ++t)
+                if (out[i][t] * 1000.0f <= -0.5f && out[i + 1][t] * 1000.0f > -0.5f)
+                    taps[t]->triggerIndex.store (taps[t]->position + i, std::memory_order_relaxed);
+
+        lowA = nowLowA; lowB = nowLowB;
+        xA = inA; xB = inB;
+        yA = outA; yB = outB;
+    }
+
+    // Sample by sample across the six rings: each value goes from the block to its ring
+    // without passing a vector register.
+    std::atomic<float>* const r0 = t0.buffer.get() + t0.position;
+    std::atomic<float>* const r1 = t1.buffer.get() + t1.position;
+    std::atomic<float>* const r2 = t2.buffer.get() + t2.position;
+    std::atomic<float>* const r3 = t3.buffer.get() + t3.position;
+    std::atomic<float>* const r4 = t4.buffer.get() + t4.position;
+    std::atomic<float>* const r5 = t5.buffer.get() + t5.position;
+    constexpr auto relaxed = std::memory_order_relaxed;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float* const o = out[i + 1];
+        r0[i].store (o[0], relaxed);
+        r1[i].store (o[1], relaxed);
+        r2[i].store (o[2], relaxed);
+        r3[i].store (o[3], relaxed);
+        r4[i].store (o[4], relaxed);
+        r5[i].store (o[5], relaxed);
+    }
+
+    const float inputs[numScopeTaps] = { xA.get<0>(), xA.get<1>(), xA.get<2>(), xA.get<3>(), xB.get<0>(), xB.get<1>() };
+
+    for (int t = 0; t < numScopeTaps; ++t)
+    {
+        ScopeTap& tap = *taps[t];
+        tap.previousInput = inputs[t];
+        tap.previousOutput = out[n][t];
+        tap.position = (tap.position + n) & ScopeTap::mask;
+        tap.writeIndex.store (tap.position, std::memory_order_release);
+
+        if (tap.count < ScopeTap::capacity)
+        {
+            tap.count = std::min (tap.count + n, ScopeTap::capacity);
+            tap.filled.store (tap.count, std::memory_order_relaxed);
+        }
+    }
+}
+
+void OrnCore::flushScope() noexcept
+{
+    if (scope.count == 0)
+        return;
+
+    ScopeTap* const all[numScopeTaps] = { taps[0].get(), taps[1].get(), taps[2].get(), taps[3].get(), taps[4].get(), taps[5].get() };
+    scope.flushInto (all);
 }
 
 void OrnCore::process (float* left, float* right)
@@ -2234,6 +2441,7 @@ void OrnCore::process (float* left, float* right)
 //==============================================================================
 bool OrnCore::skip (int numSamples)
 {
+    flushScope();
     active = false;
 
     if (dirty.load (std::memory_order_acquire) != 0)
@@ -2260,6 +2468,8 @@ bool OrnCore::skip (int numSamples)
 
 void OrnCore::checkIdle (int numSamples)
 {
+    flushScope();
+
     if (active || ! silent)
     {
         idleCounter = 0;

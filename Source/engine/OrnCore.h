@@ -44,7 +44,10 @@ public:
         /** Adds one sample through the DC blocker, noting upward crossings as the trigger. */
         void write (float x) noexcept
         {
-            const float y = dcCoefficient * previousOutput + x - previousInput;
+            // The product gets a statement of its own, so that compilers that contract only
+            // within an expression keep the three roundings the block flush makes lane by lane.
+            const float decayed = dcCoefficient * previousOutput;
+            const float y = decayed + x - previousInput;
 
             if (previousOutput * 1000.0f <= -0.5f && y * 1000.0f > -0.5f)
                 triggerIndex.store (position, std::memory_order_relaxed);
@@ -76,6 +79,26 @@ public:
         float previousInput = 0.0f, previousOutput = 0.0f;
         float dcCoefficient = 1.0f - 16.0f / 44100.0f;
         int position = 0, count = 0; // the audio thread's own copies of writeIndex and filled
+    };
+
+    /** The six taps' values of the latest host samples, held back so that the taps take them a
+        block at a time: the audio thread stages a few values per sample, and one pass then runs
+        the DC blockers of all six side by side and publishes each ring once. Row i is host
+        sample i in three vector-aligned groups: taps 0 and 1 in columns 0-1, taps 2 and 3 in
+        4-5, taps 4 and 5 in 8-9 (the rest is padding). */
+    struct ScopeBlock
+    {
+        static constexpr int length = 64;
+        static constexpr int rowWidth = 12;
+
+        alignas (16) float rows[length][rowWidth] {};
+        int count = 0;
+
+        static constexpr int column (int tap) noexcept { return (tap >> 1) * 4 + (tap & 1); }
+
+        /** Writes the staged rows into taps[0..5] exactly as that many ScopeTap::write calls per
+            tap would, and empties the block. */
+        void flushInto (ScopeTap* const* taps) noexcept;
     };
 
     /** The running state of the oversampled stage for both sources side by side (lane 0 source
@@ -347,6 +370,15 @@ private:
     bool testFiltersQuiet() const noexcept;
     void clearTestFilters();
     void writeTaps (float t0, float t1, float t2, float t3, float t4, float t5) noexcept;
+    /** Ends the current host sample's row of the scope block, flushing a full block. */
+    void advanceScope() noexcept
+    {
+        if (++scope.count == ScopeBlock::length)
+            flushScope();
+    }
+    /** Publishes whatever the scope block holds; called at the end of every rendered span and
+        before anything resets or relinks the taps. */
+    void flushScope() noexcept;
 
     int values[numParameters] {};
     Source src[2];
@@ -446,4 +478,5 @@ private:
     float breathRaw = 0.0f, glideValue = 0.0f, bend = 0.0f, vibratoSmoothed = 0.0f;
     SoundFontPlayerState* soundFontPlayer = nullptr;
     std::unique_ptr<ScopeTap> taps[numScopeTaps];
+    ScopeBlock scope;
 };
