@@ -1438,8 +1438,10 @@ float OrnCore::incrementFor (float note) const noexcept
 
 namespace
 {
-    /** Two floats side by side, one per source, so that both four-pole filters and both
-        decimators run in the same instructions. Lanes 2 and 3 are unused. */
+    /** Two floats side by side, one per source, so that both four-pole filters run in the same
+        instructions. Lanes 2 and 3 are unused. Quad is its sibling with all four lanes in use:
+        join puts a Pair's two lanes below a Quad's lanes 0 and 1, upper brings lanes 2 and 3 down
+        into a Pair whose idle lanes are zero. */
    #if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
     struct Pair
     {
@@ -1485,6 +1487,21 @@ namespace
         /** Whether the mask is set in lane 0 or lane 1. */
         static bool any (Pair mask) noexcept { return (_mm_movemask_ps (mask.v) & 3) != 0; }
     };
+
+    struct Quad
+    {
+        __m128 v;
+
+        static Quad load (const float* p) noexcept { return { _mm_load_ps (p) }; }
+        void store (float* p) const noexcept { _mm_store_ps (p, v); }
+        static Quad all (float a) noexcept { return { _mm_set1_ps (a) }; }
+        static Quad join (Pair low, Quad high) noexcept { return { _mm_movelh_ps (low.v, high.v) }; }
+        Pair upper() const noexcept { return { _mm_movehl_ps (_mm_setzero_ps(), v) }; }
+
+        friend Quad operator+ (Quad a, Quad b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+        friend Quad operator- (Quad a, Quad b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+        friend Quad operator* (Quad a, Quad b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    };
    #elif defined (__ARM_NEON) || defined (_M_ARM64)
     struct Pair
     {
@@ -1525,6 +1542,21 @@ namespace
             return (vgetq_lane_u32 (m, 0) | vgetq_lane_u32 (m, 1)) != 0;
         }
     };
+
+    struct Quad
+    {
+        float32x4_t v;
+
+        static Quad load (const float* p) noexcept { return { vld1q_f32 (p) }; }
+        void store (float* p) const noexcept { vst1q_f32 (p, v); }
+        static Quad all (float a) noexcept { return { vdupq_n_f32 (a) }; }
+        static Quad join (Pair low, Quad high) noexcept { return { vcombine_f32 (vget_low_f32 (low.v), vget_low_f32 (high.v)) }; }
+        Pair upper() const noexcept { return { vcombine_f32 (vget_high_f32 (v), vdup_n_f32 (0.0f)) }; }
+
+        friend Quad operator+ (Quad a, Quad b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
+        friend Quad operator- (Quad a, Quad b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
+        friend Quad operator* (Quad a, Quad b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
+    };
    #else
     struct Pair
     {
@@ -1557,6 +1589,21 @@ namespace
         static Pair unless (Pair mask, Pair x) noexcept { return { mask.a != 0.0f ? 0.0f : x.a, mask.b != 0.0f ? 0.0f : x.b }; }
         static Pair clamp (Pair x, Pair lo, Pair hi) noexcept { return { clampf (x.a, lo.a, hi.a), clampf (x.b, lo.b, hi.b) }; }
         static bool any (Pair mask) noexcept { return mask.a != 0.0f || mask.b != 0.0f; }
+    };
+
+    struct Quad
+    {
+        float a, b, c, d;
+
+        static Quad load (const float* p) noexcept { return { p[0], p[1], p[2], p[3] }; }
+        void store (float* p) const noexcept { p[0] = a; p[1] = b; p[2] = c; p[3] = d; }
+        static Quad all (float x) noexcept { return { x, x, x, x }; }
+        static Quad join (Pair low, Quad high) noexcept { return { low.a, low.b, high.a, high.b }; }
+        Pair upper() const noexcept { return { c, d }; }
+
+        friend Quad operator+ (Quad x, Quad y) noexcept { return { x.a + y.a, x.b + y.b, x.c + y.c, x.d + y.d }; }
+        friend Quad operator- (Quad x, Quad y) noexcept { return { x.a - y.a, x.b - y.b, x.c - y.c, x.d - y.d }; }
+        friend Quad operator* (Quad x, Quad y) noexcept { return { x.a * y.a, x.b * y.b, x.c * y.c, x.d * y.d }; }
     };
    #endif
 
@@ -1623,20 +1670,22 @@ namespace
     };
 
     /** Both sources' decimation low-passes: two equal biquads in cascade. For this low-pass
-        b1 = 2 b0 and b2 = b0, which saves two multiplications. */
-    struct DecimatorPair
+        b1 = 2 b0 and b2 = b0, which saves two multiplications. The second biquad runs one step
+        behind the first, in lanes 2 and 3, so that a single vector step serves both: lanes 0
+        and 1 take the first biquad's step i, lanes 2 and 3 the second's step i - 1, fed with
+        the first's output of that step, which waits in lanes 0 and 1 of y1. */
+    struct DecimatorQuad
     {
-        Pair ax1, ax2, ay1, ay2, bx1, bx2, by1, by2;
-        Pair b0, a1, a2;
+        Quad x1, x2, y1, y2;
+        Quad b0, a1, a2;
 
-        inline Pair step (Pair x) noexcept
+        inline Quad step (Pair x) noexcept
         {
+            const Quad in = Quad::join (x, y1);
             // The term of the previous output comes last, which keeps the recursion short.
-            const Pair y = (b0 * ((x + ax2) + (ax1 + ax1)) - a2 * ay2) - a1 * ay1;
-            ax2 = ax1; ax1 = x; ay2 = ay1; ay1 = y;
-            const Pair z = (b0 * ((y + bx2) + (bx1 + bx1)) - a2 * by2) - a1 * by1;
-            bx2 = bx1; bx1 = y; by2 = by1; by1 = z;
-            return z;
+            const Quad y = (b0 * ((in + x2) + (x1 + x1)) - a2 * y2) - a1 * y1;
+            x2 = x1; x1 = in; y2 = y1; y1 = y;
+            return y;
         }
     };
 
@@ -1694,18 +1743,28 @@ namespace
         storeLadder (ladder, lanes);
     }
 
-    /** Both decimators over a block; the first output is the host-rate sample. */
-    Pair runDecimator (OrnCore::LaneState& lanes, Pair b0, Pair a1, Pair a2, const Pair* x, int n) noexcept
+    /** Both decimators over a block of at least two steps; the second biquad's output for the
+        block's first step is the host-rate sample. The block's first vector step finishes the
+        previous block's last step in the second biquad. */
+    Pair runDecimator (OrnCore::LaneState& lanes, Quad b0, Quad a1, Quad a2, const Pair* x, int n) noexcept
     {
-        DecimatorPair d { Pair::load (lanes[Row::ax1]), Pair::load (lanes[Row::ax2]), Pair::load (lanes[Row::ay1]), Pair::load (lanes[Row::ay2]),
-                          Pair::load (lanes[Row::bx1]), Pair::load (lanes[Row::bx2]), Pair::load (lanes[Row::by1]), Pair::load (lanes[Row::by2]),
-                          b0, a1, a2 };
-        const Pair first = d.step (x[0]);
-        for (int i = 1; i < n; ++i)
+        DecimatorQuad d { Quad::load (lanes[Row::decimX1]), Quad::load (lanes[Row::decimX2]),
+                          Quad::load (lanes[Row::decimY1]), Quad::load (lanes[Row::decimY2]), b0, a1, a2 };
+        d.step (x[0]);
+        const Pair first = d.step (x[1]).upper();
+
+        // Two steps a turn, so that the state's registers swap roles instead of being copied.
+        int i = 2;
+        for (; i + 1 < n; i += 2)
+        {
+            d.step (x[i]);
+            d.step (x[i + 1]);
+        }
+        if (i < n)
             d.step (x[i]);
 
-        d.ax1.store (lanes[Row::ax1]); d.ax2.store (lanes[Row::ax2]); d.ay1.store (lanes[Row::ay1]); d.ay2.store (lanes[Row::ay2]);
-        d.bx1.store (lanes[Row::bx1]); d.bx2.store (lanes[Row::bx2]); d.by1.store (lanes[Row::by1]); d.by2.store (lanes[Row::by2]);
+        d.x1.store (lanes[Row::decimX1]); d.x2.store (lanes[Row::decimX2]);
+        d.y1.store (lanes[Row::decimY1]); d.y2.store (lanes[Row::decimY2]);
         return first;
     }
 }
@@ -1980,7 +2039,7 @@ void OrnCore::renderOversampled (float external)
             runLadder<false> (ladder, lanes, input, filtered, N, ditherPair, p, q);
     }
 
-    runDecimator (lanes, Pair::all (decimB0), Pair::all (decimA1), Pair::all (decimA2), filtered, N).store (host[HostStage::input]);
+    runDecimator (lanes, Quad::all (decimB0), Quad::all (decimA1), Quad::all (decimA2), filtered, N).store (host[HostStage::input]);
 
     if (! waveFm)
         waveFmOutput = 0.0f;
