@@ -1737,8 +1737,17 @@ namespace
                 output[i] = ladder.stepWith<testStartUp> (input[i], dither);
             }
         else
-            for (int i = 0; i < n; ++i)
+        {
+            // Two steps a turn: fewer register copies between the steps than one a turn.
+            int i = 0;
+            for (; i + 1 < n; i += 2)
+            {
                 output[i] = ladder.stepWith<testStartUp> (input[i], dither);
+                output[i + 1] = ladder.stepWith<testStartUp> (input[i + 1], dither);
+            }
+            if (i < n)
+                output[i] = ladder.stepWith<testStartUp> (input[i], dither);
+        }
 
         storeLadder (ladder, lanes);
     }
