@@ -1621,7 +1621,9 @@ namespace
             return startUp ? stepWith<true> (w, dither) : stepWith<false> (w, dither);
         }
 
-        /** One step, with the start-up kick tested or (when no lane can need it) not. */
+        /** One step, with the start-up kick tested or (when no lane can need it) not. It returns
+            the last pole before the output gain: the decimators apply that as they take the
+            samples in, which leaves the filters' loop one register more. */
         template <bool testStartUp>
         inline Pair stepWith (Pair w, Pair dither) noexcept
         {
@@ -1655,7 +1657,7 @@ namespace
             s2 = pole * s2 + hold * s1;
             s3 = pole * s3 + hold * s2;
             s4 = base + (hold4 * ksr) * r4;
-            return gain * s4;
+            return s4;
         }
 
         inline void setCoefficients (Pair a, Pair p) noexcept
@@ -1673,15 +1675,17 @@ namespace
         b1 = 2 b0 and b2 = b0, which saves two multiplications. The second biquad runs one step
         behind the first, in lanes 2 and 3, so that a single vector step serves both: lanes 0
         and 1 take the first biquad's step i, lanes 2 and 3 the second's step i - 1, fed with
-        the first's output of that step, which waits in lanes 0 and 1 of y1. */
+        the first's output of that step, which waits in lanes 0 and 1 of y1. The filters'
+        output gain is applied to each input. */
     struct DecimatorQuad
     {
         Quad x1, x2, y1, y2;
         Quad b0, a1, a2;
+        Pair gain;
 
         inline Quad step (Pair x) noexcept
         {
-            const Quad in = Quad::join (x, y1);
+            const Quad in = Quad::join (gain * x, y1);
             // The term of the previous output comes last, which keeps the recursion short.
             const Quad y = (b0 * ((in + x2) + (x1 + x1)) - a2 * y2) - a1 * y1;
             x2 = x1; x1 = in; y2 = y1; y1 = y;
@@ -1755,10 +1759,10 @@ namespace
     /** Both decimators over a block of at least two steps; the second biquad's output for the
         block's first step is the host-rate sample. The block's first vector step finishes the
         previous block's last step in the second biquad. */
-    Pair runDecimator (OrnCore::LaneState& lanes, Quad b0, Quad a1, Quad a2, const Pair* x, int n) noexcept
+    Pair runDecimator (OrnCore::LaneState& lanes, Quad b0, Quad a1, Quad a2, Pair gain, const Pair* x, int n) noexcept
     {
         DecimatorQuad d { Quad::load (lanes[Row::decimX1]), Quad::load (lanes[Row::decimX2]),
-                          Quad::load (lanes[Row::decimY1]), Quad::load (lanes[Row::decimY2]), b0, a1, a2 };
+                          Quad::load (lanes[Row::decimY1]), Quad::load (lanes[Row::decimY2]), b0, a1, a2, gain };
         d.step (x[0]);
         const Pair first = d.step (x[1]).upper();
 
@@ -2015,7 +2019,7 @@ void OrnCore::renderOversampled (float external)
                     ladder.setCoefficients (poles[step], allpasses[step]);
                 filtered[step] = ladder.step (input[step], ditherPair);
 
-                float v = filtered[step].second();
+                float v = (ladder.gain * filtered[step]).second();
                 for (int j = 0; j < 3; ++j)
                 {
                     const float hp = waveFmA[j] * waveFmY1[j] + waveFmB[j] * (v - waveFmX1[j]);
@@ -2048,7 +2052,7 @@ void OrnCore::renderOversampled (float external)
             runLadder<false> (ladder, lanes, input, filtered, N, ditherPair, p, q);
     }
 
-    runDecimator (lanes, Quad::all (decimB0), Quad::all (decimA1), Quad::all (decimA2), filtered, N).store (host[HostStage::input]);
+    runDecimator (lanes, Quad::all (decimB0), Quad::all (decimA1), Quad::all (decimA2), ladder.gain, filtered, N).store (host[HostStage::input]);
 
     if (! waveFm)
         waveFmOutput = 0.0f;
