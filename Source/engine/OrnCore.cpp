@@ -1766,12 +1766,21 @@ namespace
         d.step (x[0]);
         const Pair first = d.step (x[1]).upper();
 
-        // Two steps a turn, so that the state's registers swap roles instead of being copied.
+        // Four steps a turn, so that the state's registers swap roles instead of being copied;
+        // the factors are multiples of four, which leaves two steps over.
         int i = 2;
-        for (; i + 1 < n; i += 2)
+        for (; i + 3 < n; i += 4)
         {
             d.step (x[i]);
             d.step (x[i + 1]);
+            d.step (x[i + 2]);
+            d.step (x[i + 3]);
+        }
+        if (i + 1 < n)
+        {
+            d.step (x[i]);
+            d.step (x[i + 1]);
+            i += 2;
         }
         if (i < n)
             d.step (x[i]);
