@@ -1457,8 +1457,15 @@ namespace
         friend Pair operator+ (Pair a, Pair b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
         friend Pair operator- (Pair a, Pair b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
         friend Pair operator* (Pair a, Pair b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
-        static Pair min (Pair a, Pair b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
         static Pair abs (Pair a) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
+        /** 1 - min(|e|, 1), bit for bit, as 1 + max(-|e|, -1): setting the sign bit takes no
+            copy of the mask and both constants can stay in memory, where 1 - x needs the 1 in
+            a register of its own. */
+        static Pair headroom (Pair e) noexcept
+        {
+            const __m128 negative = _mm_or_ps (e.v, _mm_set1_ps (-0.0f));
+            return { _mm_add_ps (_mm_max_ps (negative, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f)) };
+        }
         /** The magnitude of m with the sign of s. */
         static Pair copySign (Pair m, Pair s) noexcept
         {
@@ -1517,8 +1524,12 @@ namespace
         friend Pair operator+ (Pair a, Pair b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
         friend Pair operator- (Pair a, Pair b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
         friend Pair operator* (Pair a, Pair b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
-        static Pair min (Pair a, Pair b) noexcept { return { vminq_f32 (a.v, b.v) }; }
         static Pair abs (Pair a) noexcept { return { vabsq_f32 (a.v) }; }
+        static Pair headroom (Pair e) noexcept
+        {
+            const float32x4_t one = vdupq_n_f32 (1.0f);
+            return { vsubq_f32 (one, vminq_f32 (vabsq_f32 (e.v), one)) };
+        }
         static Pair copySign (Pair m, Pair s) noexcept
         {
             const uint32x4_t sign = vdupq_n_u32 (0x80000000u);
@@ -1572,8 +1583,11 @@ namespace
         friend Pair operator+ (Pair x, Pair y) noexcept { return { x.a + y.a, x.b + y.b }; }
         friend Pair operator- (Pair x, Pair y) noexcept { return { x.a - y.a, x.b - y.b }; }
         friend Pair operator* (Pair x, Pair y) noexcept { return { x.a * y.a, x.b * y.b }; }
-        static Pair min (Pair x, Pair y) noexcept { return { std::min (x.a, y.a), std::min (x.b, y.b) }; }
         static Pair abs (Pair x) noexcept { return { std::abs (x.a), std::abs (x.b) }; }
+        static Pair headroom (Pair e) noexcept
+        {
+            return { 1.0f - std::min (std::abs (e.a), 1.0f), 1.0f - std::min (std::abs (e.b), 1.0f) };
+        }
         static Pair copySign (Pair m, Pair s) noexcept { return { std::copysign (m.a, s.a), std::copysign (m.b, s.b) }; }
         static Pair select (Pair a, Pair b, Pair c, Pair d, Pair x, Pair y) noexcept
         {
@@ -1641,7 +1655,7 @@ namespace
             f = u;
 
             // Saturated feedback sign(e) * (1 - r^5), r = 1 - min(|e|, 1), folded into x0.
-            const Pair r = Pair::all (1.0f) - Pair::min (Pair::abs (e), Pair::all (1.0f));
+            const Pair r = Pair::headroom (e);
             const Pair r2 = r * r;
             const Pair ks = Pair::copySign (k, e);
             const Pair ksr = ks * r, r4 = r2 * r2;
