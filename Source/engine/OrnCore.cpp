@@ -1869,10 +1869,14 @@ void OrnCore::renderOversampled (float external)
         firstOut2 = firstOut.second();
 
         input[0] = firstOut * mixGain + mixAdd;
-        for (int step = 1; step < N; ++step)
+        out = out + outStep;
+        input[1] = out * mixGain + mixAdd;
+        for (int step = 2; step < N; step += 2) // two steps a turn: every factor is even
         {
             out = out + outStep;
             input[step] = out * mixGain + mixAdd;
+            out = out + outStep;
+            input[step + 1] = out * mixGain + mixAdd;
         }
 
         if (anyFm)
