@@ -1275,8 +1275,10 @@ float OrnCore::incrementFor (float note) const noexcept
 
 namespace
 {
-    /** Two floats side by side, one per source, so that both four-pole filters and both
-        decimators run in the same instructions. Lanes 2 and 3 are unused. */
+    /** Two floats side by side, one per source, so that both four-pole filters run in the same
+        instructions. Lanes 2 and 3 are unused. Quad is its sibling with all four lanes in use:
+        join puts a Pair's two lanes below a Quad's lanes 0 and 1, upper brings lanes 2 and 3 down
+        into a Pair whose idle lanes are zero. */
    #if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
     struct Pair
     {
@@ -1292,8 +1294,15 @@ namespace
         friend Pair operator+ (Pair a, Pair b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
         friend Pair operator- (Pair a, Pair b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
         friend Pair operator* (Pair a, Pair b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
-        static Pair min (Pair a, Pair b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
         static Pair abs (Pair a) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
+        /** 1 - min(|e|, 1), bit for bit, as 1 + max(-|e|, -1): setting the sign bit takes no
+            copy of the mask and both constants can stay in memory, where 1 - x needs the 1 in
+            a register of its own. */
+        static Pair headroom (Pair e) noexcept
+        {
+            const __m128 negative = _mm_or_ps (e.v, _mm_set1_ps (-0.0f));
+            return { _mm_add_ps (_mm_max_ps (negative, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f)) };
+        }
         /** The magnitude of m with the sign of s. */
         static Pair copySign (Pair m, Pair s) noexcept
         {
@@ -1326,6 +1335,21 @@ namespace
         /** Whether the mask is set in lane 0 or lane 1. */
         static bool any (Pair mask) noexcept { return (_mm_movemask_ps (mask.v) & 3) != 0; }
     };
+
+    struct Quad
+    {
+        __m128 v;
+
+        static Quad load (const float* p) noexcept { return { _mm_load_ps (p) }; }
+        void store (float* p) const noexcept { _mm_store_ps (p, v); }
+        static Quad all (float a) noexcept { return { _mm_set1_ps (a) }; }
+        static Quad join (Pair low, Quad high) noexcept { return { _mm_movelh_ps (low.v, high.v) }; }
+        Pair upper() const noexcept { return { _mm_movehl_ps (_mm_setzero_ps(), v) }; }
+
+        friend Quad operator+ (Quad a, Quad b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+        friend Quad operator- (Quad a, Quad b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+        friend Quad operator* (Quad a, Quad b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    };
    #elif defined (__ARM_NEON) || defined (_M_ARM64)
     struct Pair
     {
@@ -1341,8 +1365,12 @@ namespace
         friend Pair operator+ (Pair a, Pair b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
         friend Pair operator- (Pair a, Pair b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
         friend Pair operator* (Pair a, Pair b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
-        static Pair min (Pair a, Pair b) noexcept { return { vminq_f32 (a.v, b.v) }; }
         static Pair abs (Pair a) noexcept { return { vabsq_f32 (a.v) }; }
+        static Pair headroom (Pair e) noexcept
+        {
+            const float32x4_t one = vdupq_n_f32 (1.0f);
+            return { vsubq_f32 (one, vminq_f32 (vabsq_f32 (e.v), one)) };
+        }
         static Pair copySign (Pair m, Pair s) noexcept
         {
             const uint32x4_t sign = vdupq_n_u32 (0x80000000u);
@@ -1369,6 +1397,21 @@ namespace
             return (vgetq_lane_u32 (m, 0) | vgetq_lane_u32 (m, 1)) != 0;
         }
     };
+
+    struct Quad
+    {
+        float32x4_t v;
+
+        static Quad load (const float* p) noexcept { return { vld1q_f32 (p) }; }
+        void store (float* p) const noexcept { vst1q_f32 (p, v); }
+        static Quad all (float a) noexcept { return { vdupq_n_f32 (a) }; }
+        static Quad join (Pair low, Quad high) noexcept { return { vcombine_f32 (vget_low_f32 (low.v), vget_low_f32 (high.v)) }; }
+        Pair upper() const noexcept { return { vcombine_f32 (vget_high_f32 (v), vdup_n_f32 (0.0f)) }; }
+
+        friend Quad operator+ (Quad a, Quad b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
+        friend Quad operator- (Quad a, Quad b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
+        friend Quad operator* (Quad a, Quad b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
+    };
    #else
     struct Pair
     {
@@ -1384,8 +1427,11 @@ namespace
         friend Pair operator+ (Pair x, Pair y) noexcept { return { x.a + y.a, x.b + y.b }; }
         friend Pair operator- (Pair x, Pair y) noexcept { return { x.a - y.a, x.b - y.b }; }
         friend Pair operator* (Pair x, Pair y) noexcept { return { x.a * y.a, x.b * y.b }; }
-        static Pair min (Pair x, Pair y) noexcept { return { std::min (x.a, y.a), std::min (x.b, y.b) }; }
         static Pair abs (Pair x) noexcept { return { std::abs (x.a), std::abs (x.b) }; }
+        static Pair headroom (Pair e) noexcept
+        {
+            return { 1.0f - std::min (std::abs (e.a), 1.0f), 1.0f - std::min (std::abs (e.b), 1.0f) };
+        }
         static Pair copySign (Pair m, Pair s) noexcept { return { std::copysign (m.a, s.a), std::copysign (m.b, s.b) }; }
         static Pair select (Pair a, Pair b, Pair c, Pair d, Pair x, Pair y) noexcept
         {
@@ -1404,6 +1450,21 @@ namespace
         static Pair unless (Pair mask, Pair x) noexcept { return { mask.a != 0.0f ? 0.0f : x.a, mask.b != 0.0f ? 0.0f : x.b }; }
         static Pair clamp (Pair x, Pair lo, Pair hi) noexcept { return { clampf (x.a, lo.a, hi.a), clampf (x.b, lo.b, hi.b) }; }
         static bool any (Pair mask) noexcept { return mask.a != 0.0f || mask.b != 0.0f; }
+    };
+
+    struct Quad
+    {
+        float a, b, c, d;
+
+        static Quad load (const float* p) noexcept { return { p[0], p[1], p[2], p[3] }; }
+        void store (float* p) const noexcept { p[0] = a; p[1] = b; p[2] = c; p[3] = d; }
+        static Quad all (float x) noexcept { return { x, x, x, x }; }
+        static Quad join (Pair low, Quad high) noexcept { return { low.a, low.b, high.a, high.b }; }
+        Pair upper() const noexcept { return { c, d }; }
+
+        friend Quad operator+ (Quad x, Quad y) noexcept { return { x.a + y.a, x.b + y.b, x.c + y.c, x.d + y.d }; }
+        friend Quad operator- (Quad x, Quad y) noexcept { return { x.a - y.a, x.b - y.b, x.c - y.c, x.d - y.d }; }
+        friend Quad operator* (Quad x, Quad y) noexcept { return { x.a * y.a, x.b * y.b, x.c * y.c, x.d * y.d }; }
     };
    #endif
 
@@ -1428,7 +1489,9 @@ namespace
             return startUp ? stepWith<true> (w, dither) : stepWith<false> (w, dither);
         }
 
-        /** One step, with the start-up kick tested or (when no lane can need it) not. */
+        /** One step, with the start-up kick tested or (when no lane can need it) not. It returns
+            the last pole before the output gain: the decimators apply that as they take the
+            samples in, which leaves the filters' loop one register more. */
         template <bool testStartUp>
         inline Pair stepWith (Pair w, Pair dither) noexcept
         {
@@ -1446,7 +1509,7 @@ namespace
             f = u;
 
             // Saturated feedback sign(e) * (1 - r^5), r = 1 - min(|e|, 1), folded into x0.
-            const Pair r = Pair::all (1.0f) - Pair::min (Pair::abs (e), Pair::all (1.0f));
+            const Pair r = Pair::headroom (e);
             const Pair r2 = r * r;
             const Pair ks = Pair::copySign (k, e);
             const Pair ksr = ks * r, r4 = r2 * r2;
@@ -1462,7 +1525,7 @@ namespace
             s2 = pole * s2 + hold * s1;
             s3 = pole * s3 + hold * s2;
             s4 = base + (hold4 * ksr) * r4;
-            return gain * s4;
+            return s4;
         }
 
         inline void setCoefficients (Pair a, Pair p) noexcept
@@ -1477,20 +1540,24 @@ namespace
     };
 
     /** Both sources' decimation low-passes: two equal biquads in cascade. For this low-pass
-        b1 = 2 b0 and b2 = b0, which saves two multiplications. */
-    struct DecimatorPair
+        b1 = 2 b0 and b2 = b0, which saves two multiplications. The second biquad runs one step
+        behind the first, in lanes 2 and 3, so that a single vector step serves both: lanes 0
+        and 1 take the first biquad's step i, lanes 2 and 3 the second's step i - 1, fed with
+        the first's output of that step, which waits in lanes 0 and 1 of y1. The filters'
+        output gain is applied to each input. */
+    struct DecimatorQuad
     {
-        Pair ax1, ax2, ay1, ay2, bx1, bx2, by1, by2;
-        Pair b0, a1, a2;
+        Quad x1, x2, y1, y2;
+        Quad b0, a1, a2;
+        Pair gain;
 
-        inline Pair step (Pair x) noexcept
+        inline Quad step (Pair x) noexcept
         {
+            const Quad in = Quad::join (gain * x, y1);
             // The term of the previous output comes last, which keeps the recursion short.
-            const Pair y = (b0 * ((x + ax2) + (ax1 + ax1)) - a2 * ay2) - a1 * ay1;
-            ax2 = ax1; ax1 = x; ay2 = ay1; ay1 = y;
-            const Pair z = (b0 * ((y + bx2) + (bx1 + bx1)) - a2 * by2) - a1 * by1;
-            bx2 = bx1; bx1 = y; by2 = by1; by1 = z;
-            return z;
+            const Quad y = (b0 * ((in + x2) + (x1 + x1)) - a2 * y2) - a1 * y1;
+            x2 = x1; x1 = in; y2 = y1; y1 = y;
+            return y;
         }
     };
 
@@ -1526,24 +1593,52 @@ namespace
                 output[i] = ladder.stepWith<testStartUp> (input[i], dither);
             }
         else
-            for (int i = 0; i < n; ++i)
+        {
+            // Two steps a turn: fewer register copies between the steps than one a turn.
+            int i = 0;
+            for (; i + 1 < n; i += 2)
+            {
                 output[i] = ladder.stepWith<testStartUp> (input[i], dither);
+                output[i + 1] = ladder.stepWith<testStartUp> (input[i + 1], dither);
+            }
+            if (i < n)
+                output[i] = ladder.stepWith<testStartUp> (input[i], dither);
+        }
 
         storeLadder (ladder, lanes);
     }
 
-    /** Both decimators over a block; the first output is the host-rate sample. */
-    Pair runDecimator (OrnCore::LaneState& lanes, Pair b0, Pair a1, Pair a2, const Pair* x, int n) noexcept
+    /** Both decimators over a block of at least two steps; the second biquad's output for the
+        block's first step is the host-rate sample. The block's first vector step finishes the
+        previous block's last step in the second biquad. */
+    Pair runDecimator (OrnCore::LaneState& lanes, Quad b0, Quad a1, Quad a2, Pair gain, const Pair* x, int n) noexcept
     {
-        DecimatorPair d { Pair::load (lanes[Row::ax1]), Pair::load (lanes[Row::ax2]), Pair::load (lanes[Row::ay1]), Pair::load (lanes[Row::ay2]),
-                          Pair::load (lanes[Row::bx1]), Pair::load (lanes[Row::bx2]), Pair::load (lanes[Row::by1]), Pair::load (lanes[Row::by2]),
-                          b0, a1, a2 };
-        const Pair first = d.step (x[0]);
-        for (int i = 1; i < n; ++i)
+        DecimatorQuad d { Quad::load (lanes[Row::decimX1]), Quad::load (lanes[Row::decimX2]),
+                          Quad::load (lanes[Row::decimY1]), Quad::load (lanes[Row::decimY2]), b0, a1, a2, gain };
+        d.step (x[0]);
+        const Pair first = d.step (x[1]).upper();
+
+        // Four steps a turn, so that the state's registers swap roles instead of being copied;
+        // the factors are multiples of four, which leaves two steps over.
+        int i = 2;
+        for (; i + 3 < n; i += 4)
+        {
+            d.step (x[i]);
+            d.step (x[i + 1]);
+            d.step (x[i + 2]);
+            d.step (x[i + 3]);
+        }
+        if (i + 1 < n)
+        {
+            d.step (x[i]);
+            d.step (x[i + 1]);
+            i += 2;
+        }
+        if (i < n)
             d.step (x[i]);
 
-        d.ax1.store (lanes[Row::ax1]); d.ax2.store (lanes[Row::ax2]); d.ay1.store (lanes[Row::ay1]); d.ay2.store (lanes[Row::ay2]);
-        d.bx1.store (lanes[Row::bx1]); d.bx2.store (lanes[Row::bx2]); d.by1.store (lanes[Row::by1]); d.by2.store (lanes[Row::by2]);
+        d.x1.store (lanes[Row::decimX1]); d.x2.store (lanes[Row::decimX2]);
+        d.y1.store (lanes[Row::decimY1]); d.y2.store (lanes[Row::decimY2]);
         return first;
     }
 }
@@ -1861,10 +1956,14 @@ void OrnCore::renderOversampled (float external)
         firstOut2 = firstOut.second();
 
         input[0] = firstOut * mixGain + mixAdd;
-        for (int step = 1; step < N; ++step)
+        out = out + outStep;
+        input[1] = out * mixGain + mixAdd;
+        for (int step = 2; step < N; step += 2) // two steps a turn: every factor is even
         {
             out = out + outStep;
             input[step] = out * mixGain + mixAdd;
+            out = out + outStep;
+            input[step + 1] = out * mixGain + mixAdd;
         }
 
         if (anyFm)
@@ -2030,7 +2129,7 @@ void OrnCore::renderOversampled (float external)
                     ladder.setCoefficients (poles[step], allpasses[step]);
                 filtered[step] = ladder.step (input[step], ditherPair);
 
-                float v = filtered[step].second();
+                float v = (ladder.gain * filtered[step]).second();
                 for (int j = 0; j < 3; ++j)
                 {
                     const float hp = waveFmA[j] * waveFmY1[j] + waveFmB[j] * (v - waveFmX1[j]);
@@ -2063,7 +2162,7 @@ void OrnCore::renderOversampled (float external)
             runLadder<false> (ladder, lanes, input, filtered, N, ditherPair, p, q);
     }
 
-    runDecimator (lanes, Pair::all (decimB0), Pair::all (decimA1), Pair::all (decimA2), filtered, N).store (host[HostStage::input]);
+    runDecimator (lanes, Quad::all (decimB0), Quad::all (decimA1), Quad::all (decimA2), ladder.gain, filtered, N).store (host[HostStage::input]);
 
     if (! waveFm)
         waveFmOutput = 0.0f;

@@ -103,10 +103,12 @@ public:
 
     /** The running state of the oversampled stage for both sources side by side (lane 0 source
         1, lane 1 source 2; lanes 2 and 3 unused), so that the vector loop loads and stores each
-        quantity in one go: oscillator phase and residuals, four-pole filter, decimation. */
+        quantity in one go: oscillator phase and residuals, four-pole filter, decimation. The
+        decimation rows use all four lanes: lanes 0 and 1 hold the first biquad of each source,
+        lanes 2 and 3 the second, which runs one step behind. */
     struct LaneState
     {
-        enum Row { phase, carry, carryFm, s1, s2, s3, s4, feedback, mean, ax1, ax2, ay1, ay2, bx1, bx2, by1, by2, numRows };
+        enum Row { phase, carry, carryFm, s1, s2, s3, s4, feedback, mean, decimX1, decimX2, decimY1, decimY2, numRows };
         alignas (16) float rows[numRows][4] {};
 
         float* operator[] (Row r) noexcept { return rows[r]; }
