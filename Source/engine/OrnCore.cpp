@@ -1298,6 +1298,7 @@ namespace
         /** 1 - min(|e|, 1), bit for bit, as 1 + max(-|e|, -1): setting the sign bit takes no
             copy of the mask and both constants can stay in memory, where 1 - x needs the 1 in
             a register of its own. */
+        static Pair min (Pair a, Pair b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
         static Pair headroom (Pair e) noexcept
         {
             const __m128 negative = _mm_or_ps (e.v, _mm_set1_ps (-0.0f));
@@ -1366,6 +1367,7 @@ namespace
         friend Pair operator- (Pair a, Pair b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
         friend Pair operator* (Pair a, Pair b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
         static Pair abs (Pair a) noexcept { return { vabsq_f32 (a.v) }; }
+        static Pair min (Pair a, Pair b) noexcept { return { vminq_f32 (a.v, b.v) }; }
         static Pair headroom (Pair e) noexcept
         {
             const float32x4_t one = vdupq_n_f32 (1.0f);
@@ -1428,6 +1430,7 @@ namespace
         friend Pair operator- (Pair x, Pair y) noexcept { return { x.a - y.a, x.b - y.b }; }
         friend Pair operator* (Pair x, Pair y) noexcept { return { x.a * y.a, x.b * y.b }; }
         static Pair abs (Pair x) noexcept { return { std::abs (x.a), std::abs (x.b) }; }
+        static Pair min (Pair x, Pair y) noexcept { return { std::min (x.a, y.a), std::min (x.b, y.b) }; }
         static Pair headroom (Pair e) noexcept
         {
             return { 1.0f - std::min (std::abs (e.a), 1.0f), 1.0f - std::min (std::abs (e.b), 1.0f) };
