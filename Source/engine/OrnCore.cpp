@@ -198,12 +198,6 @@ namespace
         return volts > 1.5f ? 0.86666673f * volts - 0.40000004f : 0.6f * volts;
     }
 
-    inline float tableAt (const float* table, float x) noexcept
-    {
-        const int i = (int) x;
-        return table[i] + (table[i + 1] - table[i]) * (x - (float) i);
-    }
-
     /** Band-limiting residuals of one waveform event at fraction x of the current step. */
     struct Residuals
     {
@@ -621,6 +615,7 @@ void OrnCore::buildRateTables()
     }
 
     // Filter pole and loop-phase all-pass per filter note.
+    float poleTable[filterTableSize], allpassTable[filterTableSize];
     for (int i = 0; i < filterTableSize - 1; ++i)
     {
         const double f = std::min (440.0 * fastExp2 ((i - 24 - 69) / 12.0), rate * 0.5 - 1.0);
@@ -646,6 +641,14 @@ void OrnCore::buildRateTables()
     }
     poleTable[filterTableSize - 1] = poleTable[filterTableSize - 2];
     allpassTable[filterTableSize - 1] = allpassTable[filterTableSize - 2];
+
+    for (int i = 0; i < filterTableSize - 1; ++i)
+    {
+        filterPoints[i][0] = poleTable[i];
+        filterPoints[i][1] = allpassTable[i];
+        filterPoints[i][2] = poleTable[i + 1];
+        filterPoints[i][3] = allpassTable[i + 1];
+    }
 
     // Decimation low-pass at 20 kHz for the oversampled rate.
     {
@@ -1345,7 +1348,10 @@ namespace
         void store (float* p) const noexcept { _mm_store_ps (p, v); }
         static Quad all (float a) noexcept { return { _mm_set1_ps (a) }; }
         static Quad join (Pair low, Quad high) noexcept { return { _mm_movelh_ps (low.v, high.v) }; }
+        Pair lower() const noexcept { return { v }; }
         Pair upper() const noexcept { return { _mm_movehl_ps (_mm_setzero_ps(), v) }; }
+        /** Lanes 0 of a and b, then lanes 1 of a and b. */
+        static Quad zip (Pair a, Pair b) noexcept { return { _mm_unpacklo_ps (a.v, b.v) }; }
 
         friend Quad operator+ (Quad a, Quad b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
         friend Quad operator- (Quad a, Quad b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
@@ -1408,7 +1414,9 @@ namespace
         void store (float* p) const noexcept { vst1q_f32 (p, v); }
         static Quad all (float a) noexcept { return { vdupq_n_f32 (a) }; }
         static Quad join (Pair low, Quad high) noexcept { return { vcombine_f32 (vget_low_f32 (low.v), vget_low_f32 (high.v)) }; }
+        Pair lower() const noexcept { return { v }; }
         Pair upper() const noexcept { return { vcombine_f32 (vget_high_f32 (v), vdup_n_f32 (0.0f)) }; }
+        static Quad zip (Pair a, Pair b) noexcept { return { vzipq_f32 (a.v, b.v).val[0] }; }
 
         friend Quad operator+ (Quad a, Quad b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
         friend Quad operator- (Quad a, Quad b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
@@ -1463,13 +1471,25 @@ namespace
         void store (float* p) const noexcept { p[0] = a; p[1] = b; p[2] = c; p[3] = d; }
         static Quad all (float x) noexcept { return { x, x, x, x }; }
         static Quad join (Pair low, Quad high) noexcept { return { low.a, low.b, high.a, high.b }; }
+        Pair lower() const noexcept { return { a, b }; }
         Pair upper() const noexcept { return { c, d }; }
+        static Quad zip (Pair x, Pair y) noexcept { return { x.a, y.a, x.b, y.b }; }
 
         friend Quad operator+ (Quad x, Quad y) noexcept { return { x.a + y.a, x.b + y.b, x.c + y.c, x.d + y.d }; }
         friend Quad operator- (Quad x, Quad y) noexcept { return { x.a - y.a, x.b - y.b, x.c - y.c, x.d - y.d }; }
         friend Quad operator* (Quad x, Quad y) noexcept { return { x.a * y.a, x.b * y.b, x.c * y.c, x.d * y.d }; }
     };
    #endif
+
+    /** Pole (lane 0) and loop all-pass (lane 1) of a filter at filter index x, interpolated
+        between the two notes around it. */
+    inline Pair filterPointAt (const float (*points)[4], float x) noexcept
+    {
+        const int i = (int) x;
+        const Quad q = Quad::load (points[i]);
+        const Pair lo = q.lower();
+        return lo + (q.upper() - lo) * Pair::all (x - (float) i);
+    }
 
     /** Wraps phases below 2 back into [0, 1). */
     inline Pair wrapPhase (Pair x) noexcept
@@ -1863,9 +1883,9 @@ ORK_SAMPLE_STAGE void OrnCore::setUpFilters()
                                         - Pair::load (hostLanes[SL::resoOffset]),
                                     zero, top);
     index.store (hostLanes[SL::filterIndex]);
-    const float i1 = index.first(), i2 = index.second();
-    Pair::of (tableAt (poleTable, i1), tableAt (poleTable, i2)).store (hostLanes[SL::pole]);
-    Pair::of (tableAt (allpassTable, i1), tableAt (allpassTable, i2)).store (hostLanes[SL::allpass]);
+    const Quad points = Quad::zip (filterPointAt (filterPoints, index.first()), filterPointAt (filterPoints, index.second()));
+    points.lower().store (hostLanes[SL::pole]);
+    points.upper().store (hostLanes[SL::allpass]);
 
     const Pair k = Pair::clamp (Pair::load (hostLanes[SL::resonanceCurve]) + Pair::load (hostLanes[SL::resonanceSum]),
                                 zero, Pair::all (1.0f))
@@ -1878,8 +1898,9 @@ float OrnCore::fmPole (int source, float fmSignal, float& allpass) const noexcep
 {
     const float index = hostLanes[SourceLanes::filterIndex][source];
     const float x = clampf (12.0f * fastLog2f (std::max (1.0f + src[source].fmDepth * fmSignal, 0.000001f)) + index, 0.0f, 171.0f);
-    allpass = tableAt (allpassTable, x);
-    return tableAt (poleTable, x);
+    const Pair point = filterPointAt (filterPoints, x);
+    allpass = point.second();
+    return point.first();
 }
 
 void OrnCore::renderOversampled (float external)

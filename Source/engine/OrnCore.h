@@ -398,7 +398,9 @@ private:
     int factorInUse = 4;
     float oversampledRate = 176400.0f;
     float noteInc[128] {}, centRatio[100] {};
-    float poleTable[filterTableSize] {}, allpassTable[filterTableSize] {};
+    /** Pole and loop all-pass of the filter at each filter note, followed by those of the next
+        note, so that one load serves the interpolation of both. */
+    alignas (16) float filterPoints[filterTableSize - 1][4] {};
     float decimB0 = 0, decimA1 = 0, decimA2 = 0;
 
     // control timing
