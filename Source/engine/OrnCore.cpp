@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
@@ -185,6 +186,15 @@ namespace
     {
         v = std::clamp (v, 0, 100);
         return ((v * 655) / 256) * 257 / 256;
+    }
+
+    /** Whether all four are zero (of either sign), in one test instead of four. */
+    inline bool allZero (float a, float b, float c, float d) noexcept
+    {
+        uint32_t x[4];
+        const float v[4] = { a, b, c, d };
+        std::memcpy (x, v, sizeof (x));
+        return ((x[0] | x[1] | x[2] | x[3]) << 1) == 0;
     }
 
     inline float frac (float x) noexcept { return x - std::floor (x); }
@@ -465,13 +475,13 @@ void OrnCore::applyParameter (int i, int v)
             rampTo (extSoundFont, v == 2 ? 1.0f : 0.0f, 0.1f);
             break;
         case 9: rampTo (extGain, (float) fastPow (10.0, (double) v * 0.05), 0.1f); break;
-        case 10: rampTo (s->vcfFreq, VoiceTables::vcfFrequencies[v], 0.1f); break;
+        case 10: rampTo (h[SourceLanes::vcfFreq][s == &src[0] ? 0 : 1], VoiceTables::vcfFrequencies[v], 0.1f); break;
         case 11:
             rampTo (s->resonance, (float) v, 0.1f);
             rampTo (h[SourceLanes::resonanceCurve][s == &src[0] ? 0 : 1], v > 50 ? 0.81f + (float) ((v - 50) * (v - 50)) * 0.000076f : 0.0162f * (float) v, 0.1f);
             break;
         case 12: rampTo (s->oscFm, amount, 0.1f); break;
-        case 13: rampTo (s->keyTrack, amount, 0.1f); break;
+        case 13: rampTo (h[SourceLanes::keyTrack][s == &src[0] ? 0 : 1], amount, 0.1f); break;
         case 14: s->hpf = v; break; // redesigned by the next control block
         case 15: s->vcfEnv.attack = v; break;
         case 16: s->vcfEnv.decay = v; break;
@@ -1182,7 +1192,7 @@ void OrnCore::envelopeStep (Source& s)
     s.breathLimit = s.gate ? 255 : std::max (0, s.breathLimit - breathLimitStep);
 
     computeConverter (s);
-    computeVoltages (s, s.breathByte);
+    computeVoltages (s, breathByte);
 }
 
 void OrnCore::deriveConverterInputs (Source& s) noexcept
@@ -1191,8 +1201,9 @@ void OrnCore::deriveConverterInputs (Source& s) noexcept
         return;
 
     const auto& c = lastControl;
-    const float pitch = hostLanes[SourceLanes::pitch][&s == &src[0] ? 0 : 1];
-    s.vcfNote = s.lastVcfFreq + c.analog + (pitch - 60.0f) * s.lastKeyTrack * 1.1111112f + 0.598f;
+    const int i = &s == &src[0] ? 0 : 1;
+    const float pitch = hostLanes[SourceLanes::pitch][i];
+    s.vcfNote = hostLanes[SourceLanes::lastVcfFreq][i] + c.analog + (pitch - 60.0f) * hostLanes[SourceLanes::lastKeyTrack][i] * 1.1111112f + 0.598f;
     s.vcfVibTerm = nearestInt (220.0f * c.vcfDepth * c.vibrato * 85.333336f);
     s.vcaVibTerm = nearestInt (c.vcaDepth * c.vibrato * 8192.0f);
 }
@@ -1726,7 +1737,7 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
 
     const float bendSemis = bend * (float) (bend >= 0.0f ? values[77] : values[61]);
     const float common = glideNote + (float) values[81] + (float) systemTranspose + bendSemis + 15.0f * a5 * vibVco * v;
-    const int breathByte = nearestInt (clampf (y, 0.0f, 1.0f) * 255.0f);
+    const int breathNow = nearestInt (clampf (y, 0.0f, 1.0f) * 255.0f);
 
     {
         using SL = SourceLanes;
@@ -1750,16 +1761,17 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
             .store (h[SL::smoothedAmp]);
     }
 
-    for (int i = 0; i < 2; ++i)
-    {
-        auto& s = src[i];
-        s.breathByte = breathByte;
-        s.lastVcfFreq = s.vcfFreq;
-        s.lastKeyTrack = s.keyTrack;
+    breathByte = breathNow;
+    Pair::load (hostLanes[SourceLanes::vcfFreq]).store (hostLanes[SourceLanes::lastVcfFreq]);
+    Pair::load (hostLanes[SourceLanes::keyTrack]).store (hostLanes[SourceLanes::lastKeyTrack]);
 
-        if (! s.firstRunDone)
+    if (! firstRunDone)
+    {
+        firstRunDone = true;
+
+        for (int i = 0; i < 2; ++i)
         {
-            s.firstRunDone = true;
+            auto& s = src[i];
             deriveConverterInputs (s);
             const float xf = s.vcfNote - 87.79554f;
             float& vcfVoltage = hostLanes[SourceLanes::vcfVoltage][i];
@@ -1772,13 +1784,21 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
             computeConverter (s);
             s.lastBreathByte = -1;
         }
+    }
 
-        if (! zelBreath && s.breathByte != s.lastBreathByte)
+    if (zelBreath || (breathNow == src[0].lastBreathByte && breathNow == src[1].lastBreathByte))
+        return;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& s = src[i];
+
+        if (breathNow != s.lastBreathByte)
         {
             using SL = SourceLanes;
             auto& h = hostLanes;
             const float oldVcf = h[SL::vcfVoltage][i], oldVca = h[SL::vcaVoltage][i], oldPitch = h[SL::pitchVoltage][i];
-            computeVoltages (s, s.breathByte);
+            computeVoltages (s, breathNow);
 
             if (instantBreath && s.gateCopy)
             {
@@ -2546,7 +2566,7 @@ void OrnCore::process (float* left, float* right)
         const float sum = hostRateStages();
 
         // Both branches resting means their states are already clear, so only the dry path is left.
-        if (testFiltersResting && allPassWeight == 0.0f && allPassTarget == 0.0f && bandWeight == 0.0f && bandTarget == 0.0f)
+        if (testFiltersResting && allZero (allPassWeight, allPassTarget, bandWeight, bandTarget))
             output = sum * dryWeight;
         else
             output = testFilters (sum);

@@ -132,7 +132,7 @@ public:
     struct SourceLanes
     {
         enum Row { offset, pulseWidth, brPwm, brReso, pulseOn, sawWeight, triWeight, phaseOffset, level, resonanceCurve,
-                   vcfVoltage, vcaVoltage, pitchVoltage, resoOffset, feedbackScale,
+                   vcfVoltage, vcaVoltage, pitchVoltage, resoOffset, feedbackScale, vcfFreq, keyTrack, lastVcfFreq, lastKeyTrack,
                    pitch, duty, smoothedWidth, smoothedAmp, resonanceSum,
                    vca1, vca2, vcaGain, lag, lagNote, z1, z2, pitchDeviation,
                    pole, allpass, k, gain, filterIndex, numRows };
@@ -146,6 +146,7 @@ public:
                 rows[sawWeight][i] = 0.4f;
                 rows[vcaVoltage][i] = 0.00061035156f;
                 rows[feedbackScale][i] = 1.0f;
+                rows[vcfFreq][i] = 6.6f;
                 rows[lagNote][i] = 87.79554f;
                 rows[pole][i] = 0.5f;
                 rows[gain][i] = 1.0f;
@@ -294,8 +295,8 @@ private:
     {
         // program values (offset, pulse width and pulse on are kept in SourceLanes)
         int wave = 0;
-        float vcfFreq = 6.6f, resonance = 0.0f;   // ramped; the resonance curve is in SourceLanes
-        float oscFm = 0.0f, keyTrack = 0.0f;      // ramped, 0..1
+        float resonance = 0.0f;                   // ramped; curve, VCF FREQ and key tracking are in SourceLanes
+        float oscFm = 0.0f;                       // ramped, 0..1
         int hpf = 0;                              // the output level is in SourceLanes
         float brVco = 0.0f, brVcf = 0.0f, brVca = 0.0f; // breath to pulse width and resonance: SourceLanes
         int brVcfRaw = 0, brVcaRaw = 0, brVcoRaw = 0;
@@ -303,16 +304,15 @@ private:
         // control layer
         Envelope vcfEnv, vcaEnv;
         int pitchPhase = 0;
-        bool gate = false, retrigger = false, gateCopy = false, firstRunDone = false;
+        bool gate = false, retrigger = false, gateCopy = false;
         int breathLimit = 0;
         int dF = 0, dA = 0, dP = 0, eF = 0, eA = 0, eP = 0, sP = 0;
         int bF = 0, bA = 0, bV = 0;
         bool negF = false, negA = false, negV = false;
         int cF = 0, cA = 0, cP = 0;
-        int lastBreathByte = -1, breathByte = 0;
+        int lastBreathByte = -1;
         float vcfNote = 60.0f;
         int vcfVibTerm = 0, vcaVibTerm = 0;       // with vcfNote, derived only when the converter runs
-        float lastVcfFreq = 0.0f, lastKeyTrack = 0.0f; // the ramped values the last sample saw
 
         // oscillator (its running state is in LaneState)
         float pitchOffset = 0.0f, increment = 0.0f; // the phase offset is in SourceLanes
@@ -411,6 +411,8 @@ private:
 
     // breath
     float breathSmoothed = 0.0f, breathCoefficient = 0.0f;
+    int breathByte = 0;                        // the converter's breath input, shared by both sources
+    bool firstRunDone = false;                 // the sources' voltages start from their settled levels once
     int breathMode = 0, previousBreathMode = -1;
     bool instantBreath = false, zelBreath = false, fourteenBit = false;
     float programSmoothTime = 0.018f, programSmoothCoef = 0.0f;
