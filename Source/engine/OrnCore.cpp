@@ -1363,6 +1363,18 @@ namespace
         Pair upper() const noexcept { return { _mm_movehl_ps (_mm_setzero_ps(), v) }; }
         /** Lanes 0 of a and b, then lanes 1 of a and b. */
         static Quad zip (Pair a, Pair b) noexcept { return { _mm_unpacklo_ps (a.v, b.v) }; }
+        static Quad of (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+        /** Lanes 0 and 1 of the vector at p, then lanes 0 and 1 of the one at q. */
+        static Quad lowHalves (const float* p, const float* q) noexcept { return { _mm_movelh_ps (_mm_load_ps (p), _mm_load_ps (q)) }; }
+        template <int lane> float get() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, lane)); }
+
+        struct Mask { __m128 m; };
+        static Mask atOrBelow (Quad a, Quad level) noexcept { return { _mm_cmple_ps (a.v, level.v) }; }
+        /** Whether some lane of a or b was at or below the level and is no longer. */
+        static bool anyLeft (Mask wasA, Mask isA, Mask wasB, Mask isB) noexcept
+        {
+            return _mm_movemask_ps (_mm_or_ps (_mm_andnot_ps (isA.m, wasA.m), _mm_andnot_ps (isB.m, wasB.m))) != 0;
+        }
 
         friend Quad operator+ (Quad a, Quad b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
         friend Quad operator- (Quad a, Quad b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
@@ -1428,6 +1440,18 @@ namespace
         Pair lower() const noexcept { return { v }; }
         Pair upper() const noexcept { return { vcombine_f32 (vget_high_f32 (v), vdup_n_f32 (0.0f)) }; }
         static Quad zip (Pair a, Pair b) noexcept { return { vzipq_f32 (a.v, b.v).val[0] }; }
+        static Quad of (float a, float b, float c, float d) noexcept { const float t[4] = { a, b, c, d }; return { vld1q_f32 (t) }; }
+        static Quad lowHalves (const float* p, const float* q) noexcept { return { vcombine_f32 (vld1_f32 (p), vld1_f32 (q)) }; }
+        template <int lane> float get() const noexcept { return vgetq_lane_f32 (v, lane); }
+
+        struct Mask { uint32x4_t m; };
+        static Mask atOrBelow (Quad a, Quad level) noexcept { return { vcleq_f32 (a.v, level.v) }; }
+        static bool anyLeft (Mask wasA, Mask isA, Mask wasB, Mask isB) noexcept
+        {
+            const uint32x4_t m = vorrq_u32 (vbicq_u32 (wasA.m, isA.m), vbicq_u32 (wasB.m, isB.m));
+            const uint32x2_t halves = vorr_u32 (vget_low_u32 (m), vget_high_u32 (m));
+            return (vget_lane_u32 (halves, 0) | vget_lane_u32 (halves, 1)) != 0;
+        }
 
         friend Quad operator+ (Quad a, Quad b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
         friend Quad operator- (Quad a, Quad b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
@@ -1485,6 +1509,19 @@ namespace
         Pair lower() const noexcept { return { a, b }; }
         Pair upper() const noexcept { return { c, d }; }
         static Quad zip (Pair x, Pair y) noexcept { return { x.a, y.a, x.b, y.b }; }
+        static Quad of (float w, float x, float y, float z) noexcept { return { w, x, y, z }; }
+        static Quad lowHalves (const float* p, const float* q) noexcept { return { p[0], p[1], q[0], q[1] }; }
+        template <int lane> float get() const noexcept { return lane == 0 ? a : (lane == 1 ? b : (lane == 2 ? c : d)); }
+
+        struct Mask { int bits; };
+        static Mask atOrBelow (Quad x, Quad level) noexcept
+        {
+            return { (x.a <= level.a ? 1 : 0) | (x.b <= level.b ? 2 : 0) | (x.c <= level.c ? 4 : 0) | (x.d <= level.d ? 8 : 0) };
+        }
+        static bool anyLeft (Mask wasA, Mask isA, Mask wasB, Mask isB) noexcept
+        {
+            return ((wasA.bits & ~isA.bits) | (wasB.bits & ~isB.bits)) != 0;
+        }
 
         friend Quad operator+ (Quad x, Quad y) noexcept { return { x.a + y.a, x.b + y.b, x.c + y.c, x.d + y.d }; }
         friend Quad operator- (Quad x, Quad y) noexcept { return { x.a - y.a, x.b - y.b, x.c - y.c, x.d - y.d }; }
@@ -2311,92 +2348,6 @@ void OrnCore::writeTaps (float t0, float t1, float t2, float t3, float t4, float
     advanceScope();
 }
 
-namespace
-{
-    /** Four taps' DC blockers side by side: taps 0 to 3 in one, taps 4 and 5 in lanes 0 and 1
-        of another. Every branch does the same operations in the same order, so the three give
-        the same samples as ScopeTap::write. */
-   #if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
-    struct TapLanes
-    {
-        __m128 v;
-
-        static TapLanes of (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
-        static TapLanes all (float a) noexcept { return { _mm_set1_ps (a) }; }
-        static TapLanes load (const float* p) noexcept { return { _mm_load_ps (p) }; }
-        /** Lanes 0 and 1 of the vector at p, then lanes 0 and 1 of the one at q. */
-        static TapLanes lowHalves (const float* p, const float* q) noexcept { return { _mm_movelh_ps (_mm_load_ps (p), _mm_load_ps (q)) }; }
-        void store (float* p) const noexcept { _mm_store_ps (p, v); }
-        template <int lane> float get() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, lane)); }
-
-        friend TapLanes operator+ (TapLanes a, TapLanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
-        friend TapLanes operator- (TapLanes a, TapLanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
-        friend TapLanes operator* (TapLanes a, TapLanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
-
-        struct Mask { __m128 m; };
-        static Mask atOrBelow (TapLanes a, TapLanes level) noexcept { return { _mm_cmple_ps (a.v, level.v) }; }
-        /** Whether some lane of a or b was at or below the level and is no longer. */
-        static bool anyLeft (Mask wasA, Mask isA, Mask wasB, Mask isB) noexcept
-        {
-            return _mm_movemask_ps (_mm_or_ps (_mm_andnot_ps (isA.m, wasA.m), _mm_andnot_ps (isB.m, wasB.m))) != 0;
-        }
-    };
-   #elif defined (__ARM_NEON) || defined (_M_ARM64)
-    struct TapLanes
-    {
-        float32x4_t v;
-
-        static TapLanes of (float a, float b, float c, float d) noexcept { const float t[4] = { a, b, c, d }; return { vld1q_f32 (t) }; }
-        static TapLanes all (float a) noexcept { return { vdupq_n_f32 (a) }; }
-        static TapLanes load (const float* p) noexcept { return { vld1q_f32 (p) }; }
-        static TapLanes lowHalves (const float* p, const float* q) noexcept { return { vcombine_f32 (vld1_f32 (p), vld1_f32 (q)) }; }
-        void store (float* p) const noexcept { vst1q_f32 (p, v); }
-        template <int lane> float get() const noexcept { return vgetq_lane_f32 (v, lane); }
-
-        friend TapLanes operator+ (TapLanes a, TapLanes b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
-        friend TapLanes operator- (TapLanes a, TapLanes b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
-        friend TapLanes operator* (TapLanes a, TapLanes b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
-
-        struct Mask { uint32x4_t m; };
-        static Mask atOrBelow (TapLanes a, TapLanes level) noexcept { return { vcleq_f32 (a.v, level.v) }; }
-        static bool anyLeft (Mask wasA, Mask isA, Mask wasB, Mask isB) noexcept
-        {
-            const uint32x4_t m = vorrq_u32 (vbicq_u32 (wasA.m, isA.m), vbicq_u32 (wasB.m, isB.m));
-            const uint32x2_t halves = vorr_u32 (vget_low_u32 (m), vget_high_u32 (m));
-            return (vget_lane_u32 (halves, 0) | vget_lane_u32 (halves, 1)) != 0;
-        }
-    };
-   #else
-    struct TapLanes
-    {
-        float f[4];
-
-        static TapLanes of (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
-        static TapLanes all (float a) noexcept { return { { a, a, a, a } }; }
-        static TapLanes load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
-        static TapLanes lowHalves (const float* p, const float* q) noexcept { return { { p[0], p[1], q[0], q[1] } }; }
-        void store (float* p) const noexcept { p[0] = f[0]; p[1] = f[1]; p[2] = f[2]; p[3] = f[3]; }
-        template <int lane> float get() const noexcept { return f[lane]; }
-
-        friend TapLanes operator+ (TapLanes a, TapLanes b) noexcept { return { { a.f[0] + b.f[0], a.f[1] + b.f[1], a.f[2] + b.f[2], a.f[3] + b.f[3] } }; }
-        friend TapLanes operator- (TapLanes a, TapLanes b) noexcept { return { { a.f[0] - b.f[0], a.f[1] - b.f[1], a.f[2] - b.f[2], a.f[3] - b.f[3] } }; }
-        friend TapLanes operator* (TapLanes a, TapLanes b) noexcept { return { { a.f[0] * b.f[0], a.f[1] * b.f[1], a.f[2] * b.f[2], a.f[3] * b.f[3] } }; }
-
-        struct Mask { int bits; };
-        static Mask atOrBelow (TapLanes a, TapLanes level) noexcept
-        {
-            int bits = 0;
-            for (int k = 0; k < 4; ++k)
-                bits |= a.f[k] <= level.f[k] ? 1 << k : 0;
-            return { bits };
-        }
-        static bool anyLeft (Mask wasA, Mask isA, Mask wasB, Mask isB) noexcept
-        {
-            return ((wasA.bits & ~isA.bits) | (wasB.bits & ~isB.bits)) != 0;
-        }
-    };
-   #endif
-}
 
 void OrnCore::ScopeBlock::flushInto (ScopeTap* const* taps) noexcept
 {
@@ -2417,6 +2368,8 @@ void OrnCore::ScopeBlock::flushInto (ScopeTap* const* taps) noexcept
         return;
     }
 
+    // The six DC blockers side by side: taps 0 to 3 in one vector, taps 4 and 5 in lanes 0 and 1
+    // of another, in the same operations and order as ScopeTap::write.
     ScopeTap& t0 = *taps[0];
     ScopeTap& t1 = *taps[1];
     ScopeTap& t2 = *taps[2];
@@ -2424,14 +2377,14 @@ void OrnCore::ScopeBlock::flushInto (ScopeTap* const* taps) noexcept
     ScopeTap& t4 = *taps[4];
     ScopeTap& t5 = *taps[5];
 
-    const TapLanes scale = TapLanes::all (1000.0f), level = TapLanes::all (-0.5f);
-    const TapLanes cA = TapLanes::of (t0.dcCoefficient, t1.dcCoefficient, t2.dcCoefficient, t3.dcCoefficient);
-    const TapLanes cB = TapLanes::of (t4.dcCoefficient, t5.dcCoefficient, 0.0f, 0.0f);
-    TapLanes xA = TapLanes::of (t0.previousInput, t1.previousInput, t2.previousInput, t3.previousInput);
-    TapLanes xB = TapLanes::of (t4.previousInput, t5.previousInput, 0.0f, 0.0f);
-    TapLanes yA = TapLanes::of (t0.previousOutput, t1.previousOutput, t2.previousOutput, t3.previousOutput);
-    TapLanes yB = TapLanes::of (t4.previousOutput, t5.previousOutput, 0.0f, 0.0f);
-    auto lowA = TapLanes::atOrBelow (yA * scale, level), lowB = TapLanes::atOrBelow (yB * scale, level);
+    const Quad scale = Quad::all (1000.0f), level = Quad::all (-0.5f);
+    const Quad cA = Quad::of (t0.dcCoefficient, t1.dcCoefficient, t2.dcCoefficient, t3.dcCoefficient);
+    const Quad cB = Quad::of (t4.dcCoefficient, t5.dcCoefficient, 0.0f, 0.0f);
+    Quad xA = Quad::of (t0.previousInput, t1.previousInput, t2.previousInput, t3.previousInput);
+    Quad xB = Quad::of (t4.previousInput, t5.previousInput, 0.0f, 0.0f);
+    Quad yA = Quad::of (t0.previousOutput, t1.previousOutput, t2.previousOutput, t3.previousOutput);
+    Quad yB = Quad::of (t4.previousOutput, t5.previousOutput, 0.0f, 0.0f);
+    auto lowA = Quad::atOrBelow (yA * scale, level), lowB = Quad::atOrBelow (yB * scale, level);
 
     // The blocked samples, tap t in column t, for the rings below. Row 0 holds the previous
     // outputs, so that row i + 1 and row i are each crossing's two sides.
@@ -2442,18 +2395,18 @@ void OrnCore::ScopeBlock::flushInto (ScopeTap* const* taps) noexcept
     for (int i = 0; i < n; ++i)
     {
         const float* const row = rows[i];
-        const TapLanes inA = TapLanes::lowHalves (row + column (0), row + column (2));
-        const TapLanes inB = TapLanes::load (row + column (4));
-        const TapLanes outA = cA * yA + inA - xA;
-        const TapLanes outB = cB * yB + inB - xB;
+        const Quad inA = Quad::lowHalves (row + column (0), row + column (2));
+        const Quad inB = Quad::load (row + column (4));
+        const Quad outA = cA * yA + inA - xA;
+        const Quad outB = cB * yB + inB - xB;
         outA.store (out[i + 1]);
         outB.store (out[i + 1] + 4);
 
         // Leaving the trigger level's underside is necessary for an upward crossing; the rare
         // samples where some lane does it get the exact test, which also keeps a NaN out.
-        const auto nowLowA = TapLanes::atOrBelow (outA * scale, level);
-        const auto nowLowB = TapLanes::atOrBelow (outB * scale, level);
-        if (TapLanes::anyLeft (lowA, nowLowA, lowB, nowLowB))
+        const auto nowLowA = Quad::atOrBelow (outA * scale, level);
+        const auto nowLowB = Quad::atOrBelow (outB * scale, level);
+        if (Quad::anyLeft (lowA, nowLowA, lowB, nowLowB))
             for (int t = 0; t < numScopeTaps; ++t)
                 if (out[i][t] * 1000.0f <= -0.5f && out[i + 1][t] * 1000.0f > -0.5f)
                     taps[t]->triggerIndex.store (taps[t]->position + i, std::memory_order_relaxed);

@@ -290,15 +290,15 @@ private:
         bool isQuiet (float limit) const noexcept;
     };
 
-    /** Everything one of the two sources owns, from its envelopes to its output level. */
+    /** What one of the two sources owns besides the values both step side by side every
+        sample, which live in SourceLanes: its program values, envelopes and converter inputs. */
     struct Source
     {
-        // program values (offset, pulse width and pulse on are kept in SourceLanes)
+        // program values
         int wave = 0;
-        float resonance = 0.0f;                   // ramped; curve, VCF FREQ and key tracking are in SourceLanes
-        float oscFm = 0.0f;                       // ramped, 0..1
-        int hpf = 0;                              // the output level is in SourceLanes
-        float brVco = 0.0f, brVcf = 0.0f, brVca = 0.0f; // breath to pulse width and resonance: SourceLanes
+        float resonance = 0.0f, oscFm = 0.0f;     // ramped; oscFm 0..1
+        int hpf = 0;
+        float brVco = 0.0f, brVcf = 0.0f, brVca = 0.0f;
         int brVcfRaw = 0, brVcaRaw = 0, brVcoRaw = 0;
 
         // control layer
@@ -315,7 +315,7 @@ private:
         int vcfVibTerm = 0, vcaVibTerm = 0;       // with vcfNote, derived only when the converter runs
 
         // oscillator (its running state is in LaneState)
-        float pitchOffset = 0.0f, increment = 0.0f; // the phase offset is in SourceLanes
+        float pitchOffset = 0.0f, increment = 0.0f;
 
         // oscillator FM depth of the filter (its coefficients are in SourceLanes, its running state in LaneState)
         float fmDepth = 0.0f;
