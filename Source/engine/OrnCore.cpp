@@ -2500,6 +2500,9 @@ void OrnCore::process (float* left, float* right)
         silent = false;
         active = true;
 
+        // The filters' coefficients head the longest chain of the sample, so they go first.
+        setUpFilters();
+
         const float soundFont = renderSoundFont();
         const float b = extBalance;
         float external = 0.0f;
@@ -2513,7 +2516,6 @@ void OrnCore::process (float* left, float* right)
             external = (extSoundFont * soundFont * 0.5f + noiseValue * extNoise + input * extInput) * extGain * (1.0f - b);
         }
 
-        setUpFilters();
         renderOversampled (external);
 
         const float sum = hostRateStages();
