@@ -1,0 +1,101 @@
+#pragma once
+
+#if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
+ #include <emmintrin.h>
+#elif defined (__ARM_NEON) || defined (_M_ARM64)
+ #include <arm_neon.h>
+#endif
+
+/** Four floats side by side for the effects' parallel filters and lines. Every operation is a
+    plain IEEE single-precision add, subtract or multiply per lane, so the SSE2, NEON and scalar
+    builds give the very bits that the same arithmetic on single floats gives. Loads and stores
+    need no alignment. */
+#if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
+struct Lanes
+{
+    __m128 v;
+
+    static Lanes load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
+    void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+    static Lanes all (float a) noexcept { return { _mm_set1_ps (a) }; }
+    /** a and b in lanes 0 and 1, the other two 0. */
+    static Lanes pair (float a, float b) noexcept { return { _mm_unpacklo_ps (_mm_set_ss (a), _mm_set_ss (b)) }; }
+    float first() const noexcept { return _mm_cvtss_f32 (v); }
+    float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
+
+    /** Lane k copied into all four lanes. */
+    template <int k>
+    Lanes spread() const noexcept { return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (k, k, k, k)) }; }
+
+    friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+    friend Lanes operator- (Lanes a, Lanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+    friend Lanes operator* (Lanes a, Lanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+
+    /** Rows become columns: afterwards a holds the first lane of each input, and so on. */
+    static void transpose (Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept
+    {
+        const __m128 ab0 = _mm_unpacklo_ps (a.v, b.v), ab1 = _mm_unpackhi_ps (a.v, b.v);
+        const __m128 cd0 = _mm_unpacklo_ps (c.v, d.v), cd1 = _mm_unpackhi_ps (c.v, d.v);
+        a.v = _mm_movelh_ps (ab0, cd0);
+        b.v = _mm_movehl_ps (cd0, ab0);
+        c.v = _mm_movelh_ps (ab1, cd1);
+        d.v = _mm_movehl_ps (cd1, ab1);
+    }
+};
+#elif defined (__ARM_NEON) || defined (_M_ARM64)
+struct Lanes
+{
+    float32x4_t v;
+
+    static Lanes load (const float* p) noexcept { return { vld1q_f32 (p) }; }
+    void store (float* p) const noexcept { vst1q_f32 (p, v); }
+    static Lanes all (float a) noexcept { return { vdupq_n_f32 (a) }; }
+    static Lanes pair (float a, float b) noexcept { return { vsetq_lane_f32 (b, vsetq_lane_f32 (a, vdupq_n_f32 (0.0f), 0), 1) }; }
+    float first() const noexcept { return vgetq_lane_f32 (v, 0); }
+    float second() const noexcept { return vgetq_lane_f32 (v, 1); }
+
+    template <int k>
+    Lanes spread() const noexcept { return { vdupq_n_f32 (vgetq_lane_f32 (v, k)) }; }
+
+    friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
+    friend Lanes operator- (Lanes a, Lanes b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
+    friend Lanes operator* (Lanes a, Lanes b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
+
+    static void transpose (Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept
+    {
+        const float32x4x2_t ab = vtrnq_f32 (a.v, b.v), cd = vtrnq_f32 (c.v, d.v);
+        a.v = vcombine_f32 (vget_low_f32 (ab.val[0]), vget_low_f32 (cd.val[0]));
+        b.v = vcombine_f32 (vget_low_f32 (ab.val[1]), vget_low_f32 (cd.val[1]));
+        c.v = vcombine_f32 (vget_high_f32 (ab.val[0]), vget_high_f32 (cd.val[0]));
+        d.v = vcombine_f32 (vget_high_f32 (ab.val[1]), vget_high_f32 (cd.val[1]));
+    }
+};
+#else
+struct Lanes
+{
+    float x[4];
+
+    static Lanes load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+    void store (float* p) const noexcept { for (int k = 0; k < 4; ++k) p[k] = x[k]; }
+    static Lanes all (float a) noexcept { return { { a, a, a, a } }; }
+    static Lanes pair (float a, float b) noexcept { return { { a, b, 0.0f, 0.0f } }; }
+    float first() const noexcept { return x[0]; }
+    float second() const noexcept { return x[1]; }
+
+    template <int k>
+    Lanes spread() const noexcept { return all (x[k]); }
+
+    friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { { a.x[0] + b.x[0], a.x[1] + b.x[1], a.x[2] + b.x[2], a.x[3] + b.x[3] } }; }
+    friend Lanes operator- (Lanes a, Lanes b) noexcept { return { { a.x[0] - b.x[0], a.x[1] - b.x[1], a.x[2] - b.x[2], a.x[3] - b.x[3] } }; }
+    friend Lanes operator* (Lanes a, Lanes b) noexcept { return { { a.x[0] * b.x[0], a.x[1] * b.x[1], a.x[2] * b.x[2], a.x[3] * b.x[3] } }; }
+
+    static void transpose (Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept
+    {
+        const Lanes r[4] = { a, b, c, d };
+        Lanes* const out[4] = { &a, &b, &c, &d };
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                out[i]->x[j] = r[j].x[i];
+    }
+};
+#endif
