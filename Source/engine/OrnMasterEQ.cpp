@@ -1,5 +1,6 @@
 #include "OrnMasterEQ.h"
 #include "FastMath.h"
+#include "LaneMath.h"
 #include "RampManager.h"
 
 #include <algorithm>
@@ -170,6 +171,67 @@ void OrnMasterEQ::process (float* left, float* right)
 }
 
 void OrnMasterEQ::processBlock (float* left, float* right, int n)
+{
+    constexpr int chunk = 256;
+
+    for (int begin = 0; begin < n; begin += chunk)
+    {
+        const int m = std::min (chunk, n - begin);
+        float* const l = left + begin;
+        float* const r = right + begin;
+
+        // Where the gate may close inside the chunk, each sample has to ask it.
+        if (silenceCounter < m)
+        {
+            processGated (l, r, m);
+            continue;
+        }
+
+        const int lastInput = lastAudibleInput (l, r, m);
+
+        // Both channels' filters in two lanes of one vector.
+        const Lanes highB0 = Lanes::all (highShelf.b0), highB1 = Lanes::all (highShelf.b1), highA1 = Lanes::all (highShelf.a1);
+        const Lanes lowB0 = Lanes::all (lowShelf.b0), lowB1 = Lanes::all (lowShelf.b1), lowA1 = Lanes::all (lowShelf.a1);
+        const Lanes dc = Lanes::all (dcCoefficient), gain = Lanes::all (outputGain), tiny = Lanes::all (1.0e-20f);
+        auto flush = [tiny] (Lanes x) noexcept { return (x + tiny) - tiny; };
+
+        Lanes input = Lanes::pair (states[0].input, states[1].input);
+        Lanes high = Lanes::pair (states[0].highShelf, states[1].highShelf);
+        Lanes low = Lanes::pair (states[0].lowShelf, states[1].lowShelf);
+        Lanes blocker = Lanes::pair (states[0].dcBlocker, states[1].dcBlocker);
+
+        // Lanes 0 and 1 of the low-shelf state after each sample, for the gate.
+        float lows[2 * chunk + 2];
+
+        for (int i = 0; i < m; ++i)
+        {
+            const Lanes x = Lanes::pair (l[i], r[i]);
+            const Lanes s = highB0 * x + highB1 * input + highA1 * high;
+            const Lanes t = lowB0 * s + lowB1 * high + lowA1 * low;
+            const Lanes u = t - low + dc * blocker;
+
+            input = flush (x);
+            high = flush (s);
+            low = flush (t);
+            blocker = flush (u);
+
+            const Lanes out = gain * u;
+            l[i] = out.first();
+            r[i] = out.second();
+            low.store (lows + 2 * i);
+        }
+
+        states[0] = { input.first(), high.first(), low.first(), blocker.first() };
+        states[1] = { input.second(), high.second(), low.second(), blocker.second() };
+
+        silenceCounter = counterAfterOpenRun (silenceCounter, silenceHold, m, lastInput, [&lows] (int i)
+        {
+            return isAudible (std::max (std::abs (lows[2 * i]), std::abs (lows[2 * i + 1])));
+        });
+    }
+}
+
+void OrnMasterEQ::processGated (float* left, float* right, int n)
 {
     ChannelState stateLeft = states[0], stateRight = states[1];
     int counter = silenceCounter;
