@@ -39,3 +39,52 @@ void OrnDelayLine::setCorners (double highPassHz, double lowPassHz, double sampl
     lowPassB0 = (float) ((1.0 - c) * 0.5);
     lowPassB1 = lowPassB0;
 }
+
+void OrnDelayLine::readBlock (Cursor& c, int delay, int m, float* delayed, float* highPassed, float* lowPassed) const noexcept
+{
+    const int start = (c.writeIndex - delay) & mask;
+    const int first = std::min (m, mask + 1 - start);
+    const int16_t* const samples = line.data();
+
+    for (int i = 0; i < first; ++i)
+        delayed[i] = (float) samples[start + i] * (1.0f / 32767.0f);
+    for (int i = first; i < m; ++i)
+        delayed[i] = (float) samples[i - first] * (1.0f / 32767.0f);
+
+    // The feed-forward half of the high-pass runs over the whole block; only the recursions
+    // are left for the sample loop.
+    highPassed[0] = highPassB0 * delayed[0] + highPassB1 * c.previousDelayed;
+    for (int i = 1; i < m; ++i)
+        highPassed[i] = highPassB0 * delayed[i] + highPassB1 * delayed[i - 1];
+
+    float h = c.previousHighPass, l = c.previousLowPass;
+    for (int i = 0; i < m; ++i)
+    {
+        const float next = highPassed[i] + highPassA1 * h;
+        l = lowPassB0 * next + lowPassB1 * h + lowPassA1 * l;
+        h = next;
+        highPassed[i] = h;
+        lowPassed[i] = l;
+    }
+
+    c.previousDelayed = delayed[m - 1];
+    c.previousHighPass = h;
+    c.previousLowPass = l;
+}
+
+void OrnDelayLine::writeBlock (Cursor& c, float* x, int m) noexcept
+{
+    for (int i = 0; i < m; ++i)
+        x[i] = std::clamp (x[i], -1.0f, 1.0f);
+
+    const int first = std::min (m, mask + 1 - c.writeIndex);
+    int16_t* const samples = line.data();
+
+    // Through a 32-bit integer, as the single write converts.
+    for (int i = 0; i < first; ++i)
+        samples[c.writeIndex + i] = (int16_t) (int32_t) (x[i] * 32767.0f);
+    for (int i = first; i < m; ++i)
+        samples[i - first] = (int16_t) (int32_t) (x[i] * 32767.0f);
+
+    c.writeIndex = (c.writeIndex + m) & mask;
+}
