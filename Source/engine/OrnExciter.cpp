@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace
@@ -75,10 +76,91 @@ void OrnExciter::rampTo (float& value, float target)
 void OrnExciter::process (float* left, float* right)
 {
     // While a ramp runs the engine calls per sample; the values it moves are read per call.
-    processBlock (left, right, 1);
+    processGated (left, right, 1);
 }
 
 void OrnExciter::processBlock (float* left, float* right, int n)
+{
+    constexpr int chunk = 256;
+
+    for (int begin = 0; begin < n; begin += chunk)
+    {
+        const int m = std::min (chunk, n - begin);
+        float* const l = left + begin;
+        float* const r = right + begin;
+
+        // Where the gate may close inside the chunk, each sample has to ask it.
+        if (silenceCounter < m)
+        {
+            processGated (l, r, m);
+            continue;
+        }
+
+        const int lastInput = lastAudibleInput (l, r, m);
+        const float delay = 1.0f + (1.0f - frequency) * 20.0f;
+        uint32_t delayBits;
+        std::memcpy (&delayBits, &delay, sizeof (delayBits));
+        if (delayBits != tableDelayBits)
+            fillReadTable (delay, delayBits);
+
+        constexpr int mask = historySize - 1;
+        int w = writeIndex;
+        const float twiceMix = 2.0f * mix, bypass = bypassAmount;
+        float as[chunk], bs[chunk];
+
+        for (int i = 0; i < m; ++i)
+        {
+            const float x = l[i];
+            const int k0 = readFrom[w], k1 = readTo[w];
+            const float fraction = readFraction[w];
+
+            const float a = inputHistory[k0] + (inputHistory[k1] - inputHistory[k0]) * fraction;
+            const float b = differenceHistory[k0] + (differenceHistory[k1] - differenceHistory[k0]) * fraction;
+
+            const float e = x - a;
+            inputHistory[w] = x;
+            differenceHistory[w] = e;
+
+            const float wetSignal = a - twiceMix * (e - b);
+            const float out = x * bypass + wetSignal * (1.0f - bypass);
+            l[i] = out;
+            r[i] = out;
+            as[i] = a;
+            bs[i] = b;
+
+            w = (w + 1) & mask;
+        }
+
+        writeIndex = w;
+        silenceCounter = counterAfterOpenRun (silenceCounter, silenceHold, m, lastInput, [&as, &bs] (int i)
+        {
+            return isAudible (std::max (std::abs (as[i]), std::abs (bs[i])));
+        });
+    }
+}
+
+void OrnExciter::fillReadTable (float delay, uint32_t delayBits) noexcept
+{
+    // The read position depends on the write position only through the rounding of the
+    // subtraction, so one table per delay serves every sample.
+    constexpr int mask = historySize - 1;
+
+    for (int w = 0; w < historySize; ++w)
+    {
+        float readPosition = (float) w - delay;
+        if (readPosition < 0.0f)
+            readPosition += (float) historySize;
+
+        const int k = (int) readPosition;
+        readFraction[w] = readPosition - (float) k;
+        readFrom[w] = k & mask;
+        readTo[w] = (k + 1) & mask;
+    }
+
+    tableDelayBits = delayBits;
+}
+
+void OrnExciter::processGated (float* left, float* right, int n)
 {
     constexpr int mask = historySize - 1;
     int counter = silenceCounter, w = writeIndex;

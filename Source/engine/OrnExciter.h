@@ -2,6 +2,8 @@
 
 #include "OrnFX.h"
 
+#include <cstdint>
+
 /** Brightens the voice: a short fractional delay whose first and second differences are mixed
     back in. Mono in (left), the same sample out on both channels. */
 class OrnExciter final : public OrnFX
@@ -25,6 +27,8 @@ public:
 
 private:
     void rampTo (float& value, float target);
+    void processGated (float* left, float* right, int n);
+    void fillReadTable (float delay, uint32_t delayBits) noexcept;
 
     static constexpr int historySize = 32;
 
@@ -34,4 +38,10 @@ private:
     float mixTarget = 0.0f, mix = 0.1f;
     float inputHistory[historySize] {};
     float differenceHistory[historySize] {};
+
+    // Where each write position reads, for the delay whose bits the table was filled for (at
+    // first none: the bits of a NaN that the delay never is).
+    uint32_t tableDelayBits = 0xffffffffu;
+    int readFrom[historySize] {}, readTo[historySize] {};
+    float readFraction[historySize] {};
 };
