@@ -4,6 +4,8 @@
  #include <emmintrin.h>
 #elif defined (__ARM_NEON) || defined (_M_ARM64)
  #include <arm_neon.h>
+#else
+ #include <cmath>
 #endif
 
 /** Four floats side by side for the effects' parallel filters and lines. Every operation is a
@@ -30,6 +32,13 @@ struct Lanes
     friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend Lanes operator* (Lanes a, Lanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+
+    /** 0 in the lanes whose magnitude is below the threshold; the others (NaN too) kept. */
+    static Lanes zeroBelow (Lanes x, Lanes threshold) noexcept
+    {
+        const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x.v);
+        return { _mm_andnot_ps (_mm_cmplt_ps (magnitude, threshold.v), x.v) };
+    }
 
     /** Rows become columns: afterwards a holds the first lane of each input, and so on. */
     static void transpose (Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept
@@ -61,6 +70,12 @@ struct Lanes
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
     friend Lanes operator* (Lanes a, Lanes b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
 
+    static Lanes zeroBelow (Lanes x, Lanes threshold) noexcept
+    {
+        const uint32x4_t below = vcltq_f32 (vabsq_f32 (x.v), threshold.v);
+        return { vreinterpretq_f32_u32 (vbicq_u32 (vreinterpretq_u32_f32 (x.v), below)) };
+    }
+
     static void transpose (Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept
     {
         const float32x4x2_t ab = vtrnq_f32 (a.v, b.v), cd = vtrnq_f32 (c.v, d.v);
@@ -88,6 +103,14 @@ struct Lanes
     friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { { a.x[0] + b.x[0], a.x[1] + b.x[1], a.x[2] + b.x[2], a.x[3] + b.x[3] } }; }
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { { a.x[0] - b.x[0], a.x[1] - b.x[1], a.x[2] - b.x[2], a.x[3] - b.x[3] } }; }
     friend Lanes operator* (Lanes a, Lanes b) noexcept { return { { a.x[0] * b.x[0], a.x[1] * b.x[1], a.x[2] * b.x[2], a.x[3] * b.x[3] } }; }
+
+    static Lanes zeroBelow (Lanes a, Lanes threshold) noexcept
+    {
+        Lanes out = a;
+        for (int k = 0; k < 4; ++k)
+            out.x[k] = std::abs (a.x[k]) < threshold.x[k] ? 0.0f : a.x[k];
+        return out;
+    }
 
     static void transpose (Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept
     {

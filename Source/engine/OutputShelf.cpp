@@ -1,5 +1,6 @@
 #include "OutputShelf.h"
 #include "FastMath.h"
+#include "LaneMath.h"
 
 #include <cmath>
 
@@ -24,4 +25,27 @@ void OutputShelf::design (double rate) noexcept
     a1 = (float) (2.0 * ((A - 1.0) - (A + 1.0) * c) / a0);
     a2 = (float) ((q - k) / a0);
     z1 = z2 = 0.0f;
+}
+
+void OutputShelf::processPair (OutputShelf& left, OutputShelf& right, float* l, float* r, int n) noexcept
+{
+    const Lanes b0 = Lanes::pair (left.b0, right.b0), b1 = Lanes::pair (left.b1, right.b1), b2 = Lanes::pair (left.b2, right.b2);
+    const Lanes a1 = Lanes::pair (left.a1, right.a1), a2 = Lanes::pair (left.a2, right.a2);
+    const Lanes tiny = Lanes::all (1.0e-30f);
+    Lanes z1 = Lanes::pair (left.z1, right.z1), z2 = Lanes::pair (left.z2, right.z2);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const Lanes x = Lanes::pair (l[i], r[i]);
+        const Lanes y = b0 * x + z1;
+        z1 = Lanes::zeroBelow (b1 * x - a1 * y + z2, tiny);
+        z2 = Lanes::zeroBelow (b2 * x - a2 * y, tiny);
+        l[i] = y.first();
+        r[i] = y.second();
+    }
+
+    left.z1 = z1.first();
+    left.z2 = z2.first();
+    right.z1 = z1.second();
+    right.z2 = z2.second();
 }
