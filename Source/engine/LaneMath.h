@@ -25,10 +25,6 @@ struct Lanes
     float first() const noexcept { return _mm_cvtss_f32 (v); }
     float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
 
-    /** Lane k copied into all four lanes. */
-    template <int k>
-    Lanes spread() const noexcept { return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (k, k, k, k)) }; }
-
     friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend Lanes operator* (Lanes a, Lanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
@@ -63,9 +59,6 @@ struct Lanes
     float first() const noexcept { return vgetq_lane_f32 (v, 0); }
     float second() const noexcept { return vgetq_lane_f32 (v, 1); }
 
-    template <int k>
-    Lanes spread() const noexcept { return { vdupq_n_f32 (vgetq_lane_f32 (v, k)) }; }
-
     friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
     friend Lanes operator* (Lanes a, Lanes b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
@@ -96,9 +89,6 @@ struct Lanes
     static Lanes pair (float a, float b) noexcept { return { { a, b, 0.0f, 0.0f } }; }
     float first() const noexcept { return x[0]; }
     float second() const noexcept { return x[1]; }
-
-    template <int k>
-    Lanes spread() const noexcept { return all (x[k]); }
 
     friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { { a.x[0] + b.x[0], a.x[1] + b.x[1], a.x[2] + b.x[2], a.x[3] + b.x[3] } }; }
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { { a.x[0] - b.x[0], a.x[1] - b.x[1], a.x[2] - b.x[2], a.x[3] - b.x[3] } }; }

@@ -242,29 +242,29 @@ void OrnVerb::processBlock (float* left, float* right, int n)
 
                 // Every line is longer than four samples, so four reads come before the writes
                 // of the same places. Read per comb, the samples are turned into one vector per
-                // moment for the recursion and back again for the writes.
+                // moment for the recursion and back again for the feedback and the writes.
                 int i = 0;
                 for (; i + 4 <= length; i += 4)
                 {
                     Lanes y0 = Lanes::load (p0 + i), y1 = Lanes::load (p1 + i), y2 = Lanes::load (p2 + i), y3 = Lanes::load (p3 + i);
                     (Lanes::load (s + i) + y0 + y1 + y2 + y3).store (s + i);
 
+                    y0 = y0 * undamped;
+                    y1 = y1 * undamped;
+                    y2 = y2 * undamped;
+                    y3 = y3 * undamped;
                     Lanes::transpose (y0, y1, y2, y3);
-                    const Lanes input = Lanes::load (x + i);
-                    store = y0 * undamped + store * damping;
-                    y0 = input.spread<0>() + store * feedbackLanes;
-                    store = y1 * undamped + store * damping;
-                    y1 = input.spread<1>() + store * feedbackLanes;
-                    store = y2 * undamped + store * damping;
-                    y2 = input.spread<2>() + store * feedbackLanes;
-                    store = y3 * undamped + store * damping;
-                    y3 = input.spread<3>() + store * feedbackLanes;
+                    y0 = store = y0 + store * damping;
+                    y1 = store = y1 + store * damping;
+                    y2 = store = y2 + store * damping;
+                    y3 = store = y3 + store * damping;
                     Lanes::transpose (y0, y1, y2, y3);
 
-                    y0.store (p0 + i);
-                    y1.store (p1 + i);
-                    y2.store (p2 + i);
-                    y3.store (p3 + i);
+                    const Lanes input = Lanes::load (x + i);
+                    (input + y0 * feedbackLanes).store (p0 + i);
+                    (input + y1 * feedbackLanes).store (p1 + i);
+                    (input + y2 * feedbackLanes).store (p2 + i);
+                    (input + y3 * feedbackLanes).store (p3 + i);
                 }
 
                 if (i < length)
@@ -317,7 +317,21 @@ void OrnVerb::processBlock (float* left, float* right, int n)
                 float* const sumLeft = sums[0] + done;
                 float* const sumRight = sums[1] + done;
 
-                for (int i = 0; i < length; ++i)
+                // Every line is longer than four samples, so four reads come before the writes
+                // of the same places.
+                const Lanes half = Lanes::all (allPassFeedback);
+                int i = 0;
+                for (; i + 4 <= length; i += 4)
+                {
+                    const Lanes bLeft = Lanes::load (qLeft + i), bRight = Lanes::load (qRight + i);
+                    const Lanes xLeft = Lanes::load (sumLeft + i), xRight = Lanes::load (sumRight + i);
+                    (xLeft + bLeft * half).store (qLeft + i);
+                    (xRight + bRight * half).store (qRight + i);
+                    (bLeft - xLeft).store (sumLeft + i);
+                    (bRight - xRight).store (sumRight + i);
+                }
+
+                for (; i < length; ++i)
                 {
                     const float bLeft = qLeft[i], bRight = qRight[i];
                     const float xLeft = sumLeft[i], xRight = sumRight[i];
