@@ -29,11 +29,35 @@ struct Lanes
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend Lanes operator* (Lanes a, Lanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
 
+    /** x limited to lo..hi as std::clamp does it, a NaN passing through (the operand order of
+        maxps/minps decides that). */
+    static Lanes clamp (Lanes x, Lanes lo, Lanes hi) noexcept { return { _mm_min_ps (hi.v, _mm_max_ps (lo.v, x.v)) }; }
+
     /** 0 in the lanes whose magnitude is below the threshold; the others (NaN too) kept. */
     static Lanes zeroBelow (Lanes x, Lanes threshold) noexcept
     {
         const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x.v);
         return { _mm_andnot_ps (_mm_cmplt_ps (magnitude, threshold.v), x.v) };
+    }
+
+    /** Four moments of two channels as four pairs: lanes 0 and 1 of p0 hold l[0] and r[0], and
+        so on (lanes 2 and 3 hold whatever is handy). */
+    static void loadPairs (const float* l, const float* r, Lanes& p0, Lanes& p1, Lanes& p2, Lanes& p3) noexcept
+    {
+        const __m128 a = _mm_loadu_ps (l), b = _mm_loadu_ps (r);
+        const __m128 low = _mm_unpacklo_ps (a, b), high = _mm_unpackhi_ps (a, b);
+        p0.v = low;
+        p1.v = _mm_movehl_ps (low, low);
+        p2.v = high;
+        p3.v = _mm_movehl_ps (high, high);
+    }
+
+    /** The inverse of loadPairs: lanes 0 and 1 of the pairs go to l[0..3] and r[0..3]. */
+    static void storePairs (Lanes p0, Lanes p1, Lanes p2, Lanes p3, float* l, float* r) noexcept
+    {
+        const __m128 low = _mm_movelh_ps (p0.v, p1.v), high = _mm_movelh_ps (p2.v, p3.v);
+        _mm_storeu_ps (l, _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (r, _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
     }
 
     /** Rows become columns: afterwards a holds the first lane of each input, and so on. */
@@ -63,10 +87,29 @@ struct Lanes
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
     friend Lanes operator* (Lanes a, Lanes b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
 
+    static Lanes clamp (Lanes x, Lanes lo, Lanes hi) noexcept { return { vminq_f32 (vmaxq_f32 (x.v, lo.v), hi.v) }; }
+
     static Lanes zeroBelow (Lanes x, Lanes threshold) noexcept
     {
         const uint32x4_t below = vcltq_f32 (vabsq_f32 (x.v), threshold.v);
         return { vreinterpretq_f32_u32 (vbicq_u32 (vreinterpretq_u32_f32 (x.v), below)) };
+    }
+
+    static void loadPairs (const float* l, const float* r, Lanes& p0, Lanes& p1, Lanes& p2, Lanes& p3) noexcept
+    {
+        const float32x4x2_t z = vzipq_f32 (vld1q_f32 (l), vld1q_f32 (r));
+        p0.v = z.val[0];
+        p1.v = vcombine_f32 (vget_high_f32 (z.val[0]), vget_high_f32 (z.val[0]));
+        p2.v = z.val[1];
+        p3.v = vcombine_f32 (vget_high_f32 (z.val[1]), vget_high_f32 (z.val[1]));
+    }
+
+    static void storePairs (Lanes p0, Lanes p1, Lanes p2, Lanes p3, float* l, float* r) noexcept
+    {
+        const float32x4x2_t u = vuzpq_f32 (vcombine_f32 (vget_low_f32 (p0.v), vget_low_f32 (p1.v)),
+                                           vcombine_f32 (vget_low_f32 (p2.v), vget_low_f32 (p3.v)));
+        vst1q_f32 (l, u.val[0]);
+        vst1q_f32 (r, u.val[1]);
     }
 
     static void transpose (Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept
@@ -94,12 +137,38 @@ struct Lanes
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { { a.x[0] - b.x[0], a.x[1] - b.x[1], a.x[2] - b.x[2], a.x[3] - b.x[3] } }; }
     friend Lanes operator* (Lanes a, Lanes b) noexcept { return { { a.x[0] * b.x[0], a.x[1] * b.x[1], a.x[2] * b.x[2], a.x[3] * b.x[3] } }; }
 
+    static Lanes clamp (Lanes a, Lanes lo, Lanes hi) noexcept
+    {
+        Lanes out = a;
+        for (int k = 0; k < 4; ++k)
+            out.x[k] = a.x[k] < lo.x[k] ? lo.x[k] : (hi.x[k] < a.x[k] ? hi.x[k] : a.x[k]);
+        return out;
+    }
+
     static Lanes zeroBelow (Lanes a, Lanes threshold) noexcept
     {
         Lanes out = a;
         for (int k = 0; k < 4; ++k)
             out.x[k] = std::abs (a.x[k]) < threshold.x[k] ? 0.0f : a.x[k];
         return out;
+    }
+
+    static void loadPairs (const float* l, const float* r, Lanes& p0, Lanes& p1, Lanes& p2, Lanes& p3) noexcept
+    {
+        p0 = pair (l[0], r[0]);
+        p1 = pair (l[1], r[1]);
+        p2 = pair (l[2], r[2]);
+        p3 = pair (l[3], r[3]);
+    }
+
+    static void storePairs (Lanes p0, Lanes p1, Lanes p2, Lanes p3, float* l, float* r) noexcept
+    {
+        const Lanes p[4] = { p0, p1, p2, p3 };
+        for (int k = 0; k < 4; ++k)
+        {
+            l[k] = p[k].x[0];
+            r[k] = p[k].x[1];
+        }
     }
 
     static void transpose (Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept

@@ -1,4 +1,5 @@
 #include "OrnDelayLine.h"
+#include "LaneMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,8 +75,12 @@ void OrnDelayLine::readBlock (Cursor& c, int delay, int m, float* delayed, float
 
 void OrnDelayLine::writeBlock (Cursor& c, float* x, int m) noexcept
 {
-    for (int i = 0; i < m; ++i)
-        x[i] = std::clamp (x[i], -1.0f, 1.0f);
+    const Lanes lowest = Lanes::all (-1.0f), highest = Lanes::all (1.0f);
+    int k = 0;
+    for (; k + 4 <= m; k += 4)
+        Lanes::clamp (Lanes::load (x + k), lowest, highest).store (x + k);
+    for (; k < m; ++k)
+        x[k] = std::clamp (x[k], -1.0f, 1.0f);
 
     const int first = std::min (m, mask + 1 - c.writeIndex);
     int16_t* const samples = line.data();

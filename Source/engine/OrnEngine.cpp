@@ -782,9 +782,11 @@ void OrnEngine::renderBlocks (float* left, float* right, int n, bool idle)
         float* const l = right == nullptr ? monoLeft : left + begin;
         float* const r = right == nullptr ? monoRight : right + begin;
 
+        bool anyMute = false;
         for (int i = 0; i < count; ++i)
         {
             mute[i] = warmUp.tick (dt);
+            anyMute = anyMute || mute[i];
             voice->setAnalogAmount (warmUp.getCurrent() * 0.001f);
 
             if (right == nullptr)
@@ -820,7 +822,7 @@ void OrnEngine::renderBlocks (float* left, float* right, int n, bool idle)
             for (int i = 0; i < count; ++i)
                 left[begin + i] = mute[i] ? 0.0f : (l[i] + r[i]) * 0.5f;
         }
-        else
+        else if (anyMute)
         {
             for (int i = 0; i < count; ++i)
             {

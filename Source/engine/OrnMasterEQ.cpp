@@ -189,7 +189,8 @@ void OrnMasterEQ::processBlock (float* left, float* right, int n)
 
         const int lastInput = lastAudibleInput (l, r, m);
 
-        // Both channels' filters in two lanes of one vector.
+        // Both channels' filters in two lanes of one vector (the other two lanes run along on
+        // whatever the loads left there, and nothing reads them).
         const Lanes highB0 = Lanes::all (highShelf.b0), highB1 = Lanes::all (highShelf.b1), highA1 = Lanes::all (highShelf.a1);
         const Lanes lowB0 = Lanes::all (lowShelf.b0), lowB1 = Lanes::all (lowShelf.b1), lowA1 = Lanes::all (lowShelf.a1);
         const Lanes dc = Lanes::all (dcCoefficient), gain = Lanes::all (outputGain), tiny = Lanes::all (1.0e-20f);
@@ -203,9 +204,8 @@ void OrnMasterEQ::processBlock (float* left, float* right, int n)
         // Lanes 0 and 1 of the low-shelf state after each sample, for the gate.
         float lows[2 * chunk + 2];
 
-        for (int i = 0; i < m; ++i)
+        auto step = [&] (Lanes x, int i) noexcept
         {
-            const Lanes x = Lanes::pair (l[i], r[i]);
             const Lanes s = highB0 * x + highB1 * input + highA1 * high;
             const Lanes t = lowB0 * s + lowB1 * high + lowA1 * low;
             const Lanes u = t - low + dc * blocker;
@@ -214,19 +214,32 @@ void OrnMasterEQ::processBlock (float* left, float* right, int n)
             high = flush (s);
             low = flush (t);
             blocker = flush (u);
+            low.store (lows + 2 * i);
+            return gain * u;
+        };
 
-            const Lanes out = gain * u;
+        int i = 0;
+        for (; i + 4 <= m; i += 4)
+        {
+            Lanes x0, x1, x2, x3;
+            Lanes::loadPairs (l + i, r + i, x0, x1, x2, x3);
+            const Lanes y0 = step (x0, i), y1 = step (x1, i + 1), y2 = step (x2, i + 2), y3 = step (x3, i + 3);
+            Lanes::storePairs (y0, y1, y2, y3, l + i, r + i);
+        }
+
+        for (; i < m; ++i)
+        {
+            const Lanes out = step (Lanes::pair (l[i], r[i]), i);
             l[i] = out.first();
             r[i] = out.second();
-            low.store (lows + 2 * i);
         }
 
         states[0] = { input.first(), high.first(), low.first(), blocker.first() };
         states[1] = { input.second(), high.second(), low.second(), blocker.second() };
 
-        silenceCounter = counterAfterOpenRun (silenceCounter, silenceHold, m, lastInput, [&lows] (int i)
+        silenceCounter = counterAfterOpenRun (silenceCounter, silenceHold, m, lastInput, [&lows] (int k)
         {
-            return isAudible (std::max (std::abs (lows[2 * i]), std::abs (lows[2 * i + 1])));
+            return isAudible (std::max (std::abs (lows[2 * k]), std::abs (lows[2 * k + 1])));
         });
     }
 }

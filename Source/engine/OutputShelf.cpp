@@ -34,12 +34,26 @@ void OutputShelf::processPair (OutputShelf& left, OutputShelf& right, float* l, 
     const Lanes tiny = Lanes::all (1.0e-30f);
     Lanes z1 = Lanes::pair (left.z1, right.z1), z2 = Lanes::pair (left.z2, right.z2);
 
-    for (int i = 0; i < n; ++i)
+    auto step = [&] (Lanes x) noexcept
     {
-        const Lanes x = Lanes::pair (l[i], r[i]);
         const Lanes y = b0 * x + z1;
         z1 = Lanes::zeroBelow (b1 * x - a1 * y + z2, tiny);
         z2 = Lanes::zeroBelow (b2 * x - a2 * y, tiny);
+        return y;
+    };
+
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Lanes x0, x1, x2, x3;
+        Lanes::loadPairs (l + i, r + i, x0, x1, x2, x3);
+        const Lanes y0 = step (x0), y1 = step (x1), y2 = step (x2), y3 = step (x3);
+        Lanes::storePairs (y0, y1, y2, y3, l + i, r + i);
+    }
+
+    for (; i < n; ++i)
+    {
+        const Lanes y = step (Lanes::pair (l[i], r[i]));
         l[i] = y.first();
         r[i] = y.second();
     }
