@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
  #include <emmintrin.h>
 #elif defined (__ARM_NEON) || defined (_M_ARM64)
@@ -28,6 +30,13 @@ struct Lanes
     friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend Lanes operator* (Lanes a, Lanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+
+    /** a in the lanes whose mask word is set (all bits), b in the others (mask word 0). */
+    static Lanes choose (const uint32_t* mask, Lanes a, Lanes b) noexcept
+    {
+        const __m128 m = _mm_castsi128_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (mask)));
+        return { _mm_or_ps (_mm_and_ps (m, a.v), _mm_andnot_ps (m, b.v)) };
+    }
 
     /** x limited to lo..hi as std::clamp does it, a NaN passing through (the operand order of
         maxps/minps decides that). */
@@ -87,6 +96,8 @@ struct Lanes
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
     friend Lanes operator* (Lanes a, Lanes b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
 
+    static Lanes choose (const uint32_t* mask, Lanes a, Lanes b) noexcept { return { vbslq_f32 (vld1q_u32 (mask), a.v, b.v) }; }
+
     static Lanes clamp (Lanes x, Lanes lo, Lanes hi) noexcept { return { vminq_f32 (vmaxq_f32 (x.v, lo.v), hi.v) }; }
 
     static Lanes zeroBelow (Lanes x, Lanes threshold) noexcept
@@ -136,6 +147,15 @@ struct Lanes
     friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { { a.x[0] + b.x[0], a.x[1] + b.x[1], a.x[2] + b.x[2], a.x[3] + b.x[3] } }; }
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { { a.x[0] - b.x[0], a.x[1] - b.x[1], a.x[2] - b.x[2], a.x[3] - b.x[3] } }; }
     friend Lanes operator* (Lanes a, Lanes b) noexcept { return { { a.x[0] * b.x[0], a.x[1] * b.x[1], a.x[2] * b.x[2], a.x[3] * b.x[3] } }; }
+
+    static Lanes choose (const uint32_t* mask, Lanes a, Lanes b) noexcept
+    {
+        Lanes out = b;
+        for (int k = 0; k < 4; ++k)
+            if (mask[k] != 0)
+                out.x[k] = a.x[k];
+        return out;
+    }
 
     static Lanes clamp (Lanes a, Lanes lo, Lanes hi) noexcept
     {

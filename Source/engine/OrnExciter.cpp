@@ -1,4 +1,5 @@
 #include "OrnExciter.h"
+#include "LaneMath.h"
 #include "RampManager.h"
 
 #include <algorithm>
@@ -81,7 +82,6 @@ void OrnExciter::process (float* left, float* right)
 
 void OrnExciter::processBlock (float* left, float* right, int n)
 {
-    constexpr int chunk = 256;
 
     for (int begin = 0; begin < n; begin += chunk)
     {
@@ -103,35 +103,12 @@ void OrnExciter::processBlock (float* left, float* right, int n)
         if (delayBits != tableDelayBits)
             fillReadTable (delay, delayBits);
 
-        constexpr int mask = historySize - 1;
-        int w = writeIndex;
-        const float twiceMix = 2.0f * mix, bypass = bypassAmount;
         float as[chunk], bs[chunk];
+        if (readsInLanes)
+            runLanes (l, r, m, as, bs);
+        else
+            runSingle (l, r, m, as, bs);
 
-        for (int i = 0; i < m; ++i)
-        {
-            const float x = l[i];
-            const int k0 = readFrom[w], k1 = readTo[w];
-            const float fraction = readFraction[w];
-
-            const float a = inputHistory[k0] + (inputHistory[k1] - inputHistory[k0]) * fraction;
-            const float b = differenceHistory[k0] + (differenceHistory[k1] - differenceHistory[k0]) * fraction;
-
-            const float e = x - a;
-            inputHistory[w] = x;
-            differenceHistory[w] = e;
-
-            const float wetSignal = a - twiceMix * (e - b);
-            const float out = x * bypass + wetSignal * (1.0f - bypass);
-            l[i] = out;
-            r[i] = out;
-            as[i] = a;
-            bs[i] = b;
-
-            w = (w + 1) & mask;
-        }
-
-        writeIndex = w;
         silenceCounter = counterAfterOpenRun (silenceCounter, silenceHold, m, lastInput, [&as, &bs] (int i)
         {
             return isAudible (std::max (std::abs (as[i]), std::abs (bs[i])));
@@ -157,7 +134,126 @@ void OrnExciter::fillReadTable (float delay, uint32_t delayBits) noexcept
         readTo[w] = (k + 1) & mask;
     }
 
+    // How far back in time each position's first read lies: 32 where it reads the place about
+    // to be written.
+    int back[historySize];
+    for (int w = 0; w < historySize; ++w)
+        back[w] = ((w - readFrom[w] - 1) & mask) + 1;
+
+    nearest = *std::min_element (std::begin (back), std::end (back));
+    readsInLanes = nearest >= 2 && nearest < historySize;
+
+    for (int w = 0; w < historySize; ++w)
+    {
+        readsInLanes = readsInLanes && back[w] <= nearest + 1;
+        laneFraction[w] = laneFraction[w + historySize] = readFraction[w];
+        farther[w] = farther[w + historySize] = back[w] > nearest ? 0xffffffffu : 0u;
+    }
+
     tableDelayBits = delayBits;
+}
+
+void OrnExciter::runSingle (float* left, float* right, int n, float* as, float* bs) noexcept
+{
+    constexpr int mask = historySize - 1;
+    int w = writeIndex;
+    const float twiceMix = 2.0f * mix, bypass = bypassAmount;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = left[i];
+        const int k0 = readFrom[w], k1 = readTo[w];
+        const float fraction = readFraction[w];
+
+        const float a = inputHistory[k0] + (inputHistory[k1] - inputHistory[k0]) * fraction;
+        const float b = differenceHistory[k0] + (differenceHistory[k1] - differenceHistory[k0]) * fraction;
+
+        const float e = x - a;
+        inputHistory[w] = x;
+        differenceHistory[w] = e;
+
+        const float wetSignal = a - twiceMix * (e - b);
+        const float out = x * bypass + wetSignal * (1.0f - bypass);
+        left[i] = out;
+        right[i] = out;
+        as[i] = a;
+        bs[i] = b;
+
+        w = (w + 1) & mask;
+    }
+
+    writeIndex = w;
+}
+
+void OrnExciter::runLanes (float* left, float* right, int n, float* as, float* bs) noexcept
+{
+    // Every read lies at least one sample back, so the inputs and then the differences can be
+    // laid out in time order behind the history and read four moments at a time.
+    constexpr int mask = historySize - 1;
+    const int w0 = writeIndex;
+    float inputs[historySize + chunk], differences[historySize + chunk];
+
+    for (int j = 0; j < historySize; ++j)
+    {
+        inputs[j] = inputHistory[(w0 + j) & mask];
+        differences[j] = differenceHistory[(w0 + j) & mask];
+    }
+
+    std::copy (left, left + n, inputs + historySize);
+
+    auto interpolateLanes = [this, w0] (const float* line, int i) noexcept
+    {
+        const float* const p = line + historySize + i - nearest;
+        const Lanes v0 = Lanes::load (p - 1), v1 = Lanes::load (p), v2 = Lanes::load (p + 1);
+        const int w = (w0 + i) & mask;
+        const Lanes base = Lanes::choose (farther + w, v0, v1), next = Lanes::choose (farther + w, v1, v2);
+        return base + (next - base) * Lanes::load (laneFraction + w);
+    };
+
+    auto interpolate = [this, w0] (const float* line, int i) noexcept
+    {
+        const int w = (w0 + i) & mask;
+        const float* const p = line + historySize + i - (farther[w] != 0 ? nearest + 1 : nearest);
+        return p[0] + (p[1] - p[0]) * laneFraction[w];
+    };
+
+    const float* const x = inputs + historySize;
+    float* const e = differences + historySize;
+
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const Lanes a = interpolateLanes (inputs, i);
+        a.store (as + i);
+        (Lanes::load (x + i) - a).store (e + i);
+    }
+    for (; i < n; ++i)
+    {
+        as[i] = interpolate (inputs, i);
+        e[i] = x[i] - as[i];
+    }
+
+    for (i = 0; i + 4 <= n; i += 4)
+        interpolateLanes (differences, i).store (bs + i);
+    for (; i < n; ++i)
+        bs[i] = interpolate (differences, i);
+
+    const float twiceMix = 2.0f * mix, bypass = bypassAmount, through = 1.0f - bypassAmount;
+    for (i = 0; i < n; ++i)
+    {
+        const float wetSignal = as[i] - twiceMix * (e[i] - bs[i]);
+        const float out = x[i] * bypass + wetSignal * through;
+        left[i] = out;
+        right[i] = out;
+    }
+
+    for (int j = 0; j < historySize; ++j)
+    {
+        inputHistory[(w0 + n + j) & mask] = inputs[n + j];
+        differenceHistory[(w0 + n + j) & mask] = differences[n + j];
+    }
+
+    writeIndex = (w0 + n) & mask;
 }
 
 void OrnExciter::processGated (float* left, float* right, int n)

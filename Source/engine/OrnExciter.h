@@ -29,6 +29,10 @@ private:
     void rampTo (float& value, float target);
     void processGated (float* left, float* right, int n);
     void fillReadTable (float delay, uint32_t delayBits) noexcept;
+    void runSingle (float* left, float* right, int n, float* as, float* bs) noexcept;
+    void runLanes (float* left, float* right, int n, float* as, float* bs) noexcept;
+
+    static constexpr int chunk = 256;
 
     static constexpr int historySize = 32;
 
@@ -44,4 +48,12 @@ private:
     uint32_t tableDelayBits = 0xffffffffu;
     int readFrom[historySize] {}, readTo[historySize] {};
     float readFraction[historySize] {};
+
+    // The same reads as distances back in time, for the vector loop: each write position
+    // reads nearest and nearest - 1 samples back or, where farther is set, one sample further
+    // back each. Doubled, so that four positions in a row never wrap.
+    bool readsInLanes = false;
+    int nearest = 2;
+    float laneFraction[2 * historySize] {};
+    uint32_t farther[2 * historySize] {};
 };
