@@ -59,14 +59,26 @@ void OrnDelayLine::readBlock (Cursor& c, int delay, int m, float* delayed, float
         highPassed[i] = highPassB0 * delayed[i] + highPassB1 * delayed[i - 1];
 
     float h = c.previousHighPass, l = c.previousLowPass;
-    for (int i = 0; i < m; ++i)
+    auto step = [this, &h, &l, highPassed, lowPassed] (int i) noexcept
     {
         const float next = highPassed[i] + highPassA1 * h;
         l = lowPassB0 * next + lowPassB1 * h + lowPassA1 * l;
         h = next;
         highPassed[i] = h;
         lowPassed[i] = l;
+    };
+
+    // Four steps per pass keep the loop's own counting out of the recursion's way.
+    int i = 0;
+    for (; i + 4 <= m; i += 4)
+    {
+        step (i);
+        step (i + 1);
+        step (i + 2);
+        step (i + 3);
     }
+    for (; i < m; ++i)
+        step (i);
 
     c.previousDelayed = delayed[m - 1];
     c.previousHighPass = h;
