@@ -193,11 +193,14 @@ void OrnExciter::runLanes (float* left, float* right, int n, float* as, float* b
     const int w0 = writeIndex;
     float inputs[historySize + chunk], differences[historySize + chunk];
 
-    for (int j = 0; j < historySize; ++j)
+    // The ring from the oldest sample on is its part from the write position, then the rest.
+    auto unroll = [w0] (const float* ring, float* line) noexcept
     {
-        inputs[j] = inputHistory[(w0 + j) & mask];
-        differences[j] = differenceHistory[(w0 + j) & mask];
-    }
+        std::copy (ring + w0, ring + historySize, line);
+        std::copy (ring, ring + w0, line + historySize - w0);
+    };
+    unroll (inputHistory, inputs);
+    unroll (differenceHistory, differences);
 
     std::copy (left, left + n, inputs + historySize);
 
@@ -247,13 +250,16 @@ void OrnExciter::runLanes (float* left, float* right, int n, float* as, float* b
         right[i] = out;
     }
 
-    for (int j = 0; j < historySize; ++j)
+    const int w1 = (w0 + n) & mask;
+    auto roll = [n, w1] (const float* line, float* ring) noexcept
     {
-        inputHistory[(w0 + n + j) & mask] = inputs[n + j];
-        differenceHistory[(w0 + n + j) & mask] = differences[n + j];
-    }
+        std::copy (line + n, line + n + historySize - w1, ring + w1);
+        std::copy (line + n + historySize - w1, line + n + historySize, ring);
+    };
+    roll (inputs, inputHistory);
+    roll (differences, differenceHistory);
 
-    writeIndex = (w0 + n) & mask;
+    writeIndex = w1;
 }
 
 void OrnExciter::processGated (float* left, float* right, int n)
