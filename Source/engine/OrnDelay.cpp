@@ -171,7 +171,7 @@ void OrnDelay::processBlock (float* left, float* right, int n)
 
         // Where the gate may close inside the chunk, each sample has to ask it; a counter above
         // what this delay sets comes from a longer one, whose echo the samples must follow.
-        if (silenceCounter < count || silenceCounter > hold + d)
+        if (! gateStaysOpen (count) || silenceCounter > hold + d)
         {
             processGated (l, r, count);
             continue;
@@ -212,7 +212,7 @@ void OrnDelay::processBlock (float* left, float* right, int n)
         else if (isAudible (written[i]))
             silenceCounter = hold + d - later;
         else
-            silenceCounter = std::max (0, (tailAudible (i) ? hold : hold - 1) - later);
+            silenceCounter = (tailAudible (i) ? hold : hold - 1) - later;
     }
 }
 

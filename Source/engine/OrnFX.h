@@ -2,8 +2,6 @@
 
 #include "RampManager.h"
 
-#include <algorithm>
-
 /** The interface every sound module of the engine implements: the voice and the five effects.
     Each module owns a list of integer parameters and processes one stereo sample at a time. */
 class OrnFX
@@ -94,6 +92,10 @@ protected:
 
     static bool isAudible (float x) noexcept { return x > 1.0e-6f || x < -1.0e-6f; }
 
+    /** True when the gate is sure to stay open through the next n samples, whatever they hold:
+        neither the counter nor a fresh reset can run down to 0 within them. */
+    bool gateStaysOpen (int n) const noexcept { return silenceCounter >= n && silenceHold >= n; }
+
     /** The last of n samples whose input would open the gate, or -1. */
     static int lastAudibleInput (const float* left, const float* right, int n) noexcept
     {
@@ -104,7 +106,7 @@ protected:
     }
 
     /** The gate's counter after n samples that all found it open, as the two calls per sample
-        would leave it; the counter must be at least n before them. Only the last sample that
+        would leave it; gateStaysOpen (n) must have held before them. Only the last sample that
         reset the counter matters, so the search runs backwards and usually stops at once.
         lastInput comes from lastAudibleInput(); tailAudible (i) tells whether the signal handed
         to updateGate for sample i was audible. */
@@ -113,10 +115,10 @@ protected:
     {
         for (int i = n - 1; i > lastInput; --i)
             if (tailAudible (i))
-                return std::max (0, hold - (n - 1 - i));
+                return hold - (n - 1 - i);
 
         if (lastInput >= 0)
-            return std::max (0, (tailAudible (lastInput) ? hold : hold - 1) - (n - 1 - lastInput));
+            return (tailAudible (lastInput) ? hold : hold - 1) - (n - 1 - lastInput);
 
         return counter - n;
     }

@@ -181,7 +181,7 @@ void OrnMasterEQ::processBlock (float* left, float* right, int n)
         float* const r = right + begin;
 
         // Where the gate may close inside the chunk, each sample has to ask it.
-        if (silenceCounter < m)
+        if (! gateStaysOpen (m))
         {
             processGated (l, r, m);
             continue;

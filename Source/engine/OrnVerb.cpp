@@ -203,7 +203,7 @@ void OrnVerb::processBlock (float* left, float* right, int n)
         float* const r = right + begin;
 
         // Where the gate may close inside the chunk, each sample has to ask it.
-        if (silenceCounter < m)
+        if (! gateStaysOpen (m))
         {
             for (int i = 0; i < m; ++i)
                 OrnVerb::process (l + i, r + i);
