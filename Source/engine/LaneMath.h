@@ -27,6 +27,13 @@ struct Lanes
     float first() const noexcept { return _mm_cvtss_f32 (v); }
     float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
 
+    /** Lanes 0 and 1 of a, then lanes 0 and 1 of b. */
+    static Lanes lowsOf (Lanes a, Lanes b) noexcept { return { _mm_movelh_ps (a.v, b.v) }; }
+    /** Lanes 2 and 3 of a, then lanes 0 and 1 of b. */
+    static Lanes highThenLow (Lanes a, Lanes b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (1, 0, 3, 2)) }; }
+    /** Lanes 0 and 1 of a, lanes 2 and 3 of b. */
+    static Lanes lowThenHigh (Lanes a, Lanes b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 2, 1, 0)) }; }
+
     friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend Lanes operator* (Lanes a, Lanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
@@ -92,6 +99,10 @@ struct Lanes
     float first() const noexcept { return vgetq_lane_f32 (v, 0); }
     float second() const noexcept { return vgetq_lane_f32 (v, 1); }
 
+    static Lanes lowsOf (Lanes a, Lanes b) noexcept { return { vcombine_f32 (vget_low_f32 (a.v), vget_low_f32 (b.v)) }; }
+    static Lanes highThenLow (Lanes a, Lanes b) noexcept { return { vcombine_f32 (vget_high_f32 (a.v), vget_low_f32 (b.v)) }; }
+    static Lanes lowThenHigh (Lanes a, Lanes b) noexcept { return { vcombine_f32 (vget_low_f32 (a.v), vget_high_f32 (b.v)) }; }
+
     friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
     friend Lanes operator* (Lanes a, Lanes b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
@@ -143,6 +154,10 @@ struct Lanes
     static Lanes pair (float a, float b) noexcept { return { { a, b, 0.0f, 0.0f } }; }
     float first() const noexcept { return x[0]; }
     float second() const noexcept { return x[1]; }
+
+    static Lanes lowsOf (Lanes a, Lanes b) noexcept { return { { a.x[0], a.x[1], b.x[0], b.x[1] } }; }
+    static Lanes highThenLow (Lanes a, Lanes b) noexcept { return { { a.x[2], a.x[3], b.x[0], b.x[1] } }; }
+    static Lanes lowThenHigh (Lanes a, Lanes b) noexcept { return { { a.x[0], a.x[1], b.x[2], b.x[3] } }; }
 
     friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { { a.x[0] + b.x[0], a.x[1] + b.x[1], a.x[2] + b.x[2], a.x[3] + b.x[3] } }; }
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { { a.x[0] - b.x[0], a.x[1] - b.x[1], a.x[2] - b.x[2], a.x[3] - b.x[3] } }; }
