@@ -29,16 +29,19 @@ void OutputShelf::design (double rate) noexcept
 
 void OutputShelf::processPair (OutputShelf& left, OutputShelf& right, float* l, float* r, int n) noexcept
 {
-    const Lanes b0 = Lanes::pair (left.b0, right.b0), b1 = Lanes::pair (left.b1, right.b1), b2 = Lanes::pair (left.b2, right.b2);
-    const Lanes a1 = Lanes::pair (left.a1, right.a1), a2 = Lanes::pair (left.a2, right.a2);
-    const Lanes tiny = Lanes::all (1.0e-30f);
-    Lanes z1 = Lanes::pair (left.z1, right.z1), z2 = Lanes::pair (left.z2, right.z2);
+    // Lanes 0 and 1 carry the left and right first state, lanes 2 and 3 the second, so both
+    // states of both channels update in one go. Adding -0 to the second state leaves every
+    // value (a zero's sign too) as it is.
+    const Lanes b0 = Lanes::pair (left.b0, right.b0);
+    const Lanes b12 = Lanes::lowsOf (Lanes::pair (left.b1, right.b1), Lanes::pair (left.b2, right.b2));
+    const Lanes a12 = Lanes::lowsOf (Lanes::pair (left.a1, right.a1), Lanes::pair (left.a2, right.a2));
+    const Lanes tiny = Lanes::all (1.0e-30f), minusZero = Lanes::all (-0.0f);
+    Lanes z = Lanes::lowsOf (Lanes::pair (left.z1, right.z1), Lanes::pair (left.z2, right.z2));
 
     auto step = [&] (Lanes x) noexcept
     {
-        const Lanes y = b0 * x + z1;
-        z1 = Lanes::zeroBelow (b1 * x - a1 * y + z2, tiny);
-        z2 = Lanes::zeroBelow (b2 * x - a2 * y, tiny);
+        const Lanes y = b0 * x + z;
+        z = Lanes::zeroBelow (b12 * Lanes::lowsOf (x, x) - a12 * Lanes::lowsOf (y, y) + Lanes::highThenLow (z, minusZero), tiny);
         return y;
     };
 
@@ -58,8 +61,10 @@ void OutputShelf::processPair (OutputShelf& left, OutputShelf& right, float* l, 
         r[i] = y.second();
     }
 
-    left.z1 = z1.first();
-    left.z2 = z2.first();
-    right.z1 = z1.second();
-    right.z2 = z2.second();
+    alignas (16) float states[4];
+    z.store (states);
+    left.z1 = states[0];
+    right.z1 = states[1];
+    left.z2 = states[2];
+    right.z2 = states[3];
 }
