@@ -10,10 +10,11 @@
  #include <cmath>
 #endif
 
-/** Four floats side by side for the effects' parallel filters and lines. Every operation is a
-    plain IEEE single-precision add, subtract or multiply per lane, so the SSE2, NEON and scalar
-    builds give the very bits that the same arithmetic on single floats gives. Loads and stores
-    need no alignment. */
+/** Four floats side by side for the effects' parallel filters and lines. Every arithmetic
+    operation is a plain IEEE single-precision add, subtract or multiply per lane (never a fused
+    multiply-add), so the SSE2, NEON and scalar builds give the very bits that the same
+    arithmetic on single floats gives, as long as the compiler does not fuse the single-float
+    code either. Loads and stores need no alignment. */
 #if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
 struct Lanes
 {
