@@ -149,6 +149,75 @@ void OrnDelay::process (float* left, float* right)
 
 void OrnDelay::processBlock (float* left, float* right, int n)
 {
+    constexpr int chunk = 256;
+    const int d = delay;
+
+    // A delay shorter than a few samples reads what the block itself writes.
+    if (d < OrnDelayLine::minBlockDelay)
+    {
+        processGated (left, right, n);
+        return;
+    }
+
+    const int most = std::min (chunk, d);
+    const float fb = feedback, m = mix, bypass = bypassAmount;
+    const int hold = silenceHold;
+
+    for (int begin = 0; begin < n; begin += most)
+    {
+        const int count = std::min (most, n - begin);
+        float* const l = left + begin;
+        float* const r = right + begin;
+
+        // Where the gate may close inside the chunk, each sample has to ask it; a counter above
+        // what this delay sets comes from a longer one, whose echo the samples must follow.
+        if (! gateStaysOpen (count) || silenceCounter > hold + d)
+        {
+            processGated (l, r, count);
+            continue;
+        }
+
+        const int lastInput = lastAudibleInput (l, r, count);
+        float delayed[chunk], high[chunk], low[chunk], written[chunk];
+        auto cursor = line.getCursor();
+        line.readBlock (cursor, d, count, delayed, high, low);
+
+        // Feeding back the filtered repeat darkens and thins every further repeat.
+        for (int i = 0; i < count; ++i)
+            written[i] = l[i] + fb * low[i];
+
+        line.writeBlock (cursor, written, count);
+        line.setCursor (cursor);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = l[i];
+            const float out = (1.0f - m) * x + m * low[i];
+            const float result = x * bypass + out * (1.0f - bypass);
+            l[i] = result;
+            r[i] = result;
+        }
+
+        // The counter after the chunk follows from the last sample that set it: an audible
+        // write holds the gate for the echo still in the line, and otherwise the tail or the
+        // input holds it as the plain gate does.
+        auto tailAudible = [&high, &low] (int i) { return isAudible (std::max (std::abs (low[i]), std::abs (high[i]))); };
+        int i = count - 1;
+        while (i > lastInput && ! isAudible (written[i]) && ! tailAudible (i))
+            --i;
+
+        const int later = count - 1 - i;
+        if (i < 0)
+            silenceCounter -= count;
+        else if (isAudible (written[i]))
+            silenceCounter = hold + d - later;
+        else
+            silenceCounter = (tailAudible (i) ? hold : hold - 1) - later;
+    }
+}
+
+void OrnDelay::processGated (float* left, float* right, int n)
+{
     auto cursor = line.getCursor();
     int counter = silenceCounter;
     const int hold = silenceHold, d = delay;

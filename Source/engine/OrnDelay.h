@@ -32,6 +32,7 @@ public:
 private:
     static int delayForTime (int time);
     void rampTo (float& value, float target);
+    void processGated (float* left, float* right, int n);
 
     static constexpr int lineLength = 65536;
 

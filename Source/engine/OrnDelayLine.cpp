@@ -1,4 +1,5 @@
 #include "OrnDelayLine.h"
+#include "LaneMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,4 +39,69 @@ void OrnDelayLine::setCorners (double highPassHz, double lowPassHz, double sampl
     lowPassA1 = (float) c;
     lowPassB0 = (float) ((1.0 - c) * 0.5);
     lowPassB1 = lowPassB0;
+}
+
+void OrnDelayLine::readBlock (Cursor& c, int delay, int m, float* delayed, float* highPassed, float* lowPassed) const noexcept
+{
+    const int start = (c.writeIndex - delay) & mask;
+    const int first = std::min (m, mask + 1 - start);
+    const int16_t* const samples = line.data();
+
+    for (int i = 0; i < first; ++i)
+        delayed[i] = (float) samples[start + i] * (1.0f / 32767.0f);
+    for (int i = first; i < m; ++i)
+        delayed[i] = (float) samples[i - first] * (1.0f / 32767.0f);
+
+    // The feed-forward half of the high-pass runs over the whole block; only the recursions
+    // are left for the sample loop.
+    highPassed[0] = highPassB0 * delayed[0] + highPassB1 * c.previousDelayed;
+    for (int i = 1; i < m; ++i)
+        highPassed[i] = highPassB0 * delayed[i] + highPassB1 * delayed[i - 1];
+
+    float h = c.previousHighPass, l = c.previousLowPass;
+    auto step = [this, &h, &l, highPassed, lowPassed] (int i) noexcept
+    {
+        const float next = highPassed[i] + highPassA1 * h;
+        l = lowPassB0 * next + lowPassB1 * h + lowPassA1 * l;
+        h = next;
+        highPassed[i] = h;
+        lowPassed[i] = l;
+    };
+
+    // Four steps per pass keep the loop's own counting out of the recursion's way.
+    int i = 0;
+    for (; i + 4 <= m; i += 4)
+    {
+        step (i);
+        step (i + 1);
+        step (i + 2);
+        step (i + 3);
+    }
+    for (; i < m; ++i)
+        step (i);
+
+    c.previousDelayed = delayed[m - 1];
+    c.previousHighPass = h;
+    c.previousLowPass = l;
+}
+
+void OrnDelayLine::writeBlock (Cursor& c, float* x, int m) noexcept
+{
+    const Lanes lowest = Lanes::all (-1.0f), highest = Lanes::all (1.0f);
+    int k = 0;
+    for (; k + 4 <= m; k += 4)
+        Lanes::clamp (Lanes::load (x + k), lowest, highest).store (x + k);
+    for (; k < m; ++k)
+        x[k] = std::clamp (x[k], -1.0f, 1.0f);
+
+    const int first = std::min (m, mask + 1 - c.writeIndex);
+    int16_t* const samples = line.data();
+
+    // Through a 32-bit integer, as the single write converts.
+    for (int i = 0; i < first; ++i)
+        samples[c.writeIndex + i] = (int16_t) (int32_t) (x[i] * 32767.0f);
+    for (int i = first; i < m; ++i)
+        samples[i - first] = (int16_t) (int32_t) (x[i] * 32767.0f);
+
+    c.writeIndex = (c.writeIndex + m) & mask;
 }

@@ -61,6 +61,18 @@ public:
         return written;
     }
 
+    /** The line's shortest delay that readBlock() and writeBlock() can serve in blocks. */
+    static constexpr int minBlockDelay = 16;
+
+    /** m reads in a row, as m calls of read() interleaved with writes would give them: m must
+        not exceed delay, so that no read needs a sample written among them. The three arrays
+        receive the taps' delayed, high-passed and low-passed samples. */
+    void readBlock (Cursor& c, int delay, int m, float* delayed, float* highPassed, float* lowPassed) const noexcept;
+
+    /** m writes in a row following readBlock(); x holds the samples and receives what was
+        stored, as write() returns it. */
+    void writeBlock (Cursor& c, float* x, int m) noexcept;
+
 private:
     // 16-bit storage halves the line's memory; the power-of-two length wraps by masking.
     std::vector<int16_t> line;

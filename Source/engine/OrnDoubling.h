@@ -28,6 +28,7 @@ public:
 
 private:
     void designFilters();
+    void processGated (float* left, float* right, int n);
     void rampTo (float& value, float target);
 
     static constexpr int lineLength = 8192;

@@ -782,9 +782,11 @@ void OrnEngine::renderBlocks (float* left, float* right, int n, bool idle)
         float* const l = right == nullptr ? monoLeft : left + begin;
         float* const r = right == nullptr ? monoRight : right + begin;
 
+        bool anyMute = false;
         for (int i = 0; i < count; ++i)
         {
             mute[i] = warmUp.tick (dt);
+            anyMute = anyMute || mute[i];
             voice->setAnalogAmount (warmUp.getCurrent() * 0.001f);
 
             if (right == nullptr)
@@ -801,30 +803,31 @@ void OrnEngine::renderBlocks (float* left, float* right, int n, bool idle)
         for (size_t m = 1; m < modules.size(); ++m)
             modules[m]->processBlock (l, r, count);
 
-        for (int i = 0; i < count; ++i)
+        if (noiseLength > 0)
         {
-            float x = l[i], y = r[i];
-
-            if (noiseLength > 0)
+            for (int i = 0; i < count; ++i)
             {
-                x += noiseScale * noiseLeft[(size_t) noisePosition] * noiseGain;
-                y += noiseScale * noiseRight[(size_t) noisePosition] * noiseGain;
+                l[i] += noiseScale * noiseLeft[(size_t) noisePosition] * noiseGain;
+                r[i] += noiseScale * noiseRight[(size_t) noisePosition] * noiseGain;
 
                 if (++noisePosition >= noiseLength)
                     noisePosition = 0;
             }
+        }
 
-            const float yl = shelfLeft.processSample (x);
-            const float yr = shelfRight.processSample (y);
+        OutputShelf::processPair (shelfLeft, shelfRight, l, r, count);
 
-            if (right == nullptr)
+        if (right == nullptr)
+        {
+            for (int i = 0; i < count; ++i)
+                left[begin + i] = mute[i] ? 0.0f : (l[i] + r[i]) * 0.5f;
+        }
+        else if (anyMute)
+        {
+            for (int i = 0; i < count; ++i)
             {
-                left[begin + i] = mute[i] ? 0.0f : (yl + yr) * 0.5f;
-            }
-            else
-            {
-                l[i] = mute[i] ? 0.0f : yl;
-                r[i] = mute[i] ? 0.0f : yr;
+                l[i] = mute[i] ? 0.0f : l[i];
+                r[i] = mute[i] ? 0.0f : r[i];
             }
         }
     }

@@ -2,6 +2,8 @@
 
 #include "OrnFX.h"
 
+#include <cstdint>
+
 /** Brightens the voice: a short fractional delay whose first and second differences are mixed
     back in. Mono in (left), the same sample out on both channels. */
 class OrnExciter final : public OrnFX
@@ -25,6 +27,12 @@ public:
 
 private:
     void rampTo (float& value, float target);
+    void processGated (float* left, float* right, int n);
+    void fillReadTable (float delay, uint32_t delayBits) noexcept;
+    void runSingle (float* left, float* right, int n, float* as, float* bs) noexcept;
+    void runLanes (float* left, float* right, int n, float* as, float* bs) noexcept;
+
+    static constexpr int chunk = 256;
 
     static constexpr int historySize = 32;
 
@@ -34,4 +42,18 @@ private:
     float mixTarget = 0.0f, mix = 0.1f;
     float inputHistory[historySize] {};
     float differenceHistory[historySize] {};
+
+    // Where each write position reads, for the delay whose bits the table was filled for (at
+    // first none: the bits of a NaN that the delay never is).
+    uint32_t tableDelayBits = 0xffffffffu;
+    int readFrom[historySize] {}, readTo[historySize] {};
+    float readFraction[historySize] {};
+
+    // The same reads as distances back in time, for the vector loop: each write position
+    // reads nearest and nearest - 1 samples back or, where farther is set, one sample further
+    // back each. Doubled, so that four positions in a row never wrap.
+    bool readsInLanes = false;
+    int nearest = 2;
+    float laneFraction[2 * historySize] {};
+    uint32_t farther[2 * historySize] {};
 };

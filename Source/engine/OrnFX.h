@@ -77,17 +77,50 @@ protected:
     /** The same gate on a counter held in a local, for block loops. */
     static bool gateOpen (int& counter, int hold, float inLeft, float inRight) noexcept
     {
-        if (inLeft > 1.0e-6f || inLeft < -1.0e-6f || inRight > 1.0e-6f || inRight < -1.0e-6f)
+        if (isAudible (inLeft) || isAudible (inRight))
             counter = hold;
         return counter != 0;
     }
 
     static void updateGate (int& counter, int hold, float internalSignal) noexcept
     {
-        if (internalSignal > 1.0e-6f || internalSignal < -1.0e-6f)
+        if (isAudible (internalSignal))
             counter = hold;
         else if (counter > 0)
             --counter;
+    }
+
+    static bool isAudible (float x) noexcept { return x > 1.0e-6f || x < -1.0e-6f; }
+
+    /** True when the gate is sure to stay open through the next n samples, whatever they hold:
+        neither the counter nor a fresh reset can run down to 0 within them. */
+    bool gateStaysOpen (int n) const noexcept { return silenceCounter >= n && silenceHold >= n; }
+
+    /** The last of n samples whose input would open the gate, or -1. */
+    static int lastAudibleInput (const float* left, const float* right, int n) noexcept
+    {
+        int i = n - 1;
+        while (i >= 0 && ! (isAudible (left[i]) || isAudible (right[i])))
+            --i;
+        return i;
+    }
+
+    /** The gate's counter after n samples that all found it open, as the two calls per sample
+        would leave it; gateStaysOpen (n) must have held before them. Only the last sample that
+        reset the counter matters, so the search runs backwards and usually stops at once.
+        lastInput comes from lastAudibleInput(); tailAudible (i) tells whether the signal handed
+        to updateGate for sample i was audible. */
+    template <typename TailAudible>
+    static int counterAfterOpenRun (int counter, int hold, int n, int lastInput, TailAudible&& tailAudible) noexcept
+    {
+        for (int i = n - 1; i > lastInput; --i)
+            if (tailAudible (i))
+                return hold - (n - 1 - i);
+
+        if (lastInput >= 0)
+            return (tailAudible (lastInput) ? hold : hold - 1) - (n - 1 - lastInput);
+
+        return counter - n;
     }
 
     double sampleRate = 44100.0;

@@ -49,6 +49,7 @@ private:
     void designHighShelf();
     void startOutputGainRamp();
     float processChannel (float x, ChannelState& state) const noexcept;
+    void processGated (float* left, float* right, int n);
 
     int values[numParameters] {};
     Shelf lowShelf { 250.0 }, highShelf { 5000.0 };

@@ -1,4 +1,5 @@
 #include "OrnVerb.h"
+#include "LaneMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,7 +191,7 @@ void OrnVerb::process (float* left, float* right)
 
 void OrnVerb::processBlock (float* left, float* right, int n)
 {
-    constexpr int chunk = 128;
+    constexpr int chunk = 256;
     const float d1 = damp1, d2 = 1.0f - damp1, fb = feedback;
     float* const combLine = combPool.samples.data();
     float* const allPassLine = allPassPool.samples.data();
@@ -202,7 +203,7 @@ void OrnVerb::processBlock (float* left, float* right, int n)
         float* const r = right + begin;
 
         // Where the gate may close inside the chunk, each sample has to ask it.
-        if (silenceCounter < m)
+        if (! gateStaysOpen (m))
         {
             for (int i = 0; i < m; ++i)
                 OrnVerb::process (l + i, r + i);
@@ -217,12 +218,14 @@ void OrnVerb::processBlock (float* left, float* right, int n)
             sums[0][i] = sums[1][i] = 0.0f;
         }
 
-        // Four combs side by side, so that their recursions overlap; the sums still add the
-        // combs in order.
+        // Four combs side by side as the lanes of one vector, so that their recursions run in
+        // the same instructions; the sums still add the combs in order.
+        const Lanes damping = Lanes::all (d1), undamped = Lanes::all (d2), feedbackLanes = Lanes::all (fb);
+
         for (int group = 0; group < numCombLanes; group += 4)
         {
             float* const sum = sums[group / numCombs];
-            float s0 = combStore[group], s1 = combStore[group + 1], s2 = combStore[group + 2], s3 = combStore[group + 3];
+            Lanes store = Lanes::load (combStore + group);
 
             for (int done = 0; done < m;)
             {
@@ -234,26 +237,56 @@ void OrnVerb::processBlock (float* left, float* right, int n)
                 float* const p1 = combLine + combPosition[group + 1];
                 float* const p2 = combLine + combPosition[group + 2];
                 float* const p3 = combLine + combPosition[group + 3];
+                const float* const x = in + done;
+                float* const s = sum + done;
 
-                for (int i = 0; i < length; ++i)
+                // Every line is longer than four samples, so four reads come before the writes
+                // of the same places. Read per comb, the samples are turned into one vector per
+                // moment for the recursion and back again for the feedback and the writes.
+                int i = 0;
+                for (; i + 4 <= length; i += 4)
                 {
-                    const float x = in[done + i];
-                    const float y0 = p0[i], y1 = p1[i], y2 = p2[i], y3 = p3[i];
-                    s0 = y0 * d2 + s0 * d1;
-                    s1 = y1 * d2 + s1 * d1;
-                    s2 = y2 * d2 + s2 * d1;
-                    s3 = y3 * d2 + s3 * d1;
-                    p0[i] = x + s0 * fb;
-                    p1[i] = x + s1 * fb;
-                    p2[i] = x + s2 * fb;
-                    p3[i] = x + s3 * fb;
+                    Lanes y0 = Lanes::load (p0 + i), y1 = Lanes::load (p1 + i), y2 = Lanes::load (p2 + i), y3 = Lanes::load (p3 + i);
+                    (Lanes::load (s + i) + y0 + y1 + y2 + y3).store (s + i);
 
-                    float a = sum[done + i];
-                    a += y0;
-                    a += y1;
-                    a += y2;
-                    a += y3;
-                    sum[done + i] = a;
+                    y0 = y0 * undamped;
+                    y1 = y1 * undamped;
+                    y2 = y2 * undamped;
+                    y3 = y3 * undamped;
+                    Lanes::transpose (y0, y1, y2, y3);
+                    y0 = store = y0 + store * damping;
+                    y1 = store = y1 + store * damping;
+                    y2 = store = y2 + store * damping;
+                    y3 = store = y3 + store * damping;
+                    Lanes::transpose (y0, y1, y2, y3);
+
+                    const Lanes input = Lanes::load (x + i);
+                    (input + y0 * feedbackLanes).store (p0 + i);
+                    (input + y1 * feedbackLanes).store (p1 + i);
+                    (input + y2 * feedbackLanes).store (p2 + i);
+                    (input + y3 * feedbackLanes).store (p3 + i);
+                }
+
+                if (i < length)
+                {
+                    alignas (16) float lanes[4];
+                    store.store (lanes);
+
+                    for (; i < length; ++i)
+                    {
+                        const float y[4] = { p0[i], p1[i], p2[i], p3[i] };
+                        float* const p[4] = { p0, p1, p2, p3 };
+                        float a = s[i];
+                        for (int c = 0; c < 4; ++c)
+                        {
+                            lanes[c] = y[c] * d2 + lanes[c] * d1;
+                            p[c][i] = x[i] + lanes[c] * fb;
+                            a += y[c];
+                        }
+                        s[i] = a;
+                    }
+
+                    store = Lanes::load (lanes);
                 }
 
                 for (int c = group; c < group + 4; ++c)
@@ -266,10 +299,7 @@ void OrnVerb::processBlock (float* left, float* right, int n)
                 done += length;
             }
 
-            combStore[group] = s0;
-            combStore[group + 1] = s1;
-            combStore[group + 2] = s2;
-            combStore[group + 3] = s3;
+            store.store (combStore + group);
         }
 
         // Each all-pass stage runs over the chunk for both channels before the next stage.
@@ -287,7 +317,21 @@ void OrnVerb::processBlock (float* left, float* right, int n)
                 float* const sumLeft = sums[0] + done;
                 float* const sumRight = sums[1] + done;
 
-                for (int i = 0; i < length; ++i)
+                // Every line is longer than four samples, so four reads come before the writes
+                // of the same places.
+                const Lanes half = Lanes::all (allPassFeedback);
+                int i = 0;
+                for (; i + 4 <= length; i += 4)
+                {
+                    const Lanes bLeft = Lanes::load (qLeft + i), bRight = Lanes::load (qRight + i);
+                    const Lanes xLeft = Lanes::load (sumLeft + i), xRight = Lanes::load (sumRight + i);
+                    (xLeft + bLeft * half).store (qLeft + i);
+                    (xRight + bRight * half).store (qRight + i);
+                    (bLeft - xLeft).store (sumLeft + i);
+                    (bRight - xRight).store (sumRight + i);
+                }
+
+                for (; i < length; ++i)
                 {
                     const float bLeft = qLeft[i], bRight = qRight[i];
                     const float xLeft = sumLeft[i], xRight = sumRight[i];
@@ -308,17 +352,20 @@ void OrnVerb::processBlock (float* left, float* right, int n)
             }
         }
 
+        // The gate stays open through the chunk; its counter follows from the last sample that
+        // reset it, read before the output overwrites the input.
+        silenceCounter = counterAfterOpenRun (silenceCounter, silenceHold, m, lastAudibleInput (l, r, m),
+                                              [&sums] (int i) { return isAudible (std::max (std::abs (sums[0][i]), std::abs (sums[1][i]))); });
+
+        const float w1 = wet1, w2 = wet2, dryLevel = dryGain, bypass = bypassAmount, through = 1.0f - bypassAmount;
+
         for (int i = 0; i < m; ++i)
         {
             const float inLeft = l[i], inRight = r[i];
-            gateOpen (inLeft, inRight);
-
-            const float outLeft = wet1 * sums[0][i] + wet2 * sums[1][i] + dryGain * inLeft;
-            const float outRight = wet1 * sums[1][i] + wet2 * sums[0][i] + dryGain * inRight;
-            l[i] = inLeft * bypassAmount + outLeft * (1.0f - bypassAmount);
-            r[i] = inRight * bypassAmount + outRight * (1.0f - bypassAmount);
-
-            updateGate (std::max (std::abs (sums[0][i]), std::abs (sums[1][i])));
+            const float outLeft = w1 * sums[0][i] + w2 * sums[1][i] + dryLevel * inLeft;
+            const float outRight = w1 * sums[1][i] + w2 * sums[0][i] + dryLevel * inRight;
+            l[i] = inLeft * bypass + outLeft * through;
+            r[i] = inRight * bypass + outRight * through;
         }
     }
 }

@@ -24,6 +24,10 @@ public:
         return y;
     }
 
+    /** The shelves of both channels over n samples, side by side in one vector: the very
+        samples that processSample gives on each. */
+    static void processPair (OutputShelf& left, OutputShelf& right, float* l, float* r, int n) noexcept;
+
 private:
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float z1 = 0.0f, z2 = 0.0f;

@@ -54,6 +54,8 @@ TEST (EffectBlocks, BlocksOfAnyLengthGiveTheSamplesOfSingleSteps)
 {
     const BlockCase cases[] = {
         { "exciter", maker<OrnExciter>(), { 37, -80 } },
+        { "exciter, delay rounding to two lengths", maker<OrnExciter>(), { 90, 50 } },
+        { "exciter, shortest delay", maker<OrnExciter>(), { 100, 60 } },
         { "doubling", maker<OrnDoubling>(), { 12, 80 } },
         { "delay", maker<OrnDelay>(), { 8, 45, 40, 60 } },
         { "delay, long echo", maker<OrnDelay>(), { 70, 10, 0, 50 } },
