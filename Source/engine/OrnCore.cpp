@@ -1998,7 +1998,7 @@ void OrnCore::renderOversampled (float external)
 
     // Per step: the filter inputs, and with oscillator FM the filters' coefficients.
     Pair input[64], filtered[64], poles[64], allpasses[64];
-    float firstOut1 = 0.0f, firstOut2 = 0.0f;
+    Pair firstOut = Pair::all (0.0f); // the first step's oscillator outputs, for the scope
     bool filtersDone = false;
 
     // Within one host sample the increments are fixed (unless the wave envelope FM moves source
@@ -2032,9 +2032,7 @@ void OrnCore::renderOversampled (float external)
         const Pair outStep = (saw + tri * Pair::choose (below, Pair::all (2.0f), Pair::all (-2.0f))) * inc;
         const Pair high = Pair::where (Pair::both (Pair::gt (duty, zero), Pair::both (Pair::ge (start, rise), Pair::lt (start, fall))), one);
         Pair out = (start - half) * saw + (half - Pair::all (2.0f) * Pair::abs (start - half)) * tri + (high - duty) * pulse;
-        const Pair firstOut = out + Pair::load (lanes[Row::carry]);
-        firstOut1 = firstOut.first();
-        firstOut2 = firstOut.second();
+        firstOut = out + Pair::load (lanes[Row::carry]);
 
         input[0] = firstOut * mixGain + mixAdd;
         out = out + outStep;
@@ -2189,10 +2187,7 @@ void OrnCore::renderOversampled (float external)
             phase = nextPhase;
             input[step] = out * mixGain + mixAdd;
             if (step == 0)
-            {
-                firstOut1 = out.first();
-                firstOut2 = out.second();
-            }
+                firstOut = out;
 
             // With oscillator FM the cutoff follows the source's own triangle.
             if (anyFm)
@@ -2249,8 +2244,7 @@ void OrnCore::renderOversampled (float external)
         waveFmOutput = 0.0f;
 
     float* const scopeRow = scope.rows[scope.count];
-    scopeRow[0] = firstOut1;
-    scopeRow[1] = firstOut2;
+    firstOut.store (scopeRow + ScopeBlock::column (0)); // lanes 2 and 3 land in the row's padding
 }
 
 ORK_SAMPLE_STAGE float OrnCore::hostRateStages()
@@ -2466,8 +2460,6 @@ void OrnCore::flushScope() noexcept
 
 void OrnCore::process (float* left, float* right)
 {
-    const float inLeft = *left;
-    const float inRight = right != nullptr ? *right : inLeft;
 
     --tickCountdown;
     if (tickCountdown <= 0 || dirty.load (std::memory_order_relaxed) != 0)
@@ -2509,7 +2501,8 @@ void OrnCore::process (float* left, float* right)
         if (b != 1.0f)
         {
             // A host feeding non-finite input must not poison the filter states for good.
-            float input = (inLeft + inRight) * 0.5f;
+            const float inLeft = *left;
+            float input = (inLeft + (right != nullptr ? *right : inLeft)) * 0.5f;
             if (! std::isfinite (input))
                 input = 0.0f;
             const float noiseValue = (float) (int16_t) noise * 0.000009155274f;
