@@ -149,7 +149,6 @@ void OrnDelay::process (float* left, float* right)
 
 void OrnDelay::processBlock (float* left, float* right, int n)
 {
-    constexpr int chunk = 256;
     const int d = delay;
 
     // A delay shorter than a few samples reads what the block itself writes.
@@ -159,61 +158,41 @@ void OrnDelay::processBlock (float* left, float* right, int n)
         return;
     }
 
-    const int most = std::min (chunk, d);
-    const float fb = feedback, m = mix, bypass = bypassAmount;
     const int hold = silenceHold;
-
-    for (int begin = 0; begin < n; begin += most)
+    auto gated = [this] (float* l, float* r, int m) { processGated (l, r, m); };
+    auto open = [this, d, hold] (float* l, float* r, int m, int lastInput)
     {
-        const int count = std::min (most, n - begin);
-        float* const l = left + begin;
-        float* const r = right + begin;
-
-        // Where the gate may close inside the chunk, each sample has to ask it; a counter above
-        // what this delay sets comes from a longer one, whose echo the samples must follow.
-        if (! gateStaysOpen (count) || silenceCounter > hold + d)
+        // A counter above what this delay sets comes from a longer one, whose echo the samples
+        // must follow one by one.
+        if (silenceCounter > hold + d)
         {
-            processGated (l, r, count);
-            continue;
+            processGated (l, r, m);
+            return;
         }
-
-        const int lastInput = lastAudibleInput (l, r, count);
-        float delayed[chunk], high[chunk], low[chunk], written[chunk];
-        auto cursor = line.getCursor();
-        line.readBlock (cursor, d, count, delayed, high, low);
 
         // Feeding back the filtered repeat darkens and thins every further repeat.
-        for (int i = 0; i < count; ++i)
-            written[i] = l[i] + fb * low[i];
-
-        line.writeBlock (cursor, written, count);
-        line.setCursor (cursor);
-
-        for (int i = 0; i < count; ++i)
-        {
-            const float x = l[i];
-            const float out = (1.0f - m) * x + m * low[i];
-            const float result = x * bypass + out * (1.0f - bypass);
-            l[i] = result;
-            r[i] = result;
-        }
+        OrnDelayLine::Echoes e;
+        line.echoBlock (l, d, m, feedback, true, e);
+        mixMono (l, r, e.lowPassed, m, mix, bypassAmount);
 
         // The counter after the chunk follows from the last sample that set it: an audible
         // write holds the gate for the echo still in the line, and otherwise the tail or the
         // input holds it as the plain gate does.
-        auto tailAudible = [&high, &low] (int i) { return isAudible (std::max (std::abs (low[i]), std::abs (high[i]))); };
-        int i = count - 1;
-        while (i > lastInput && ! isAudible (written[i]) && ! tailAudible (i))
+        auto tailAudible = [&e] (int i) { return isAudible (std::max (std::abs (e.lowPassed[i]), std::abs (e.highPassed[i]))); };
+        int i = m - 1;
+        while (i > lastInput && ! isAudible (e.written[i]) && ! tailAudible (i))
             --i;
 
-        const int later = count - 1 - i;
+        const int later = m - 1 - i;
         if (i < 0)
-            silenceCounter -= count;
-        else if (isAudible (written[i]))
+            silenceCounter -= m;
+        else if (isAudible (e.written[i]))
             silenceCounter = hold + d - later;
         else
             silenceCounter = (tailAudible (i) ? hold : hold - 1) - later;
-    }
+    };
+
+    forEachChunk (left, right, n, std::min (OrnDelayLine::Echoes::most, d), gated, open);
 }
 
 void OrnDelay::processGated (float* left, float* right, int n)

@@ -105,3 +105,16 @@ void OrnDelayLine::writeBlock (Cursor& c, float* x, int m) noexcept
 
     c.writeIndex = (c.writeIndex + m) & mask;
 }
+
+void OrnDelayLine::echoBlock (const float* input, int delay, int m, float feedback, bool feedLowPassed, Echoes& e) noexcept
+{
+    Cursor c = cursor;
+    readBlock (c, delay, m, e.delayed, e.highPassed, e.lowPassed);
+
+    const float* const repeat = feedLowPassed ? e.lowPassed : e.delayed;
+    for (int i = 0; i < m; ++i)
+        e.written[i] = input[i] + feedback * repeat[i];
+
+    writeBlock (c, e.written, m);
+    cursor = c;
+}

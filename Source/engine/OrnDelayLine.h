@@ -73,6 +73,19 @@ public:
         stored, as write() returns it. */
     void writeBlock (Cursor& c, float* x, int m) noexcept;
 
+    /** The taps and the stored samples of a block of echoes. */
+    struct Echoes
+    {
+        static constexpr int most = 256;
+        float delayed[most], highPassed[most], lowPassed[most], written[most];
+    };
+
+    /** m echoes at the line's own cursor: reads m repeats as readBlock() does, then writes each
+        input plus feedback times its repeat (the low-passed one when feedLowPassed) as
+        writeBlock() does. m must not exceed Echoes::most nor the delay, which is at least
+        minBlockDelay. */
+    void echoBlock (const float* input, int delay, int m, float feedback, bool feedLowPassed, Echoes& e) noexcept;
+
 private:
     // 16-bit storage halves the line's memory; the power-of-two length wraps by masking.
     std::vector<int16_t> line;

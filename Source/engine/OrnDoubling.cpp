@@ -103,7 +103,6 @@ void OrnDoubling::process (float* left, float* right)
 
 void OrnDoubling::processBlock (float* left, float* right, int n)
 {
-    constexpr int chunk = 256;
     const int d = delay;
 
     // A delay shorter than a few samples reads what the block itself writes.
@@ -113,48 +112,21 @@ void OrnDoubling::processBlock (float* left, float* right, int n)
         return;
     }
 
-    const int most = std::min (chunk, d);
-    const float fb = feedback, w = wet, bypass = bypassAmount;
-
-    for (int begin = 0; begin < n; begin += most)
+    auto gated = [this] (float* l, float* r, int m) { processGated (l, r, m); };
+    auto open = [this, d] (float* l, float* r, int m, int lastInput)
     {
-        const int m = std::min (most, n - begin);
-        float* const l = left + begin;
-        float* const r = right + begin;
-
-        // Where the gate may close inside the chunk, each sample has to ask it.
-        if (! gateStaysOpen (m))
-        {
-            processGated (l, r, m);
-            continue;
-        }
-
-        const int lastInput = lastAudibleInput (l, r, m);
-        float delayed[chunk], high[chunk], low[chunk], written[chunk];
-        auto cursor = line.getCursor();
-        line.readBlock (cursor, d, m, delayed, high, low);
-
         // The feedback takes the unfiltered repeat, so repeats keep their top end.
-        for (int i = 0; i < m; ++i)
-            written[i] = l[i] + fb * delayed[i];
+        OrnDelayLine::Echoes e;
+        line.echoBlock (l, d, m, feedback, false, e);
+        mixMono (l, r, e.lowPassed, m, wet, bypassAmount);
 
-        line.writeBlock (cursor, written, m);
-        line.setCursor (cursor);
-
-        for (int i = 0; i < m; ++i)
+        silenceCounter = counterAfterOpenRun (silenceCounter, silenceHold, m, lastInput, [&e] (int i)
         {
-            const float x = l[i];
-            const float out = (1.0f - w) * x + w * low[i];
-            const float result = x * bypass + out * (1.0f - bypass);
-            l[i] = result;
-            r[i] = result;
-        }
-
-        silenceCounter = counterAfterOpenRun (silenceCounter, silenceHold, m, lastInput, [&high, &low] (int i)
-        {
-            return isAudible (std::max (std::abs (low[i]), std::abs (high[i])));
+            return isAudible (std::max (std::abs (e.lowPassed[i]), std::abs (e.highPassed[i])));
         });
-    }
+    };
+
+    forEachChunk (left, right, n, std::min (OrnDelayLine::Echoes::most, d), gated, open);
 }
 
 void OrnDoubling::processGated (float* left, float* right, int n)

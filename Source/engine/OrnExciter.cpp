@@ -82,21 +82,9 @@ void OrnExciter::process (float* left, float* right)
 
 void OrnExciter::processBlock (float* left, float* right, int n)
 {
-
-    for (int begin = 0; begin < n; begin += chunk)
+    auto gated = [this] (float* l, float* r, int m) { processGated (l, r, m); };
+    auto open = [this] (float* l, float* r, int m, int lastInput)
     {
-        const int m = std::min (chunk, n - begin);
-        float* const l = left + begin;
-        float* const r = right + begin;
-
-        // Where the gate may close inside the chunk, each sample has to ask it.
-        if (! gateStaysOpen (m))
-        {
-            processGated (l, r, m);
-            continue;
-        }
-
-        const int lastInput = lastAudibleInput (l, r, m);
         const float delay = 1.0f + (1.0f - frequency) * 20.0f;
         uint32_t delayBits;
         std::memcpy (&delayBits, &delay, sizeof (delayBits));
@@ -113,7 +101,9 @@ void OrnExciter::processBlock (float* left, float* right, int n)
         {
             return isAudible (std::max (std::abs (as[i]), std::abs (bs[i])));
         });
-    }
+    };
+
+    forEachChunk (left, right, n, chunk, gated, open);
 }
 
 void OrnExciter::fillReadTable (float delay, uint32_t delayBits) noexcept
@@ -153,6 +143,19 @@ void OrnExciter::fillReadTable (float delay, uint32_t delayBits) noexcept
     tableDelayBits = delayBits;
 }
 
+inline float OrnExciter::excite (float x, int w, int k0, int k1, float fraction, float twiceMix, float bypass, float& a, float& b) noexcept
+{
+    a = inputHistory[k0] + (inputHistory[k1] - inputHistory[k0]) * fraction;
+    b = differenceHistory[k0] + (differenceHistory[k1] - differenceHistory[k0]) * fraction;
+
+    const float e = x - a;
+    inputHistory[w] = x;
+    differenceHistory[w] = e;
+
+    const float wetSignal = a - twiceMix * (e - b);
+    return x * bypass + wetSignal * (1.0f - bypass);
+}
+
 void OrnExciter::runSingle (float* left, float* right, int n, float* as, float* bs) noexcept
 {
     constexpr int mask = historySize - 1;
@@ -165,15 +168,8 @@ void OrnExciter::runSingle (float* left, float* right, int n, float* as, float* 
         const int k0 = readFrom[w], k1 = readTo[w];
         const float fraction = readFraction[w];
 
-        const float a = inputHistory[k0] + (inputHistory[k1] - inputHistory[k0]) * fraction;
-        const float b = differenceHistory[k0] + (differenceHistory[k1] - differenceHistory[k0]) * fraction;
-
-        const float e = x - a;
-        inputHistory[w] = x;
-        differenceHistory[w] = e;
-
-        const float wetSignal = a - twiceMix * (e - b);
-        const float out = x * bypass + wetSignal * (1.0f - bypass);
+        float a, b;
+        const float out = excite (x, w, k0, k1, fraction, twiceMix, bypass, a, b);
         left[i] = out;
         right[i] = out;
         as[i] = a;
@@ -285,15 +281,8 @@ void OrnExciter::processGated (float* left, float* right, int n)
         const int k0 = k & mask;
         const int k1 = (k + 1) & mask;
 
-        const float a = inputHistory[k0] + (inputHistory[k1] - inputHistory[k0]) * fraction;
-        const float b = differenceHistory[k0] + (differenceHistory[k1] - differenceHistory[k0]) * fraction;
-
-        const float e = x - a;
-        inputHistory[w] = x;
-        differenceHistory[w] = e;
-
-        const float wetSignal = a - twiceMix * (e - b);
-        const float out = x * bypass + wetSignal * (1.0f - bypass);
+        float a, b;
+        const float out = excite (x, w, k0, k1, fraction, twiceMix, bypass, a, b);
         left[i] = out;
         right[i] = out;
 

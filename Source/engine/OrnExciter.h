@@ -29,6 +29,9 @@ private:
     void rampTo (float& value, float target);
     void processGated (float* left, float* right, int n);
     void fillReadTable (float delay, uint32_t delayBits) noexcept;
+    /** One sample at write position w, reading between history positions k0 and k1: stores the
+        histories and returns the output; a and b receive the two reads, which the gate follows. */
+    float excite (float x, int w, int k0, int k1, float fraction, float twiceMix, float bypass, float& a, float& b) noexcept;
     void runSingle (float* left, float* right, int n, float* as, float* bs) noexcept;
     void runLanes (float* left, float* right, int n, float* as, float* bs) noexcept;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "RampManager.h"
 
 /** The interface every sound module of the engine implements: the voice and the five effects.
@@ -103,6 +105,40 @@ protected:
         while (i >= 0 && ! (isAudible (left[i]) || isAudible (right[i])))
             --i;
         return i;
+    }
+
+    /** Runs n samples in chunks of at most `most` (which is at least 1). A chunk through which
+        the gate is sure to stay open goes whole to open (left, right, count, lastInput), with
+        lastInput from lastAudibleInput(); any other goes to gated (left, right, count), the
+        path that asks the gate every sample. */
+    template <typename Gated, typename Open>
+    void forEachChunk (float* left, float* right, int n, int most, Gated&& gated, Open&& open)
+    {
+        for (int begin = 0; begin < n; begin += most)
+        {
+            const int count = std::min (most, n - begin);
+            float* const l = left + begin;
+            float* const r = right + begin;
+
+            if (gateStaysOpen (count))
+                open (l, r, count, lastAudibleInput (l, r, count));
+            else
+                gated (l, r, count);
+        }
+    }
+
+    /** Both channels := x·bypass + ((1 − mix)·x + mix·wet)·(1 − bypass), x the left input: the
+        mono wet/dry mix of the echo effects. */
+    static void mixMono (float* left, float* right, const float* wet, int n, float mix, float bypass) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = left[i];
+            const float out = (1.0f - mix) * x + mix * wet[i];
+            const float result = x * bypass + out * (1.0f - bypass);
+            left[i] = result;
+            right[i] = result;
+        }
     }
 
     /** The gate's counter after n samples that all found it open, as the two calls per sample

@@ -174,20 +174,9 @@ void OrnMasterEQ::processBlock (float* left, float* right, int n)
 {
     constexpr int chunk = 256;
 
-    for (int begin = 0; begin < n; begin += chunk)
+    auto gated = [this] (float* l, float* r, int m) { processGated (l, r, m); };
+    auto open = [this] (float* l, float* r, int m, int lastInput)
     {
-        const int m = std::min (chunk, n - begin);
-        float* const l = left + begin;
-        float* const r = right + begin;
-
-        // Where the gate may close inside the chunk, each sample has to ask it.
-        if (! gateStaysOpen (m))
-        {
-            processGated (l, r, m);
-            continue;
-        }
-
-        const int lastInput = lastAudibleInput (l, r, m);
 
         // The high shelf of one sample and the low shelf, DC blocker and gain of the sample
         // before run in the same instructions: lanes 2 and 3 hold the high shelf's left and
@@ -272,7 +261,9 @@ void OrnMasterEQ::processBlock (float* left, float* right, int n)
         {
             return isAudible (std::max (std::abs (lows[2 * k]), std::abs (lows[2 * k + 1])));
         });
-    }
+    };
+
+    forEachChunk (left, right, n, chunk, gated, open);
 }
 
 void OrnMasterEQ::processGated (float* left, float* right, int n)
