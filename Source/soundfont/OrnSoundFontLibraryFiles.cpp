@@ -503,26 +503,63 @@ juce::Result OrnSoundFontLibrary::copyStorageFiles (const juce::File& sourceRoot
     return juce::Result::ok();
 }
 
+namespace
+{
+    /** Writes destination through a temporary file beside it, so that a failed or cancelled
+        write leaves the old file as it was: fill receives the temporary file's stream after
+        the stream is known to be open, and whatever it reports ends the write. */
+    juce::Result replaceThroughTemporary (const juce::File& destination, const OrnSoundFontLibrary::CancelFlag& cancelFlag,
+                                          const std::function<juce::Result()>& check,
+                                          const std::function<juce::Result (juce::FileOutputStream&)>& fill)
+    {
+        if (OrnSoundFontLibrary::shouldStopJob (cancelFlag))
+            return fail ("Cancelled");
+
+        if (const auto created = destination.getParentDirectory().createDirectory(); created.failed())
+            return created;
+
+        juce::TemporaryFile temporary (destination);
+        {
+            juce::FileOutputStream out (temporary.getFile(), copyStreamBufferSize);
+
+            if (const auto checked = check(); checked.failed())
+                return checked;
+
+            if (! out.openedOk())
+                return fail ("Could not create " + destination.getFullPathName());
+
+            if (const auto filled = fill (out); filled.failed())
+                return filled;
+
+            out.flush();
+
+            if (out.getStatus().failed())
+                return out.getStatus();
+        }
+
+        if (OrnSoundFontLibrary::shouldStopJob (cancelFlag))
+            return fail ("Cancelled");
+
+        if (! temporary.overwriteTargetFileWithTemporary())
+            return fail ("Could not replace " + destination.getFullPathName());
+
+        return juce::Result::ok();
+    }
+}
+
 juce::Result OrnSoundFontLibrary::copyFileWithProgress (const juce::File& source, const juce::File& destination,
                                                         const CancelFlag& cancelFlag, const std::function<void (juce::int64)>& bytesDone)
 {
-    if (shouldStopJob (cancelFlag))
-        return fail ("Cancelled");
+    std::unique_ptr<juce::FileInputStream> in;
 
-    if (const auto created = destination.getParentDirectory().createDirectory(); created.failed())
-        return created;
-
-    juce::TemporaryFile temporary (destination);
+    auto openSource = [&]
     {
-        auto in = source.createInputStream();
-        juce::FileOutputStream out (temporary.getFile(), copyStreamBufferSize);
+        in = source.createInputStream();
+        return in == nullptr ? fail ("Could not read " + source.getFileName()) : juce::Result::ok();
+    };
 
-        if (in == nullptr)
-            return fail ("Could not read " + source.getFileName());
-
-        if (! out.openedOk())
-            return fail ("Could not create " + destination.getFullPathName());
-
+    auto copy = [&] (juce::FileOutputStream& out)
+    {
         juce::HeapBlock<char> buffer (copyChunkSize);
 
         while (! in->isExhausted())
@@ -542,54 +579,25 @@ juce::Result OrnSoundFontLibrary::copyFileWithProgress (const juce::File& source
                 bytesDone (got);
         }
 
-        out.flush();
+        return juce::Result::ok();
+    };
 
-        if (out.getStatus().failed())
-            return out.getStatus();
-    }
-
-    if (shouldStopJob (cancelFlag))
-        return fail ("Cancelled");
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return fail ("Could not replace " + destination.getFullPathName());
-
-    return juce::Result::ok();
+    return replaceThroughTemporary (destination, cancelFlag, openSource, copy);
 }
 
 juce::Result OrnSoundFontLibrary::writeTextFileWithProgress (const void* data, size_t size, const juce::File& destination,
                                                              const CancelFlag& cancelFlag, const std::function<void (juce::int64)>& bytesDone)
 {
-    if (shouldStopJob (cancelFlag))
-        return fail ("Cancelled");
-
-    if (const auto created = destination.getParentDirectory().createDirectory(); created.failed())
-        return created;
-
-    juce::TemporaryFile temporary (destination);
+    auto write = [&] (juce::FileOutputStream& out)
     {
-        juce::FileOutputStream out (temporary.getFile(), copyStreamBufferSize);
-
-        if (! out.openedOk())
-            return fail ("Could not create " + destination.getFullPathName());
-
         if (size > 0 && ! out.write (data, size))
             return fail ("Could not write " + destination.getFullPathName());
 
         if (bytesDone)
             bytesDone ((juce::int64) size);
 
-        out.flush();
+        return juce::Result::ok();
+    };
 
-        if (out.getStatus().failed())
-            return out.getStatus();
-    }
-
-    if (shouldStopJob (cancelFlag))
-        return fail ("Cancelled");
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return fail ("Could not replace " + destination.getFullPathName());
-
-    return juce::Result::ok();
+    return replaceThroughTemporary (destination, cancelFlag, [] { return juce::Result::ok(); }, write);
 }
