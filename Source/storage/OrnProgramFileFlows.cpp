@@ -25,7 +25,7 @@ juce::String OrnProgramFileFlows::bankExportFileName (juce::Time time)
 void OrnProgramFileFlows::importProgram()
 {
     context.chooser.browse ({ "Select a program file to load...", {}, "*.ork8kprog", false },
-                            guarded ([this] (const juce::File& chosen) { readProgramFile (chosen); }));
+                            lifetime.wrap ([this] (const juce::File& chosen) { readProgramFile (chosen); }));
 }
 
 void OrnProgramFileFlows::readProgramFile (const juce::File& chosen)
@@ -52,7 +52,7 @@ void OrnProgramFileFlows::readProgramFile (const juce::File& chosen)
 void OrnProgramFileFlows::importBank()
 {
     context.chooser.browse ({ "Select an all programs file to load...", {}, "*.ork8kbank", false },
-                            guarded ([this] (const juce::File& chosen) { readImportedBank (chosen); }));
+                            lifetime.wrap ([this] (const juce::File& chosen) { readImportedBank (chosen); }));
 }
 
 void OrnProgramFileFlows::readImportedBank (const juce::File& chosen)
@@ -74,7 +74,7 @@ void OrnProgramFileFlows::readImportedBank (const juce::File& chosen)
 
     auto programs = std::make_shared<std::vector<uint8_t>> (std::move (contents.programs));
     context.alerts.ask (confirmTitle, confirmBankMessage, { "OK", "Cancel" },
-                        guarded ([this, programs] (int result) { applyImportedBank (result, *programs); }));
+                        lifetime.wrap ([this, programs] (int result) { applyImportedBank (result, *programs); }));
 }
 
 void OrnProgramFileFlows::applyImportedBank (int result, const std::vector<uint8_t>& programs)
@@ -134,7 +134,7 @@ void OrnProgramFileFlows::exportProgram()
 
     context.chooser.browse ({ "Choose a file to save...", context.getWorkingFolder().getChildFile (temporary.getFileName()),
                               "*.ork8kprog", true },
-                            guarded ([this, temporary] (const juce::File& chosen) { finishExport (temporary, chosen, false); }));
+                            lifetime.wrap ([this, temporary] (const juce::File& chosen) { finishExport (temporary, chosen, false); }));
 }
 
 void OrnProgramFileFlows::exportBank()
@@ -156,7 +156,7 @@ void OrnProgramFileFlows::exportBank()
 
     context.chooser.browse ({ "Choose a file to save...", context.getWorkingFolder().getChildFile (temporary.getFileName()),
                               "*.ork8kbank", true },
-                            guarded ([this, temporary] (const juce::File& chosen) { finishExport (temporary, chosen, true); }));
+                            lifetime.wrap ([this, temporary] (const juce::File& chosen) { finishExport (temporary, chosen, true); }));
 }
 
 void OrnProgramFileFlows::finishExport (const juce::File& temporary, const juce::File& chosen, bool bank)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrnFlowContext.h"
+#include "OrnLifetimeGuard.h"
 
 #include <memory>
 
@@ -46,18 +47,8 @@ private:
     void finishExport (const juce::File& temporary, const juce::File& chosen, bool bank);
     void afterImport();
 
-    template <typename Fn>
-    auto guarded (Fn&& fn)
-    {
-        return [token = std::weak_ptr<char> (alive), fn = std::forward<Fn> (fn)] (auto&&... args)
-        {
-            if (! token.expired())
-                fn (std::forward<decltype (args)> (args)...);
-        };
-    }
-
     OrnFlowContext context;
-    std::shared_ptr<char> alive = std::make_shared<char>();
+    OrnLifetimeGuard lifetime; // last, so that it goes first
 
     JUCE_DECLARE_NON_COPYABLE (OrnProgramFileFlows)
 };

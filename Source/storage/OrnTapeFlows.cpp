@@ -44,7 +44,7 @@ juce::String OrnTapeFlows::exportFileName (const juce::String& label, juce::Time
 void OrnTapeFlows::exportTape()
 {
     context.alerts.ask (exportTitle, exportQuestion, { "0-63", "64-127", "Cancel" },
-                        guarded ([this] (int result) { exportTapeBank (result); }));
+                        lifetime.wrap ([this] (int result) { exportTapeBank (result); }));
 }
 
 void OrnTapeFlows::exportTapeBank (int result)
@@ -107,7 +107,7 @@ void OrnTapeFlows::exportTapeBank (int result)
         if (auto p = weakProgress.lock())
             p->setProgress (value);
     };
-    job->onFinished = guarded ([this, progress] (const TapeEncodeResult& r) { onTapeEncodeFinished (r, progress); });
+    job->onFinished = lifetime.wrap ([this, progress] (const TapeEncodeResult& r) { onTapeEncodeFinished (r, progress); });
 
     // A thread that does not start posts a failed result, which ends up in the error alert.
     TapeEncodeJob::start (job);
@@ -132,7 +132,7 @@ void OrnTapeFlows::onTapeEncodeFinished (const TapeEncodeResult& result, const s
     const auto temporary = result.temporaryFile;
     context.chooser.browse ({ "Choose a file to save...", context.getWorkingFolder().getChildFile (temporary.getFileName()),
                               "*" + result.suffix, true },
-                            guarded ([this, temporary] (const juce::File& chosen) { onTapeSaveChosen (temporary, chosen); }));
+                            lifetime.wrap ([this, temporary] (const juce::File& chosen) { onTapeSaveChosen (temporary, chosen); }));
 }
 
 void OrnTapeFlows::onTapeSaveChosen (const juce::File& temporary, const juce::File& chosen)
@@ -151,7 +151,7 @@ void OrnTapeFlows::onTapeSaveChosen (const juce::File& temporary, const juce::Fi
 void OrnTapeFlows::importTape()
 {
     context.chooser.browse ({ "Select an ZEL4400 tape audio file...", {}, "*.wav;*.mp3;*.m4a;*.aac;*.aif;*.aiff", false },
-                            guarded ([this] (const juce::File& chosen) { importTapeFile (chosen); }));
+                            lifetime.wrap ([this] (const juce::File& chosen) { importTapeFile (chosen); }));
 }
 
 void OrnTapeFlows::importTapeFile (const juce::File& chosen)
@@ -181,7 +181,7 @@ void OrnTapeFlows::importTapeFile (const juce::File& chosen)
     }
 
     context.alerts.ask (importTitle, importQuestion, { "0-63", "64-127", "Cancel" },
-                        guarded ([this, dump] (int result) { confirmTapeImport (result, dump); }));
+                        lifetime.wrap ([this, dump] (int result) { confirmTapeImport (result, dump); }));
 }
 
 void OrnTapeFlows::confirmTapeImport (int result, const std::shared_ptr<std::vector<uint8_t>>& dump)
@@ -192,7 +192,7 @@ void OrnTapeFlows::confirmTapeImport (int result, const std::shared_ptr<std::vec
 
     const auto message = TRANS (confirmFormat).replace ("%s", bankLabel (base));
     context.alerts.ask (confirmTitle, message, { "OK", "Cancel" },
-                        guarded ([this, dump, base] (int answer)
+                        lifetime.wrap ([this, dump, base] (int answer)
                         {
                             if (answer == 1)
                                 applyTapeDump (*dump, base);

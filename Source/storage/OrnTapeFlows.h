@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrnFlowContext.h"
+#include "OrnLifetimeGuard.h"
 #include "TapeEncodeJob.h"
 
 #include <memory>
@@ -47,18 +48,8 @@ private:
     void confirmTapeImport (int result, const std::shared_ptr<std::vector<uint8_t>>& dump);
     void applyTapeDump (const std::vector<uint8_t>& dump, int base);
 
-    template <typename Fn>
-    auto guarded (Fn&& fn)
-    {
-        return [token = std::weak_ptr<char> (alive), fn = std::forward<Fn> (fn)] (auto&&... args)
-        {
-            if (! token.expired())
-                fn (std::forward<decltype (args)> (args)...);
-        };
-    }
-
     OrnFlowContext context;
-    std::shared_ptr<char> alive = std::make_shared<char>();
+    OrnLifetimeGuard lifetime; // last, so that it goes first
 
     JUCE_DECLARE_NON_COPYABLE (OrnTapeFlows)
 };
