@@ -1,12 +1,9 @@
 #pragma once
 
+#include "MessageLoop.h"
+
 #include <juce_events/juce_events.h>
 #include <functional>
-
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace cloudtest
 {
@@ -16,18 +13,7 @@ namespace cloudtest
     connections can take seconds to get their turn, so it is generous. */
 inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 60000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-
-    return true;
+    return messageloop::runUntil (condition, timeoutMs);
 }
 
 /** Runs the message loop for a while, to show that nothing more arrives. */

@@ -7,6 +7,8 @@
 #include "OrnSoundFontLibrary.h"
 #include "processor/TemporaryRoot.h"
 
+#include "MessageLoop.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cmath>
@@ -15,29 +17,13 @@
 #include <memory>
 #include <vector>
 
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace sflib
 {
 
 /** Runs the message loop until the condition holds or the time is up; returns the condition. */
 inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-
-    return true;
+    return messageloop::runUntil (condition, timeoutMs);
 }
 
 inline void pumpFor (int ms)
