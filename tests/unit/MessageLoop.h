@@ -30,4 +30,12 @@ inline bool runUntil (const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+/** Delivers every message already waiting, and returns when none is left. */
+inline void deliverPending()
+{
+    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
 }

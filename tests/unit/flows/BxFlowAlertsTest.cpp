@@ -1,22 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "MessageLoop.h"
 #include "OrnBxFlowAlerts.h"
 #include "bxjuce/BxAlertComponent.h"
 
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    void deliverPendingMessages()
-    {
-        while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-    }
-
     bxjuce::BxAlertComponent* alertIn (juce::Component& c)
     {
         for (auto* child : c.getChildren())
@@ -62,7 +51,7 @@ TEST (BxFlowAlerts, FailuresCoverTheWindowAndQuestionsTheList)
     progress->setProgress (0.5);
     EXPECT_DOUBLE_EQ (bar->getProgress(), 0.5);
     progress->close();
-    deliverPendingMessages();
+    messageloop::deliverPending();
     EXPECT_EQ (bar.getComponent(), nullptr);
     EXPECT_EQ (cancels, 0) << "closing is not cancelling";
 
@@ -73,5 +62,5 @@ TEST (BxFlowAlerts, FailuresCoverTheWindowAndQuestionsTheList)
     alerts.showProgress ("Export ZEL4400 tape", "Encoding tape audio...", [&] { ++cancels; });
     alertIn (list)->getButton (0)->onClick();
     EXPECT_EQ (cancels, 1);
-    deliverPendingMessages();
+    messageloop::deliverPending();
 }

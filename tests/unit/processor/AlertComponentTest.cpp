@@ -1,21 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "MessageLoop.h"
 #include "bxjuce/BxAlertComponent.h"
-
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
-void deliverPendingMessages()
-{
-    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
 using AlertPtr = juce::Component::SafePointer<bxjuce::BxAlertComponent>;
 } // namespace
 
@@ -40,7 +29,7 @@ TEST (AlertComponent, PressingTheKthButtonClosesAndAnswersK)
         EXPECT_EQ (answers, std::vector<int> { k });
         EXPECT_EQ (parent.getNumChildComponents(), 0);
 
-        deliverPendingMessages();
+        messageloop::deliverPending();
         EXPECT_EQ (alert.getComponent(), nullptr);
         EXPECT_EQ (answers.size(), 1u);
     }
@@ -68,7 +57,7 @@ TEST (AlertComponent, CloseAsyncClosesOnceWithoutAnswering)
     alert->getButton (0)->onClick();
     EXPECT_NE (alert.getComponent(), nullptr);
 
-    deliverPendingMessages();
+    messageloop::deliverPending();
     EXPECT_EQ (alert.getComponent(), nullptr);
     EXPECT_EQ (parent.getNumChildComponents(), 0);
     EXPECT_EQ (calls, 0);
@@ -90,7 +79,7 @@ TEST (AlertComponent, MessageAlertHasOneOkButtonAndNoProgress)
 
     // No callback was given: pressing OK only closes.
     alert->getButton (0)->onClick();
-    deliverPendingMessages();
+    messageloop::deliverPending();
     EXPECT_EQ (alert.getComponent(), nullptr);
 }
 
@@ -103,7 +92,7 @@ TEST (AlertComponent, GoesAwayWithItsParent)
         parent.setSize (400, 300);
         alert = bxjuce::showMessageAlert (&parent, "Title", "Message", [&] (int) { ++calls; });
     }
-    deliverPendingMessages();
+    messageloop::deliverPending();
     EXPECT_EQ (alert.getComponent(), nullptr);
     EXPECT_EQ (calls, 0);
 }

@@ -1,25 +1,14 @@
 #include "StateTestSupport.h"
+#include "MessageLoop.h"
 
 #include "OrnEditorLayout.h"
 
 #include <cstring>
 
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 using namespace statetest;
 
 namespace
 {
-void deliverPendingMessages()
-{
-    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
 /** Stands in for the product's editor: reports a screen and records what it is asked to do. */
 struct FakeEditor : juce::AudioProcessorEditor, OrnEditorLayout
 {
@@ -106,7 +95,7 @@ TEST_F (StateTest, ARestoreResizesADesktopEditorOnTheMessageThread)
         EXPECT_EQ (editor->getWidth(), 700);
         EXPECT_TRUE (editor->layoutCalls.empty());
 
-        deliverPendingMessages();
+        messageloop::deliverPending();
 
         EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (30, 40, c.width, c.height));
         if (c.applied)
@@ -127,11 +116,11 @@ TEST_F (StateTest, ASizeTheScreenCannotShowGivesWayToTheDefault)
     ProcessorWithEditor p;
     auto editor = openEditor (p, OrnEditorLayout::Screen::editView);
     restore (p, withEditorBytes (stateOf (p), { (uint8_t) (wide >> 8), (uint8_t) wide, 0x02, 0x8A, 0x00 }));
-    deliverPendingMessages();
+    messageloop::deliverPending();
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (30, 40, 1024, 768));
 
     restore (p, withEditorBytes (stateOf (p), { 0x7F, 0xFF, 0x7F, 0xFF, 0x00 }));
-    deliverPendingMessages();
+    messageloop::deliverPending();
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (30, 40, 1024, 768));
 }
 
@@ -141,6 +130,6 @@ TEST_F (StateTest, AResizeForAnEditorThatWentDoesNothing)
     auto editor = openEditor (p, OrnEditorLayout::Screen::editView);
     restore (p, withEditorBytes (stateOf (p), { 0x03, 0x84, 0x02, 0x8A, 0x00 }));
     editor.reset();
-    deliverPendingMessages();
+    messageloop::deliverPending();
     EXPECT_EQ (p.getEditorWidth(), 900);
 }

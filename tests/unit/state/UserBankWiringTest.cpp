@@ -1,23 +1,12 @@
 #include "StateTestSupport.h"
+#include "MessageLoop.h"
 
 #include "OrnBankFile.h"
-
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 using namespace statetest;
 
 namespace
 {
-void deliverPendingMessages()
-{
-    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
 juce::File userBankFile()
 {
     return OrnDataFolder::get().getChildFile ("UserPresets.ork8kbank");
@@ -91,20 +80,20 @@ TEST_F (StateTest, StoredAndExchangedProgramsReachTheUserBankSoonAfter)
     store (p, 12);
     // Saved by the message thread, not inside the store.
     EXPECT_NE (slotOnDisk (12), edits);
-    deliverPendingMessages();
+    messageloop::deliverPending();
     EXPECT_EQ (slotOnDisk (12), edits);
 
     {
         const OrnEngine::EditLock::ScopedLockType guard (p.getEngine().getEditLock());
         p.getEngine().swapPrograms (12, 20);
     }
-    deliverPendingMessages();
+    messageloop::deliverPending();
     EXPECT_EQ (slotOnDisk (20), edits);
     EXPECT_EQ (programsOnDisk(), bankOf (p));
 
     // A host renaming a slot other than the current program changes the bank too.
     p.changeProgramName (30, "HORN");
-    deliverPendingMessages();
+    messageloop::deliverPending();
     EXPECT_EQ (programsOnDisk(), bankOf (p));
     EXPECT_EQ (juce::String ((const char*) slotOnDisk (30).data() + ProgramRecord::nameOffset), "HORN");
 
