@@ -4,6 +4,9 @@
 
 #if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
  #include <emmintrin.h>
+ #if defined (__SSE4_1__) || defined (__AVX__)
+  #include <smmintrin.h>
+ #endif
 #elif defined (__ARM_NEON) || defined (_M_ARM64)
  #include <arm_neon.h>
 #else
@@ -16,6 +19,17 @@
     arithmetic on single floats gives, as long as the compiler does not fuse the single-float
     code either. Loads and stores need no alignment. */
 #if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
+/** x in the lanes whose mask is set (all bits), y in the others (mask 0): one instruction
+    where the build may use SSE4.1. */
+inline __m128 blendLanes (__m128 mask, __m128 x, __m128 y) noexcept
+{
+   #if defined (__SSE4_1__) || defined (__AVX__)
+    return _mm_blendv_ps (y, x, mask);
+   #else
+    return _mm_or_ps (_mm_and_ps (mask, x), _mm_andnot_ps (mask, y));
+   #endif
+}
+
 struct Lanes
 {
     __m128 v;
@@ -43,7 +57,7 @@ struct Lanes
     static Lanes choose (const uint32_t* mask, Lanes a, Lanes b) noexcept
     {
         const __m128 m = _mm_castsi128_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (mask)));
-        return { _mm_or_ps (_mm_and_ps (m, a.v), _mm_andnot_ps (m, b.v)) };
+        return { blendLanes (m, a.v, b.v) };
     }
 
     /** x limited to lo..hi as std::clamp does it, a NaN passing through (the operand order of

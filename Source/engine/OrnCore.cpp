@@ -13,6 +13,7 @@
 #endif
 
 #include "FastMath.h"
+#include "LaneMath.h"
 #include "RampManager.h"
 #include "VoiceTables.h"
 
@@ -1328,7 +1329,7 @@ namespace
         static Pair select (Pair a, Pair b, Pair c, Pair d, Pair x, Pair y) noexcept
         {
             const __m128 m = _mm_and_ps (_mm_cmpgt_ps (a.v, b.v), _mm_cmplt_ps (c.v, d.v));
-            return { _mm_or_ps (_mm_and_ps (m, x.v), _mm_andnot_ps (m, y.v)) };
+            return { blendLanes (m, x.v, y.v) };
         }
 
         // Lane masks (all bits set where true).
@@ -1337,7 +1338,7 @@ namespace
         static Pair gt (Pair a, Pair b) noexcept { return { _mm_cmpgt_ps (a.v, b.v) }; }
         static Pair eq (Pair a, Pair b) noexcept { return { _mm_cmpeq_ps (a.v, b.v) }; }
         /** x where the mask is set, else y. */
-        static Pair choose (Pair mask, Pair x, Pair y) noexcept { return { _mm_or_ps (_mm_and_ps (mask.v, x.v), _mm_andnot_ps (mask.v, y.v)) }; }
+        static Pair choose (Pair mask, Pair x, Pair y) noexcept { return { blendLanes (mask.v, x.v, y.v) }; }
         static Pair both (Pair a, Pair b) noexcept { return { _mm_and_ps (a.v, b.v) }; }
         static Pair either (Pair a, Pair b) noexcept { return { _mm_or_ps (a.v, b.v) }; }
         /** x where the mask is set, else 0. */
