@@ -18,7 +18,9 @@
 #include "VoiceTables.h"
 
 // The per-sample stages are called from process() alone; inlining them there spares the calls
-// and lets the compiler schedule the two sources' work together.
+// and lets the compiler schedule the two sources' work together. The oversampled stage is one of
+// them: inlined, the filters' coefficients reach its loop in registers instead of through the
+// lane rows, which shortens the chain of the sample that leads into the filters.
 #if defined (__GNUC__) || defined (__clang__)
  #define ORK_SAMPLE_STAGE inline __attribute__ ((always_inline))
 #elif defined (_MSC_VER)
@@ -1961,7 +1963,7 @@ float OrnCore::fmPole (int source, float fmSignal, float& allpass) const noexcep
     return point.first();
 }
 
-void OrnCore::renderOversampled (float external)
+ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
 {
     const int N = factorInUse;
     auto& A = src[0];
