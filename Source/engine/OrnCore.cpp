@@ -506,6 +506,9 @@ void OrnCore::applyParameter (int i, int v)
         case 58: vibPwmAmount = amount; break;
         case 59: vibVcfAmount = amount; break;
         case 60: vibVcaAmount = amount; break;
+        case 61: bendDownRange = (float) v; break;
+        case 77: bendUpRange = (float) v; break;
+        case 81: programTranspose = (float) v; break;
         case 63:
         {
             static const float dry[] = { 1.0f, 1.0f, 0.0f, 0.5f };
@@ -799,7 +802,7 @@ void OrnCore::setAllPassGain (float gainFactor) { allPassGain = clampf (gainFact
 void OrnCore::setBandPassFrequency (float hertz) { bandPassFrequency = clampf (hertz, 100.0f, 1000.0f); }
 void OrnCore::setBandPassBandwidth (float octaves) { bandPassBandwidth = clampf (octaves, 0.1f, 30.0f); }
 void OrnCore::setBandPassGain (float gainFactor) { bandPassGain = clampf (gainFactor, 0.0f, 31.7f); }
-void OrnCore::setTranspose (int semitones) { systemTranspose = std::clamp (semitones, -24, 24); }
+void OrnCore::setTranspose (int semitones) { systemTranspose = (float) std::clamp (semitones, -24, 24); }
 
 void OrnCore::setVibratoReturn (float hertz)
 {
@@ -1352,6 +1355,8 @@ namespace
         static Pair clamp (Pair x, Pair lo, Pair hi) noexcept { return { _mm_min_ps (hi.v, _mm_max_ps (lo.v, x.v)) }; }
         /** Whether the mask is set in lane 0 or lane 1. */
         static bool any (Pair mask) noexcept { return (_mm_movemask_ps (mask.v) & 3) != 0; }
+        /** Bit 0 set where lane 0 of the mask is, bit 1 where lane 1 is. */
+        static int lanesSet (Pair mask) noexcept { return _mm_movemask_ps (mask.v) & 3; }
     };
 
     struct Quad
@@ -1430,6 +1435,11 @@ namespace
             const uint32x4_t m = vreinterpretq_u32_f32 (mask.v);
             return (vgetq_lane_u32 (m, 0) | vgetq_lane_u32 (m, 1)) != 0;
         }
+        static int lanesSet (Pair mask) noexcept
+        {
+            const uint32x4_t m = vreinterpretq_u32_f32 (mask.v);
+            return (vgetq_lane_u32 (m, 0) != 0 ? 1 : 0) | (vgetq_lane_u32 (m, 1) != 0 ? 2 : 0);
+        }
     };
 
     struct Quad
@@ -1499,6 +1509,7 @@ namespace
         static Pair unless (Pair mask, Pair x) noexcept { return { mask.a != 0.0f ? 0.0f : x.a, mask.b != 0.0f ? 0.0f : x.b }; }
         static Pair clamp (Pair x, Pair lo, Pair hi) noexcept { return { clampf (x.a, lo.a, hi.a), clampf (x.b, lo.b, hi.b) }; }
         static bool any (Pair mask) noexcept { return mask.a != 0.0f || mask.b != 0.0f; }
+        static int lanesSet (Pair mask) noexcept { return (mask.a != 0.0f ? 1 : 0) | (mask.b != 0.0f ? 2 : 0); }
     };
 
     struct Quad
@@ -1775,8 +1786,8 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
 
     noise = (uint16_t) (noise * 5u + 1u);
 
-    const float bendSemis = bend * (float) (bend >= 0.0f ? values[77] : values[61]);
-    const float common = glideNote + (float) values[81] + (float) systemTranspose + bendSemis + 15.0f * a5 * vibVco * v;
+    const float bendSemis = bend * (bend >= 0.0f ? bendUpRange : bendDownRange);
+    const float common = glideNote + programTranspose + systemTranspose + bendSemis + 15.0f * a5 * vibVco * v;
     const int breathNow = nearestInt (clampf (y, 0.0f, 1.0f) * 255.0f);
 
     {
@@ -1924,8 +1935,10 @@ ORK_SAMPLE_STAGE void OrnCore::setUpFilters()
         return 5.0f - (float) (8192 - ((655 * std::min (n, 100)) / 256) * 257 / 8) * (5.0f / 8192.0f);
     };
 
-    for (auto& s : src)
+    for (int i = 0; i < 2; ++i)
     {
+        auto& s = src[i];
+
         // The depth only moves while its knob is ramping.
         if (s.oscFm != s.fmDepthSource)
         {
@@ -1934,7 +1947,7 @@ ORK_SAMPLE_STAGE void OrnCore::setUpFilters()
             const int k0 = (int) K;
             const float l0 = levelAt (k0);
             const float v = l0 + (levelAt (k0 + 1) - l0) * (K - (float) k0);
-            s.fmDepth = clampf ((v - 0.2f) * 0.3030303f, 0.0f, 1.0f);
+            hostLanes[SL::fmDepth][i] = clampf ((v - 0.2f) * 0.3030303f, 0.0f, 1.0f);
         }
     }
 
@@ -1957,7 +1970,7 @@ ORK_SAMPLE_STAGE void OrnCore::setUpFilters()
 float OrnCore::fmPole (int source, float fmSignal, float& allpass) const noexcept
 {
     const float index = hostLanes[SourceLanes::filterIndex][source];
-    const float x = clampf (12.0f * fastLog2f (std::max (1.0f + src[source].fmDepth * fmSignal, 0.000001f)) + index, 0.0f, 171.0f);
+    const float x = clampf (12.0f * fastLog2f (std::max (1.0f + hostLanes[SourceLanes::fmDepth][source] * fmSignal, 0.000001f)) + index, 0.0f, 171.0f);
     const Pair point = filterPointAt (filterPoints, x);
     allpass = point.second();
     return point.first();
@@ -1980,7 +1993,9 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
     const Pair saw = Pair::load (hostLanes[SL::sawWeight]), tri = Pair::load (hostLanes[SL::triWeight]);
     const Pair pulse = Pair::load (hostLanes[SL::smoothedAmp]);
     const Pair duty = Pair::clamp (Pair::load (hostLanes[SL::duty]), zero, one);
-    const bool fm1 = A.fmDepth > 0.0f, fm2 = B.fmDepth > 0.0f, anyFm = fm1 || fm2;
+    const Pair fmOn = Pair::gt (Pair::load (hostLanes[SL::fmDepth]), zero);
+    const int fmLanes = Pair::lanesSet (fmOn);
+    const bool fm1 = (fmLanes & 1) != 0, fm2 = (fmLanes & 2) != 0, anyFm = fmLanes != 0;
     const bool waveFm = waveFmAmount > 0.0f;
     const Pair ditherPair = Pair::all ((noise & 1u) != 0 ? 0.000005f : -0.000005f);
     const Pair mixGain = Pair::of (extBalance, 1.0f), mixAdd = Pair::of (external, 0.0f);
@@ -2017,7 +2032,6 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
     // The pulse edges, and the nearest event phase at or beyond p: the wrap (also the corner at
     // phase 0), the triangle's corner at the half turn (which the FM signal has too), the edges.
     const Pair rise = (one - duty) * half, fall = (one + duty) * half;
-    const Pair fmOn = Pair::gt (Pair::of (A.fmDepth, B.fmDepth), zero);
     const Pair edges = Pair::both (Pair::both (Pair::lt (zero, Pair::abs (pulse)), Pair::gt (duty, zero)), Pair::lt (duty, one));
     auto ahead = [start, one] (Pair e) { return e + Pair::unless (Pair::lt (start, e), one); };
     Pair limit = Pair::choose (Pair::either (Pair::lt (zero, Pair::abs (tri)), fmOn), Pair::min (one, ahead (half)), one);

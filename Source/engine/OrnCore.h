@@ -135,7 +135,7 @@ public:
                    vcfVoltage, vcaVoltage, pitchVoltage, resoOffset, feedbackScale, vcfFreq, keyTrack, lastVcfFreq, lastKeyTrack,
                    pitch, duty, smoothedWidth, smoothedAmp, resonanceSum,
                    vca1, vca2, vcaGain, lag, lagNote, z1, z2, pitchDeviation,
-                   pole, allpass, k, gain, filterIndex, numRows };
+                   pole, allpass, k, gain, filterIndex, fmDepth, numRows };
         alignas (16) float rows[numRows][4] {};
 
         SourceLanes() noexcept
@@ -318,8 +318,7 @@ private:
         float pitchOffset = 0.0f, increment = 0.0f;
 
         // oscillator FM depth of the filter (its coefficients are in SourceLanes, its running state in LaneState)
-        float fmDepth = 0.0f;
-        float fmDepthSource = -1.0f;              // the VCF OSC FM value fmDepth was derived from
+        float fmDepthSource = -1.0f;              // the VCF OSC FM value the fmDepth lane was derived from
 
     };
 
@@ -441,7 +440,8 @@ private:
         bool taken = false;
     };
     ControlSnapshot lastControl;
-    int systemTranspose = 0;
+    // The transpose setting and parameters 61, 77 and 81 as floats, for the per-sample pitch sum.
+    float systemTranspose = 0.0f, bendDownRange = 0.0f, bendUpRange = 0.0f, programTranspose = 0.0f;
 
     // voice-wide analog constants
     float vcaR = 0.0f, vcaN = 0.0f, lagUp = 0.0f, lagDown = 0.0f, hostPeriod = 0.0f;
