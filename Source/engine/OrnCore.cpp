@@ -1357,6 +1357,14 @@ namespace
         static bool any (Pair mask) noexcept { return (_mm_movemask_ps (mask.v) & 3) != 0; }
         /** Bit 0 set where lane 0 of the mask is, bit 1 where lane 1 is. */
         static int lanesSet (Pair mask) noexcept { return _mm_movemask_ps (mask.v) & 3; }
+        /** Both lanes truncated to integers, into whole[0] and whole[1] and back as floats. */
+        static Pair truncated (Pair x, int* whole) noexcept
+        {
+            const __m128i i = _mm_cvttps_epi32 (x.v);
+            whole[0] = _mm_cvtsi128_si32 (i);
+            whole[1] = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i, 1));
+            return { _mm_cvtepi32_ps (i) };
+        }
     };
 
     struct Quad
@@ -1371,6 +1379,10 @@ namespace
         Pair upper() const noexcept { return { _mm_movehl_ps (_mm_setzero_ps(), v) }; }
         /** Lanes 0 of a and b, then lanes 1 of a and b. */
         static Quad zip (Pair a, Pair b) noexcept { return { _mm_unpacklo_ps (a.v, b.v) }; }
+        /** Lanes 2 of a and b, then lanes 3 of a and b. */
+        static Quad zipHigh (Quad a, Quad b) noexcept { return { _mm_unpackhi_ps (a.v, b.v) }; }
+        /** The pair's two lanes, twice. */
+        static Quad twice (Pair p) noexcept { return { _mm_movelh_ps (p.v, p.v) }; }
         static Quad of (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
         /** Lanes 0 and 1 of the vector at p, then lanes 0 and 1 of the one at q. */
         static Quad lowHalves (const float* p, const float* q) noexcept { return { _mm_movelh_ps (_mm_load_ps (p), _mm_load_ps (q)) }; }
@@ -1440,6 +1452,13 @@ namespace
             const uint32x4_t m = vreinterpretq_u32_f32 (mask.v);
             return (vgetq_lane_u32 (m, 0) != 0 ? 1 : 0) | (vgetq_lane_u32 (m, 1) != 0 ? 2 : 0);
         }
+        static Pair truncated (Pair x, int* whole) noexcept
+        {
+            const int32x4_t i = vcvtq_s32_f32 (x.v);
+            whole[0] = vgetq_lane_s32 (i, 0);
+            whole[1] = vgetq_lane_s32 (i, 1);
+            return { vcvtq_f32_s32 (i) };
+        }
     };
 
     struct Quad
@@ -1453,6 +1472,8 @@ namespace
         Pair lower() const noexcept { return { v }; }
         Pair upper() const noexcept { return { vcombine_f32 (vget_high_f32 (v), vdup_n_f32 (0.0f)) }; }
         static Quad zip (Pair a, Pair b) noexcept { return { vzipq_f32 (a.v, b.v).val[0] }; }
+        static Quad zipHigh (Quad a, Quad b) noexcept { return { vzipq_f32 (a.v, b.v).val[1] }; }
+        static Quad twice (Pair p) noexcept { return { vcombine_f32 (vget_low_f32 (p.v), vget_low_f32 (p.v)) }; }
         static Quad of (float a, float b, float c, float d) noexcept { const float t[4] = { a, b, c, d }; return { vld1q_f32 (t) }; }
         static Quad lowHalves (const float* p, const float* q) noexcept { return { vcombine_f32 (vld1_f32 (p), vld1_f32 (q)) }; }
         template <int lane> float get() const noexcept { return vgetq_lane_f32 (v, lane); }
@@ -1510,6 +1531,12 @@ namespace
         static Pair clamp (Pair x, Pair lo, Pair hi) noexcept { return { clampf (x.a, lo.a, hi.a), clampf (x.b, lo.b, hi.b) }; }
         static bool any (Pair mask) noexcept { return mask.a != 0.0f || mask.b != 0.0f; }
         static int lanesSet (Pair mask) noexcept { return (mask.a != 0.0f ? 1 : 0) | (mask.b != 0.0f ? 2 : 0); }
+        static Pair truncated (Pair x, int* whole) noexcept
+        {
+            whole[0] = (int) x.a;
+            whole[1] = (int) x.b;
+            return { (float) whole[0], (float) whole[1] };
+        }
     };
 
     struct Quad
@@ -1523,6 +1550,8 @@ namespace
         Pair lower() const noexcept { return { a, b }; }
         Pair upper() const noexcept { return { c, d }; }
         static Quad zip (Pair x, Pair y) noexcept { return { x.a, y.a, x.b, y.b }; }
+        static Quad zipHigh (Quad x, Quad y) noexcept { return { x.c, y.c, x.d, y.d }; }
+        static Quad twice (Pair p) noexcept { return { p.a, p.b, p.a, p.b }; }
         static Quad of (float w, float x, float y, float z) noexcept { return { w, x, y, z }; }
         static Quad lowHalves (const float* p, const float* q) noexcept { return { p[0], p[1], q[0], q[1] }; }
         template <int lane> float get() const noexcept { return lane == 0 ? a : (lane == 1 ? b : (lane == 2 ? c : d)); }
@@ -1551,6 +1580,17 @@ namespace
         const Quad q = Quad::load (points[i]);
         const Pair lo = q.lower();
         return lo + (q.upper() - lo) * Pair::all (x - (float) i);
+    }
+
+    /** Both sources' points at once: poles in lanes 0 and 1, loop all-passes in lanes 2 and 3,
+        each lane the same arithmetic as filterPointAt. */
+    inline Quad filterPointsAt (const float (*points)[4], Pair x) noexcept
+    {
+        int whole[2];
+        const Pair fraction = x - Pair::truncated (x, whole);
+        const Quad a = Quad::load (points[whole[0]]), b = Quad::load (points[whole[1]]);
+        const Quad lo = Quad::zip (a.lower(), b.lower()), hi = Quad::zipHigh (a, b);
+        return lo + (hi - lo) * Quad::twice (fraction);
     }
 
     /** Wraps phases below 2 back into [0, 1). */
@@ -1956,7 +1996,7 @@ ORK_SAMPLE_STAGE void OrnCore::setUpFilters()
                                         - Pair::load (hostLanes[SL::resoOffset]),
                                     zero, top);
     index.store (hostLanes[SL::filterIndex]);
-    const Quad points = Quad::zip (filterPointAt (filterPoints, index.first()), filterPointAt (filterPoints, index.second()));
+    const Quad points = filterPointsAt (filterPoints, index);
     points.lower().store (hostLanes[SL::pole]);
     points.upper().store (hostLanes[SL::allpass]);
 
