@@ -321,7 +321,7 @@ OrnCore::OrnCore()
         s.vcfEnv.mode = 0;
         s.vcaEnv.mode = 1;
         hostLanes[SourceLanes::phaseOffset][i] = i == 0 ? 0.0f : 0.22f;
-        s.pitchOffset = i == 0 ? 0.0f : 0.005f;
+        hostLanes[SourceLanes::pitchOffset][i] = i == 0 ? 0.0f : 0.005f;
     }
 
     for (int j = 0; j < 100; ++j)
@@ -1593,6 +1593,16 @@ namespace
         return lo + (hi - lo) * Quad::twice (fraction);
     }
 
+    /** Both sources' phase increments for their notes, each lane the same arithmetic as
+        OrnCore::incrementFor. */
+    inline Pair incrementsFor (const float* noteInc, const float* centRatio, float tuningRatio, Pair notes) noexcept
+    {
+        const Pair n = Pair::clamp (notes, Pair::all (0.0f), Pair::all (127.99f));
+        int note[2], cent[2];
+        Pair::truncated ((n - Pair::truncated (n, note)) * Pair::all (100.0f), cent);
+        return Pair::of (noteInc[note[0]], noteInc[note[1]]) * Pair::of (centRatio[cent[0]], centRatio[cent[1]]) * Pair::all (tuningRatio);
+    }
+
     /** Wraps phases below 2 back into [0, 1). */
     inline Pair wrapPhase (Pair x) noexcept
     {
@@ -2019,15 +2029,13 @@ float OrnCore::fmPole (int source, float fmSignal, float& allpass) const noexcep
 ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
 {
     const int N = factorInUse;
-    auto& A = src[0];
-    auto& B = src[1];
 
     using SL = SourceLanes;
     const float* const deviation = hostLanes[SL::pitchDeviation];
     const float* const pitch = hostLanes[SL::pitch];
-    const float baseNote1 = pitch[0] + deviation[0] + A.pitchOffset;
-    A.increment = incrementFor (baseNote1);
-    B.increment = incrementFor (pitch[1] + deviation[1] + B.pitchOffset);
+    const Pair notes = Pair::load (pitch) + Pair::load (deviation) + Pair::load (hostLanes[SL::pitchOffset]);
+    const float baseNote1 = notes.first();
+    const Pair inc = incrementsFor (noteInc, centRatio, tuningRatio, notes);
 
     const Pair one = Pair::all (1.0f), half = Pair::all (0.5f), zero = Pair::all (0.0f);
     const Pair saw = Pair::load (hostLanes[SL::sawWeight]), tri = Pair::load (hostLanes[SL::triWeight]);
@@ -2039,8 +2047,7 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
     const bool waveFm = waveFmAmount > 0.0f;
     const Pair ditherPair = Pair::all ((noise & 1u) != 0 ? 0.000005f : -0.000005f);
     const Pair mixGain = Pair::of (extBalance, 1.0f), mixAdd = Pair::of (external, 0.0f);
-    const float w1 = A.increment, w2 = B.increment;
-    const Pair inc = Pair::of (w1, w2);
+    const float w1 = inc.first(), w2 = inc.second();
 
     const float* const pole = hostLanes[SL::pole];
     const float* const allpass = hostLanes[SL::allpass];

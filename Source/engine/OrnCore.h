@@ -135,7 +135,7 @@ public:
                    vcfVoltage, vcaVoltage, pitchVoltage, resoOffset, feedbackScale, vcfFreq, keyTrack, lastVcfFreq, lastKeyTrack,
                    pitch, duty, smoothedWidth, smoothedAmp, resonanceSum,
                    vca1, vca2, vcaGain, lag, lagNote, z1, z2, pitchDeviation,
-                   pole, allpass, k, gain, filterIndex, fmDepth, numRows };
+                   pole, allpass, k, gain, filterIndex, fmDepth, pitchOffset, numRows };
         alignas (16) float rows[numRows][4] {};
 
         SourceLanes() noexcept
@@ -315,7 +315,6 @@ private:
         int vcfVibTerm = 0, vcaVibTerm = 0;       // with vcfNote, derived only when the converter runs
 
         // oscillator (its running state is in LaneState)
-        float pitchOffset = 0.0f, increment = 0.0f;
 
         // oscillator FM depth of the filter (its coefficients are in SourceLanes, its running state in LaneState)
         float fmDepthSource = -1.0f;              // the VCF OSC FM value the fmDepth lane was derived from
