@@ -202,9 +202,6 @@ namespace
 
     inline float frac (float x) noexcept { return x - std::floor (x); }
 
-    /** Wraps a phase that is below 2 back into [0, 1). */
-    inline float wrap (float x) noexcept { return x >= 1.0f ? x - 1.0f : x; }
-
     /** Lag stage: the level it settles on for a control voltage. */
     inline float lagSteadyState (float volts) noexcept
     {

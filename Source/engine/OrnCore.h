@@ -6,7 +6,7 @@
 
 #include "OrnFX.h"
 
-struct SoundFontPlayerState;
+class SoundFontPlayerState;
 
 /** The instrument's monophonic two-source voice.
 
