@@ -1321,11 +1321,10 @@ namespace
             const __m128 negative = _mm_or_ps (e.v, _mm_set1_ps (-0.0f));
             return { _mm_add_ps (_mm_max_ps (negative, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f)) };
         }
-        /** The magnitude of m with the sign of s. */
-        static Pair copySign (Pair m, Pair s) noexcept
+        /** A magnitude (its sign bit clear) with the sign of s. */
+        static Pair withSign (Pair magnitude, Pair s) noexcept
         {
-            const __m128 sign = _mm_set1_ps (-0.0f);
-            return { _mm_or_ps (_mm_andnot_ps (sign, m.v), _mm_and_ps (sign, s.v)) };
+            return { _mm_or_ps (magnitude.v, _mm_and_ps (_mm_set1_ps (-0.0f), s.v)) };
         }
         /** Lanes where a > b and c < d take x, the others keep y. */
         static Pair select (Pair a, Pair b, Pair c, Pair d, Pair x, Pair y) noexcept
@@ -1419,7 +1418,7 @@ namespace
             const float32x4_t one = vdupq_n_f32 (1.0f);
             return { vsubq_f32 (one, vminq_f32 (vabsq_f32 (e.v), one)) };
         }
-        static Pair copySign (Pair m, Pair s) noexcept
+        static Pair withSign (Pair m, Pair s) noexcept
         {
             const uint32x4_t sign = vdupq_n_u32 (0x80000000u);
             return { vbslq_f32 (sign, s.v, m.v) };
@@ -1509,7 +1508,7 @@ namespace
         {
             return { 1.0f - std::min (std::abs (e.a), 1.0f), 1.0f - std::min (std::abs (e.b), 1.0f) };
         }
-        static Pair copySign (Pair m, Pair s) noexcept { return { std::copysign (m.a, s.a), std::copysign (m.b, s.b) }; }
+        static Pair withSign (Pair m, Pair s) noexcept { return { std::copysign (m.a, s.a), std::copysign (m.b, s.b) }; }
         static Pair select (Pair a, Pair b, Pair c, Pair d, Pair x, Pair y) noexcept
         {
             return { a.a > b.a && c.a < d.a ? x.a : y.a, a.b > b.b && c.b < d.b ? x.b : y.b };
@@ -1611,7 +1610,7 @@ namespace
     struct LadderPair
     {
         Pair s1, s2, s3, s4, f, mean;
-        Pair pole, hold, allpass, allpassGain, k, k8, gain, hold4;
+        Pair pole, hold, allpass, allpassGain, k, kMagnitude, k8, gain, hold4;
         bool startUp = false; // whether some lane's resonance can kick a silent filter into oscillation
 
         /** hold = 1 - pole and allpassGain = 1 - allpass^2, so that the feedback path is as
@@ -1643,7 +1642,7 @@ namespace
             // Saturated feedback sign(e) * (1 - r^5), r = 1 - min(|e|, 1), folded into x0.
             const Pair r = Pair::headroom (e);
             const Pair r2 = r * r;
-            const Pair ks = Pair::copySign (k, e);
+            const Pair ks = Pair::withSign (kMagnitude, e);
             const Pair ksr = ks * r, r4 = r2 * r2;
             const Pair x0 = (z - ks) + ksr * r4;
 
@@ -2050,6 +2049,7 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
     const float* const allpass = hostLanes[SL::allpass];
     LadderPair ladder {};
     ladder.k = Pair::load (hostLanes[SL::k]);
+    ladder.kMagnitude = Pair::abs (ladder.k);
     ladder.gain = Pair::load (hostLanes[SL::gain]);
     {
         const Pair k4 = ladder.k * ladder.k * ladder.k * ladder.k;
