@@ -314,8 +314,6 @@ private:
         float vcfNote = 60.0f;
         int vcfVibTerm = 0, vcaVibTerm = 0;       // with vcfNote, derived only when the converter runs
 
-        // oscillator (its running state is in LaneState)
-
         // oscillator FM depth of the filter (its coefficients are in SourceLanes, its running state in LaneState)
         float fmDepthSource = -1.0f;              // the VCF OSC FM value the fmDepth lane was derived from
 
