@@ -17,7 +17,7 @@ class SoundFontPlayerState;
 
     Everything except the setters named as cross-thread (the dirty flag, oversampling, the
     breath smoothing type) runs on the audio thread. */
-class OrnCore : public OrnFX
+class OrnCore final : public OrnFX
 {
 public:
     static constexpr int numParameters = 109;
