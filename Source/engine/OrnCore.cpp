@@ -1282,14 +1282,6 @@ void OrnCore::computeVoltages (Source& s, int b)
 }
 
 //==============================================================================
-float OrnCore::incrementFor (float note) const noexcept
-{
-    const float n = clampf (note, 0.0f, 127.99f);
-    const int i = (int) n;
-    const int j = (int) ((n - (float) i) * 100.0f);
-    return noteInc[i] * centRatio[j] * tuningRatio;
-}
-
 namespace
 {
     /** Two floats side by side, one per source, so that both four-pole filters run in the same
@@ -1589,8 +1581,8 @@ namespace
         return lo + (hi - lo) * Quad::twice (fraction);
     }
 
-    /** Both sources' phase increments for their notes, each lane the same arithmetic as
-        OrnCore::incrementFor. */
+    /** Both sources' phase increments for their notes: the note's whole semitones from one
+        table, its cents from another, times the tuning. */
     inline Pair incrementsFor (const float* noteInc, const float* centRatio, float tuningRatio, Pair notes) noexcept
     {
         const Pair n = Pair::clamp (notes, Pair::all (0.0f), Pair::all (127.99f));
@@ -2168,7 +2160,7 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
         {
             if (waveFm)
             {
-                v1 = waveFmOutput != 0.0f ? incrementFor (baseNote1 + 12.0f * waveFmOutput) : w1;
+                v1 = waveFmOutput != 0.0f ? incrementsFor (noteInc, centRatio, tuningRatio, Pair::all (baseNote1 + 12.0f * waveFmOutput)).first() : w1;
                 invW1 = 1.0f / v1;
                 stepInc = Pair::of (v1, w2);
             }

@@ -358,7 +358,6 @@ private:
     float settleLag (float u, float U) const noexcept;
     void analogStages (bool waveFm);
     void setUpFilters();
-    float incrementFor (float note) const noexcept;
     /** Pole (and, in allpass, the loop all-pass) of a source's filter while its cutoff follows
         the oscillator FM signal. */
     float fmPole (int source, float fmSignal, float& allpass) const noexcept;
