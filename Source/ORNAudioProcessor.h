@@ -6,7 +6,7 @@
 #include "OrnLookAndFeel.h"
 #include "OrnRemoteMidiPorts.h"
 #include "ZelPanelState.h"
-#include "bxjuce/BxCloudStorageManager.h"
+#include "bxjuce/cloud/BxCloudStorageManager.h"
 #include "soundfont/OrnSoundFontLibrary.h"
 #include "storage/OrnDataFolder.h"
 #include "storage/OrnUserBank.h"

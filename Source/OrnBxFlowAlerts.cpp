@@ -1,6 +1,6 @@
 #include "OrnBxFlowAlerts.h"
 
-#include "bxjuce/BxAlertComponent.h"
+#include "bxjuce/widgets/BxAlertComponent.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include "CloudTestSupport.h"
 #include "FakeHttpService.h"
-#include "bxjuce/BxCloudAuthComponent.h"
-#include "bxjuce/BxCloudHttp.h"
-#include "bxjuce/BxOAuthFormRequest.h"
+#include "bxjuce/cloud/BxCloudAuthComponent.h"
+#include "bxjuce/cloud/BxCloudHttp.h"
+#include "bxjuce/cloud/BxOAuthFormRequest.h"
 
 using namespace bxjuce;
 using cloudtest::FakeHttpService;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include "CloudTestSupport.h"
 #include "FakeDrive.h"
-#include "bxjuce/BxCloudAuthComponent.h"
-#include "bxjuce/BxCloudStorageManager.h"
-#include "bxjuce/BxGoogleDriveProvider.h"
-#include "bxjuce/BxLocalStorageProvider.h"
+#include "bxjuce/cloud/BxCloudAuthComponent.h"
+#include "bxjuce/cloud/BxCloudStorageManager.h"
+#include "bxjuce/cloud/BxGoogleDriveProvider.h"
+#include "bxjuce/cloud/BxLocalStorageProvider.h"
 
 using namespace bxjuce;
 using cloudtest::FakeHttpService;

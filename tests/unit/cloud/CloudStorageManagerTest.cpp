@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "CloudTestSupport.h"
-#include "bxjuce/BxCloudStorageManager.h"
+#include "bxjuce/cloud/BxCloudStorageManager.h"
 
 using namespace bxjuce;
 

@@ -2,9 +2,9 @@
 #include "CloudTestSupport.h"
 #include "FakeDrive.h"
 #include "SyncRecorder.h"
-#include "bxjuce/BxCloudStorageManager.h"
-#include "bxjuce/BxGoogleDriveProvider.h"
-#include "bxjuce/BxLocalStorageProvider.h"
+#include "bxjuce/cloud/BxCloudStorageManager.h"
+#include "bxjuce/cloud/BxGoogleDriveProvider.h"
+#include "bxjuce/cloud/BxLocalStorageProvider.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "CloudTestSupport.h"
-#include "bxjuce/BxLocalStorageProvider.h"
+#include "bxjuce/cloud/BxLocalStorageProvider.h"
 
 using namespace bxjuce;
 using cloudtest::bytes;

@@ -2,9 +2,9 @@
 #include "CloudTestSupport.h"
 #include "FakeHttpService.h"
 #include "SyncRecorder.h"
-#include "bxjuce/BxCloudStorageManager.h"
-#include "bxjuce/BxLocalStorageProvider.h"
-#include "bxjuce/BxOneDriveProvider.h"
+#include "bxjuce/cloud/BxCloudStorageManager.h"
+#include "bxjuce/cloud/BxLocalStorageProvider.h"
+#include "bxjuce/cloud/BxOneDriveProvider.h"
 
 #include <map>
 #include <optional>

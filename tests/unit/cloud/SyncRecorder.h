@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bxjuce/BxCloudStorageProvider.h"
+#include "bxjuce/cloud/BxCloudStorageProvider.h"
 #include <mutex>
 
 namespace cloudtest

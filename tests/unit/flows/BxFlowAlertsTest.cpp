@@ -2,7 +2,7 @@
 
 #include "MessageLoop.h"
 #include "OrnBxFlowAlerts.h"
-#include "bxjuce/BxAlertComponent.h"
+#include "bxjuce/widgets/BxAlertComponent.h"
 
 namespace
 {

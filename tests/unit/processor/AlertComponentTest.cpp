@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MessageLoop.h"
-#include "bxjuce/BxAlertComponent.h"
+#include "bxjuce/widgets/BxAlertComponent.h"
 
 namespace
 {
