@@ -13,6 +13,8 @@
 #include "storage/RemoteDeviceLink.h"
 
 #include <array>
+#include "editor/UpdateCheck.h"
+
 #include <atomic>
 #include <optional>
 
@@ -127,6 +129,11 @@ public:
     /** The panel display's contrast, 0..100 (50 by default). */
     int getLcdContrast() const noexcept { return lcdContrast.load(); }
     void setLcdContrast (int contrast) noexcept { lcdContrast = juce::jlimit (0, 100, contrast); }
+
+    /** The update check, which asks the update service once per processor: the first caller
+        of claimUpdateCheck starts it, every later one gets false. */
+    UpdateCheck& getUpdateCheck() noexcept { return updateCheck; }
+    bool claimUpdateCheck() noexcept { return updateCheckClaimed.exchange (1) == 0; }
 
     bool hasEditBufferSnapshot() const noexcept { return snapshotActive; }
 
@@ -282,6 +289,10 @@ private:
     int savedProgramIndex = 0;
     ProgramRecord savedEditBuffer {};
     std::array<uint8_t, OrnEngine::programChunkSize> savedProgramChunk {};
+
+    std::atomic<int> updateCheckClaimed { 0 };
+    // Last, so that its request is cancelled and joined before anything else goes.
+    UpdateCheck updateCheck;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORNAudioProcessor)
 };
