@@ -1,6 +1,7 @@
 #include "ORNAudioProcessor.h"
 
 #include "OrnEditorLayout.h"
+#include "OrnIntParameter.h"
 #include "OrnEmbeddedResources.h"
 #include "OrnCore.h"
 #include "OrnFX.h"
@@ -165,25 +166,23 @@ void ORNAudioProcessor::createHostParameters()
         }
         else
         {
-            // The start and legato times are stored in tens of milliseconds and shown in
-            // milliseconds; text typed into a host is read back the same way.
-            const bool showsTenMilliseconds = i >= 84 && i <= 86;
+            // The start and legato times of the SoundFont player are milliseconds.
+            const bool showsMilliseconds = i >= 84 && i <= 86;
             auto attributes = juce::AudioParameterIntAttributes()
-                                  .withStringFromValueFunction ([showsTenMilliseconds] (int value, int)
+                                  .withStringFromValueFunction ([showsMilliseconds] (int value, int)
                                   {
-                                      return showsTenMilliseconds ? juce::String (value * 10) + " ms" : juce::String (value);
+                                      return juce::String (value) + (showsMilliseconds ? " ms" : "");
                                   })
-                                  .withValueFromStringFunction ([showsTenMilliseconds] (const juce::String& text)
+                                  .withValueFromStringFunction ([] (const juce::String& text)
                                   {
-                                      const auto number = text.trim().getDoubleValue();
-                                      return (int) std::lround (showsTenMilliseconds ? number / 10.0 : number);
+                                      return (int) std::lround (text.trim().getDoubleValue());
                                   });
 
-            parameter = std::make_unique<juce::AudioParameterInt> (id, name,
-                                                                   engine.getParameterMin (i),
-                                                                   engine.getParameterMax (i),
-                                                                   engine.getParameterDefault (i),
-                                                                   attributes);
+            parameter = std::make_unique<OrnIntParameter> (id, name,
+                                                               engine.getParameterMin (i),
+                                                               engine.getParameterMax (i),
+                                                               engine.getParameterDefault (i),
+                                                               attributes);
         }
 
         parameter->addListener (this);

@@ -92,6 +92,15 @@ TEST (HostParameters, OnePerProgramParameterInGlobalOrder)
             EXPECT_EQ (ranged->getNormalisableRange().end, (float) engine.getParameterMax (i));
         }
 
+        // Hosts step every parameter in whole values: a choice per label, an integer per number.
+        EXPECT_TRUE (params[i]->isDiscrete());
+        const int span = numChoices > 0 ? numChoices - 1 : engine.getParameterMax (i) - engine.getParameterMin (i);
+        EXPECT_EQ (params[i]->getNumSteps(), span + 1);
+        // The steps sit where the stored values always were.
+        for (int v = 0; v <= span; ++v)
+            EXPECT_EQ (ranged->convertFrom0to1 (ranged->convertTo0to1 ((float) v + ranged->getNormalisableRange().start)),
+                       (float) v + ranged->getNormalisableRange().start);
+
         EXPECT_EQ ((int) ranged->convertFrom0to1 (ranged->getDefaultValue()), engine.getParameterDefault (i));
     }
 }
@@ -102,7 +111,7 @@ TEST (HostParameters, ValueTexts)
     const auto& params = p.getParameters();
 
     struct Case { int index; int value; const char* text; };
-    const Case cases[] = { { 84, 25, "250 ms" }, { 85, 3, "30 ms" }, { 86, 0, "0 ms" }, { 83, 25, "25" }, { 110, -40, "-40" } };
+    const Case cases[] = { { 84, 25, "25 ms" }, { 85, 100, "100 ms" }, { 86, 0, "0 ms" }, { 83, 25, "25" }, { 110, -40, "-40" } };
 
     for (const auto& c : cases)
     {
