@@ -1,5 +1,7 @@
 #include "RemoteProtocol.h"
 
+#include <cmath>
+
 namespace
 {
     struct Builder
@@ -23,8 +25,7 @@ namespace
 
 int RemoteProtocol::carriedSettingValue (float value, float scale) noexcept
 {
-    const float product = value * scale;
-    return (int) product;
+    return (int) std::lround ((double) value * (double) scale);
 }
 
 //==============================================================================

@@ -56,8 +56,8 @@ public:
     static uint8_t lo14 (int value) noexcept { return (uint8_t) ((value + valueOffset) & 0x7F); }
     static uint8_t hi14 (int value) noexcept { return (uint8_t) (((value + valueOffset) >> 7) & 0x7F); }
 
-    /** The integer that carries a system setting: value x display scale, truncated toward zero,
-        computed in single precision so that 1.4 x 10 gives 14. */
+    /** The integer that carries a system setting: value x display scale, rounded to nearest,
+        so that the receiver's value / scale gives back the value that was sent. */
     static int carriedSettingValue (float value, float scale) noexcept;
 
     //==============================================================================

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "OrnEngine.h"
+
 #include "RemoteProtocol.h"
 
 #include <vector>
@@ -40,10 +42,32 @@ TEST (RemoteProtocol, MessagesToTheRemoteAreByteExact)
         EXPECT_EQ (bytesOf (c.message), c.expected) << c.what;
 }
 
-TEST (RemoteProtocol, SettingValuesAreCarriedInSinglePrecision)
+TEST (RemoteProtocol, EverySettingStepSurvivesItsOwnEcho)
 {
-    EXPECT_EQ (RemoteProtocol::carriedSettingValue (1.4f, 10.0f), 14);
-    EXPECT_EQ (RemoteProtocol::carriedSettingValue (-0.55f, 10.0f), -5);
+    // A setting goes out as value x scale and is applied back as carried / scale, by the
+    // engine from the NRPN echo and by the remote from the SysEx: each step a control can set
+    // must come back exactly, negative values and fine scales included.
+    for (int i = 0; i < OrnEngine::numSystemSettings; ++i)
+    {
+        const auto& spec = OrnEngine::getSystemSettingSpec (i);
+        SCOPED_TRACE (spec.name);
+        OrnEngine engine;
+
+        for (auto k = (int) std::lround (spec.minimum * spec.scale); k <= (int) std::lround (spec.maximum * spec.scale); ++k)
+        {
+            const float value = (float) k / spec.scale;
+            ASSERT_EQ (RemoteProtocol::carriedSettingValue (value, spec.scale), k) << value;
+
+            engine.setSystemSetting (i, value);
+            for (const auto& m : RemoteProtocol::nrpnEdit (i, true, RemoteProtocol::carriedSettingValue (value, spec.scale)))
+                engine.handleMidi (m.getRawData()[0], m.getRawData()[1], m.getRawData()[2]);
+
+            ASSERT_EQ (engine.getSystemSetting (i), value) << k;
+        }
+    }
+
+    EXPECT_EQ (RemoteProtocol::carriedSettingValue (-0.56f, 10.0f), -6);
+    EXPECT_EQ (RemoteProtocol::carriedSettingValue (0.6749f, 1000.0f), 675);
 }
 
 TEST (RemoteProtocol, DumpRoundTripAndLengthChecks)
