@@ -20,6 +20,39 @@ constexpr int eventGrid = 16;
 // Room for the MIDI of blocks that found the engine busy: several thousand short messages.
 constexpr int deferredMidiBytes = 32768;
 
+// What the MIDI queue holds before a writer has to grow it: a few thousand short messages.
+constexpr int queueMidiBytes = 32768;
+
+// Each event in a MIDI buffer costs its time stamp and byte count besides its bytes.
+constexpr int eventHeaderBytes = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+
+// The order in which a block's events are handled: the queued events count as events at
+// sample 0 that follow the host's own events at 0 and precede its later ones.
+template <typename Fn>
+void forEachBlockEvent (const juce::MidiBuffer& host, const juce::MidiBuffer& queued, Fn&& fn)
+{
+    bool queuedTaken = false;
+
+    const auto takeQueued = [&]
+    {
+        for (const auto event : queued)
+            fn (0, event.data, event.numBytes);
+
+        queuedTaken = true;
+    };
+
+    for (const auto event : host)
+    {
+        if (! queuedTaken && event.samplePosition > 0)
+            takeQueued();
+
+        fn (event.samplePosition, event.data, event.numBytes);
+    }
+
+    if (! queuedTaken)
+        takeQueued();
+}
+
 const char* const saveLocationNames[ORNAudioProcessor::numSaveLocations] = { "Local", "iCloud", "Google Drive", "OneDrive" };
 
 // Writers on the message thread hold the engine's edit guard; the host may also call the
@@ -48,6 +81,9 @@ ORNAudioProcessor::ORNAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     createHostParameters();
+
+    midiQueue.reserve (queueMidiBytes);
+    queuedMidi.reserve (queueMidiBytes);
 
     cloudManager = std::make_unique<bxjuce::BxCloudStorageManager>();
 
@@ -78,11 +114,19 @@ ORNAudioProcessor::ORNAudioProcessor()
     userBank.load (false);
     editEngine (engine, [this] { engine.selectProgram (0); });
 
+    // The parameters were made with the modules' defaults; from here on they are the
+    // engine's. There is no host yet to tell.
+    hostValuesStale = false;
+    programChangeUnreported = false;
+    refreshHostParameters (true);
+    hostParameterSync.startTimerHz (30);
+
     createRemoteLink();
 }
 
 ORNAudioProcessor::~ORNAudioProcessor()
 {
+    hostParameterSync.stopTimer();
     restoreEditBufferSnapshot();
 
     // A change made just before the instance goes must still reach the disk.
@@ -111,8 +155,18 @@ int ORNAudioProcessor::getCurrentProgram()
 
 void ORNAudioProcessor::setCurrentProgram (int index)
 {
-    if ((unsigned int) index < (unsigned int) OrnEngine::numPrograms)
-        editEngine (engine, [this, index] { engine.selectProgram (index); });
+    if ((unsigned int) index >= (unsigned int) OrnEngine::numPrograms)
+        return;
+
+    editEngine (engine, [this, index] { engine.selectProgram (index); });
+
+    // The host chose the program, so it knows; it needs the new values at once, since it may
+    // read them back before the next timer tick.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        programChangeUnreported = false;
+        syncHostParameters();
+    }
 }
 
 const juce::String ORNAudioProcessor::getProgramName (int index)
@@ -218,8 +272,27 @@ void ORNAudioProcessor::currentProgramChanged()
 {
     ++programChangeCount;
 
+    // May run on the audio thread: the flags are all it touches of the host side.
+    hostValuesStale = true;
+    programChangeUnreported = true;
+
     if (soundFontLibrary != nullptr)
         soundFontLibrary->requestProgramChanged();
+}
+
+void ORNAudioProcessor::programListChanged()
+{
+    // The edit buffer may have been replaced as a whole (a program file, a received program).
+    hostValuesStale = true;
+}
+
+void ORNAudioProcessor::syncHostParameters()
+{
+    if (hostValuesStale.exchange (false))
+        refreshHostParameters (true);
+
+    if (programChangeUnreported.exchange (false))
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 //==============================================================================
@@ -283,9 +356,7 @@ void ORNAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
 
     // Events kept from a busy block survive a new preparation: a lost note-off would hang.
     deferredMidi.ensureSize (deferredMidiBytes);
-
-    const juce::ScopedLock sl (midiQueueLock);
-    midiQueue.ensureSize (deferredMidiBytes);
+    queuedMidi.reserve (queueMidiBytes);
 }
 
 void ORNAudioProcessor::rebuildNoiseLoop (double rate)
@@ -320,12 +391,10 @@ void ORNAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         timer.emplace (loadMeasurer, n);
 
     {
+        // The queued events are taken by exchanging the buffers: the host's buffer is never
+        // written, and the lock is held for no more than the exchange.
         const juce::ScopedLock sl (midiQueueLock);
-
-        for (const auto event : midiQueue)
-            midi.addEvent (event.data, event.numBytes, 0);
-
-        midiQueue.clear();
+        midiQueue.swapWith (queuedMidi);
     }
 
     const int numIn = getTotalNumInputChannels();
@@ -340,6 +409,7 @@ void ORNAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     if (numOut == 0)
     {
+        queuedMidi.events.clear();
         midi.clear();
         return;
     }
@@ -352,6 +422,7 @@ void ORNAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             buffer.clear (ch, 0, n);
 
         deferBlockEvents (midi);
+        queuedMidi.events.clear();
         midi.clear();
         return;
     }
@@ -373,9 +444,9 @@ void ORNAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     int prev = 0;
 
-    for (const auto event : midi)
+    forEachBlockEvent (midi, queuedMidi.events, [&] (int position, const juce::uint8* data, int size)
     {
-        int split = (event.samplePosition / eventGrid) * eventGrid;
+        int split = (position / eventGrid) * eventGrid;
 
         if (split < prev)
             split = prev;
@@ -385,9 +456,9 @@ void ORNAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         if (split > prev)
             renderSpan (prev, split - prev);
 
-        handleEvent (event.data, event.numBytes);
+        handleEvent (data, size);
         prev = split;
-    }
+    });
 
     if (prev < n)
         renderSpan (prev, n - prev);
@@ -396,22 +467,23 @@ void ORNAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         for (int ch = 0; ch < numOut; ++ch)
             buffer.clear (ch, 0, n);
 
+    queuedMidi.events.clear();
     midi.clear();
 }
 
 void ORNAudioProcessor::deferBlockEvents (const juce::MidiBuffer& midi)
 {
-    // Each stored event costs its time stamp and byte count besides its bytes. What does not
-    // fit the reserved room is dropped rather than allocating on the audio thread.
-    constexpr int eventHeader = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+    bool full = false;
 
-    for (const auto event : midi)
+    forEachBlockEvent (midi, queuedMidi.events, [&] (int, const juce::uint8* data, int size)
     {
-        if (deferredMidi.data.size() + eventHeader + event.numBytes > deferredMidiBytes)
-            break;
+        // What does not fit the reserved room is dropped rather than allocating on the audio
+        // thread; the events after it go too, so that none overtakes another.
+        full = full || deferredMidi.data.size() + eventHeaderBytes + size > deferredMidiBytes;
 
-        deferredMidi.addEvent (event.data, event.numBytes, 0);
-    }
+        if (! full)
+            deferredMidi.addEvent (data, size, 0);
+    });
 }
 
 void ORNAudioProcessor::handleEvent (const juce::uint8* data, int size)
@@ -467,14 +539,53 @@ void ORNAudioProcessor::applyRemoteParameter (const juce::uint8* data, int)
 void ORNAudioProcessor::queueShortMessage (int status, int data1, int data2)
 {
     const juce::uint8 bytes[] = { (juce::uint8) status, (juce::uint8) data1, (juce::uint8) data2 };
-    const juce::ScopedLock sl (midiQueueLock);
-    midiQueue.addEvent (bytes, 3, 0);
+    queueBytes (bytes, 3);
 }
 
 void ORNAudioProcessor::queueMidiMessage (const juce::MidiMessage& message)
 {
-    const juce::ScopedLock sl (midiQueueLock);
-    midiQueue.addEvent (message, 0);
+    queueBytes (message.getRawData(), message.getRawDataSize());
+}
+
+void ORNAudioProcessor::queueBytes (const juce::uint8* data, int size)
+{
+    // The audio thread takes the same lock, so nothing under it may allocate: a queue that is
+    // too small is replaced by a larger one made outside the lock, and only the copy of its
+    // events, into room already there, happens under it.
+    const int needed = eventHeaderBytes + size;
+
+    for (;;)
+    {
+        int capacity = 0;
+
+        {
+            const juce::ScopedLock sl (midiQueueLock);
+
+            if (midiQueue.hasRoomFor (needed))
+            {
+                midiQueue.events.addEvent (data, size, 0);
+                return;
+            }
+
+            capacity = midiQueue.capacity;
+        }
+
+        ReservedMidi larger;
+        larger.reserve (juce::jmax (2 * capacity, capacity + needed, queueMidiBytes));
+
+        {
+            const juce::ScopedLock sl (midiQueueLock);
+
+            // The audio thread may have exchanged the queue meanwhile; then try again.
+            if (midiQueue.events.data.size() + needed <= larger.capacity)
+            {
+                larger.events.data.addArray (midiQueue.events.data);
+                midiQueue.swapWith (larger);
+            }
+        }
+
+        // The old storage is freed here, outside the lock.
+    }
 }
 
 //==============================================================================
@@ -713,7 +824,10 @@ void ORNAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         engine.readProgramChunk (state.data(), OrnEngine::programChunkSize);
     }
 
-    refreshHostParameters();
+    // Every parameter is sent, changed or not: the host takes the restored state as a whole.
+    // The program's number reaches the host with the next timer tick.
+    hostValuesStale = false;
+    refreshHostParameters (false);
 
     // The assignments stand only right after the fixed part; a length that runs past the data
     // skips them alone.
@@ -741,7 +855,7 @@ void ORNAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         (new EditorResizeMessage (*editor))->post();
 }
 
-void ORNAudioProcessor::refreshHostParameters()
+void ORNAudioProcessor::refreshHostParameters (bool onlyChanged)
 {
     for (auto* parameter : getParameters())
     {
@@ -752,6 +866,10 @@ void ORNAudioProcessor::refreshHostParameters()
 
         const auto& range = ranged->getNormalisableRange();
         const auto value = range.snapToLegalValue ((float) engine.getParameter (parameter->getParameterIndex()));
+
+        if (onlyChanged && juce::exactlyEqual (range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, ranged->getValue()))), value))
+            continue;
+
         ranged->setValueNotifyingHost (range.convertTo0to1 (value));
     }
 }
@@ -782,6 +900,8 @@ void ORNAudioProcessor::saveEditBufferSnapshot (int factoryIndex, const void* re
         // The factory table keeps its programs in the old layout; play them as the bank does.
         engine.loadEditBuffer (tutorialProgram);
     }
+
+    hostValuesStale = true;
 }
 
 void ORNAudioProcessor::restoreEditBufferSnapshot()

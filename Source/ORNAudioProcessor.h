@@ -216,6 +216,7 @@ private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
     void currentProgramChanged() override;
+    void programListChanged() override;
 
     void createHostParameters();
     void rebuildNoiseLoop (double rate);
@@ -223,13 +224,42 @@ private:
     void handleEvent (const juce::uint8* data, int size);
     void applyRemoteParameter (const juce::uint8* data, int size);
     void deferBlockEvents (const juce::MidiBuffer& midi);
+    void deferEvent (const juce::uint8* data, int size);
+    void queueBytes (const juce::uint8* data, int size);
 
     //==============================================================================
     OrnEngine engine;
     std::atomic<int64_t> programChangeCount { 0 };
 
-    juce::MidiBuffer midiQueue;
+    /** A MIDI buffer that knows how many bytes it can hold without allocating. */
+    struct ReservedMidi
+    {
+        void reserve (int bytes)
+        {
+            events.ensureSize ((size_t) bytes);
+            capacity = juce::jmax (capacity, bytes);
+        }
+
+        bool hasRoomFor (int bytes) const noexcept { return events.data.size() + bytes <= capacity; }
+
+        void swapWith (ReservedMidi& other) noexcept
+        {
+            events.swapWith (other.events);
+            std::swap (capacity, other.capacity);
+        }
+
+        juce::MidiBuffer events;
+        int capacity = 0;
+    };
+
+    // Writers fill it under the lock and grow it only outside the lock (see queueBytes);
+    // processBlock swaps it with queuedMidi, so that the audio thread holds the lock for a
+    // pointer exchange and never waits for an allocation.
+    ReservedMidi midiQueue;
     juce::CriticalSection midiQueueLock;
+
+    // The events taken from the queue for the current block. Audio thread only.
+    ReservedMidi queuedMidi;
 
     // MIDI of blocks that found the engine busy; handled first in the next block so that
     // the order of events (a note-on before its note-off) survives the delay. Audio thread
@@ -275,7 +305,29 @@ private:
 
     void programChanged (int program) override;
     void programStored (int program) override;
-    void refreshHostParameters();
+
+    //==============================================================================
+    // The host's parameters follow the engine. A program change, wherever it comes from
+    // (the host, the screens, a MIDI program change on the audio thread), raises the flags;
+    // the message thread then sets every parameter that differs from the engine and tells
+    // the host that the program changed. The audio thread only stores the flags.
+
+    struct HostParameterSync final : juce::Timer
+    {
+        explicit HostParameterSync (ORNAudioProcessor& p) : owner (p) {}
+        void timerCallback() override { owner.syncHostParameters(); }
+        ORNAudioProcessor& owner;
+    };
+
+    void syncHostParameters();
+
+    /** Sets the host parameters to the engine's values; with onlyChanged, only those whose
+        value differs, so that the host is not sent values it already has. */
+    void refreshHostParameters (bool onlyChanged);
+
+    std::atomic<bool> hostValuesStale { false };
+    std::atomic<bool> programChangeUnreported { false };
+    HostParameterSync hostParameterSync { *this };
 
     OrnUserBank userBank { engine, OrnDataFolder::get() };
     UserBankSaver userBankSaver { userBank };

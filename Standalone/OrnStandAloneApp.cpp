@@ -49,6 +49,12 @@ void OrnStandAloneApp::initialise (const String&)
     mainWindow.reset (createWindow());
     mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
     mainWindow->setVisible (true);
+
+    terminationSignal = std::make_unique<OrnTerminationSignal> ([]
+    {
+        if (auto* app = JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    });
 }
 
 void OrnStandAloneApp::shutdown()
@@ -58,6 +64,9 @@ void OrnStandAloneApp::shutdown()
 
     mainWindow = nullptr;
     appProperties.saveIfNeeded();
+
+    // Kept to the end: a second SIGTERM while the state is written must not cut it short.
+    terminationSignal = nullptr;
 }
 
 void OrnStandAloneApp::systemRequestedQuit()

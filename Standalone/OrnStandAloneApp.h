@@ -7,6 +7,8 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "OrnTerminationSignal.h"
+
 namespace juce
 {
 
@@ -29,7 +31,8 @@ public:
     /** A second start hands its command line over and ends; there is nothing to do with it. */
     void anotherInstanceStarted (const String&) override {}
 
-    /** Closes whatever is modal first, then quits; the state is saved by shutdown. */
+    /** Closes whatever is modal first, then quits; the state is saved by shutdown. SIGTERM asks
+        the same way as the window's close button. */
     void systemRequestedQuit() override;
 
     void suspended() override {}
@@ -45,6 +48,7 @@ public:
 private:
     ApplicationProperties appProperties;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<OrnTerminationSignal> terminationSignal;
 
     JUCE_DECLARE_NON_COPYABLE (OrnStandAloneApp)
 };

@@ -13,6 +13,26 @@ export DEBIAN_FRONTEND=noninteractive
 
 log() { printf '== %s\n' "$*"; }
 
+PATCH_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/patches"
+
+# Our fixes to the framework's sources (scripts/patches/juce-*.patch): applied to the source
+# before it is built, and to an installed tree that was built before they existed. A patch
+# already in place is recognised by its reverse applying cleanly, and left alone; one that fits
+# neither way stops the set-up.
+apply_juce_patches() {   # apply_juce_patches <folder holding modules/>
+    local tree=$1 p target run
+    for p in "$PATCH_DIR"/juce-*.patch; do
+        [ -e "$p" ] || continue
+        if patch -p1 --binary -R -f --dry-run -s -d "$tree" <"$p" >/dev/null 2>&1; then
+            continue
+        fi
+        target=$(sed -n 's|^+++ b/||p' "$p" | head -n1)
+        run=""; [ -w "$(dirname "$tree/$target")" ] || run="$SUDO"
+        log "applying $(basename "$p") to $tree"
+        $run patch -p1 --binary --forward -s -d "$tree" <"$p"
+    done
+}
+
 add_trixie_sources() {
     local list=/etc/apt/sources.list.d/ork8810-trixie-src.sources
     local pin=/etc/apt/preferences.d/ork8810-trixie-pin
@@ -74,6 +94,7 @@ build_juce() {
     src=$(find . -maxdepth 1 -type d -name 'juce-*' | head -n1)
     cd "$src"
     patch -R -p1 < debian/patches/debian_cmake.patch
+    apply_juce_patches "$PWD"
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$DEPS/juce" -DJUCE_BUILD_EXTRAS=OFF -DJUCE_BUILD_EXAMPLES=OFF >/dev/null
     cmake --build build
@@ -107,5 +128,6 @@ build_validator() {
 
 install_packages
 build_juce
+apply_juce_patches "$DEPS/juce/include/JUCE-$JUCE_VERSION"
 build_validator
 log "dependencies ready in $DEPS"

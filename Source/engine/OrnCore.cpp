@@ -880,6 +880,7 @@ float OrnCore::currentSmoothingCoefficient() const noexcept
 void OrnCore::takeBreath (float value, float rampFraction)
 {
     breathRaw = value;
+    liveBreath.store (value, std::memory_order_relaxed);
 
     if (currentBreathMode() == 1)
     {
@@ -981,7 +982,10 @@ void OrnCore::handleMidi (int status, int data1, int data2)
             else if (k == breathCC + 32)
                 fourteenBit = true;
             else if (k == glideCC)
+            {
                 glideValue = (float) v / 127.0f;
+                liveGlide.store (glideValue, std::memory_order_relaxed);
+            }
             else if (k == vibratoCC)
                 vibratoValue = (float) v / 127.0f;
             break;
@@ -991,13 +995,17 @@ void OrnCore::handleMidi (int status, int data1, int data2)
             if (breathCC == 96)
                 takeBreath ((float) data1 / 127.0f, 1.0f);
             if (glideCC == 96)
+            {
                 glideValue = (float) data1 / 127.0f;
+                liveGlide.store (glideValue, std::memory_order_relaxed);
+            }
             if (vibratoCC == 96)
                 vibratoValue = (float) data1 / 127.0f;
             break;
 
         case 0xe0:
             bend = (float) ((data2 * 128 + data1) - 8192) * 0.00012207031f;
+            liveBend.store (bend, std::memory_order_relaxed);
             break;
 
         default:
@@ -2613,6 +2621,7 @@ bool OrnCore::skip (int numSamples)
 void OrnCore::checkIdle (int numSamples)
 {
     flushScope();
+    liveVibrato.store (vibratoSmoothed, std::memory_order_relaxed);
 
     if (active || ! silent)
     {

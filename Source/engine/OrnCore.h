@@ -271,11 +271,13 @@ public:
     void updateSoundFontLevels();
 
     //==============================================================================
-    // Live values for the meters; plain reads from any thread.
-    float getBreathLevel() const noexcept { return breathRaw; }
-    float getGlideLevel() const noexcept { return glideValue; }
-    float getPitchBend() const noexcept { return bend; }
-    float getVibratoValue() const noexcept { return vibratoSmoothed; }
+    // Live values for the meters, read by the screens' timer while the audio thread plays:
+    // copies that the audio thread publishes as it takes the controllers, and the smoothed
+    // vibrato at the end of every rendered span.
+    float getBreathLevel() const noexcept { return liveBreath.load (std::memory_order_relaxed); }
+    float getGlideLevel() const noexcept { return liveGlide.load (std::memory_order_relaxed); }
+    float getPitchBend() const noexcept { return liveBend.load (std::memory_order_relaxed); }
+    float getVibratoValue() const noexcept { return liveVibrato.load (std::memory_order_relaxed); }
 
     ScopeTap* getScopeSource (int index) noexcept;
 
@@ -497,6 +499,7 @@ private:
     int breathCC = 2, glideCC = 5, vibratoCC = 1;
     float breathVcfAmount = 200.0f;
     float breathRaw = 0.0f, glideValue = 0.0f, bend = 0.0f, vibratoSmoothed = 0.0f;
+    std::atomic<float> liveBreath { 0.0f }, liveGlide { 0.0f }, liveBend { 0.0f }, liveVibrato { 0.0f };
     SoundFontPlayerState* soundFontPlayer = nullptr;
     std::unique_ptr<ScopeTap> taps[numScopeTaps];
     ScopeBlock scope;

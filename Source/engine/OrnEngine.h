@@ -69,7 +69,7 @@ public:
 
     void selectProgram (int n);
     void setCurrentProgramIndex (int n);
-    int getCurrentProgramIndex() const noexcept { return currentProgram; }
+    int getCurrentProgramIndex() const noexcept { return currentProgram.load (std::memory_order_relaxed); }
 
     /** Loads a record into the edit buffer and the modules; the current index and the bank stay. */
     void loadEditBuffer (const ProgramRecord& record);
@@ -269,7 +269,8 @@ private:
     int shownParameter = -1;
     int moduleBase[numModules] {};
 
-    int currentProgram = 0;
+    // A MIDI program change sets it on the audio thread while the host and the screens read it.
+    std::atomic<int> currentProgram { 0 };
     uint8_t writeProtected = 0;
     RampManager ramp { 44100.0 };
     ProgramRecord editBuffer {};

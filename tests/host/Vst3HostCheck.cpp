@@ -8,6 +8,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -265,6 +269,345 @@ void checkState (juce::VST3PluginFormat& format, const juce::PluginDescription& 
     p->releaseResources();
 }
 
+//==============================================================================
+// What the host shows against what the instrument plays. The plug-in's own state (the
+// component part of what a host keeps in a project) starts with the edit buffer as a program
+// chunk: "ORKP", version, length, then one signed byte per parameter; byte 217 is the program
+// number. Each host parameter must show exactly that value.
+
+constexpr int numProgramParameters = 124;
+constexpr int editBufferOffset = 10;
+constexpr int programNumberOffset = 217;
+const char* const privateDataTag = "JUCEPrivateData";
+
+juce::MemoryBlock componentState (juce::AudioPluginInstance& p)
+{
+    juce::MemoryBlock hostState, component;
+    p.getStateInformation (hostState);
+
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* part = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (part->getAllSubText());
+
+    return component;
+}
+
+// A project's record of the instance whose component part is the given bytes.
+juce::MemoryBlock hostStateWith (const juce::MemoryBlock& component)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (state, out);
+    return out;
+}
+
+// The plain value a parameter names as the text of a normalised value: a number (tens of
+// milliseconds where it ends in " ms"), or nothing for the label of a list.
+std::optional<int> plainValueOfText (juce::AudioProcessorParameter& param, float normalised)
+{
+    auto text = param.getText (normalised, 64).trim();
+    const bool milliseconds = text.endsWith (" ms");
+
+    if (milliseconds)
+        text = text.dropLastCharacters (3);
+
+    const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
+        return std::nullopt;
+
+    return text.getIntValue() / (milliseconds ? 10 : 1);
+}
+
+// The host's 0..1 spans a parameter's plain values from its lowest to its highest, evenly: a
+// numeric parameter names both ends as text; a list starts at 0 and has getNumSteps() labels.
+struct PlainRange
+{
+    int lowest = 0, highest = 1;
+
+    static PlainRange of (juce::AudioProcessorParameter& param)
+    {
+        const auto low = plainValueOfText (param, 0.0f);
+        const auto high = plainValueOfText (param, 1.0f);
+
+        if (low.has_value() && high.has_value())
+            return { *low, *high };
+
+        return { 0, param.getNumSteps() - 1 };
+    }
+
+    int plainOf (float normalised) const { return juce::roundToInt ((float) lowest + normalised * (float) (highest - lowest)); }
+    float normalisedOf (int plain) const { return (float) (plain - lowest) / (float) juce::jmax (1, highest - lowest); }
+};
+
+struct InstrumentParameters
+{
+    juce::Array<juce::AudioProcessorParameter*> values;   // the instrument's, in its order
+    std::vector<PlainRange> ranges;
+    juce::AudioProcessorParameter* program = nullptr;      // the wrapper's program parameter
+
+    int shown (int i) const { return ranges[(size_t) i].plainOf (values[i]->getValue()); }
+    void write (int i, int plainValue) const { values[i]->setValueNotifyingHost (ranges[(size_t) i].normalisedOf (plainValue)); }
+};
+
+InstrumentParameters instrumentParameters (juce::AudioPluginInstance& p)
+{
+    InstrumentParameters result;
+
+    for (auto* param : automatable (p))
+    {
+        if (param == p.getBypassParameter())
+            continue;
+
+        if (param->getName (64) == "Program")
+        {
+            result.program = param;
+        }
+        else
+        {
+            result.values.add (param);
+            result.ranges.push_back (PlainRange::of (*param));
+        }
+    }
+
+    return result;
+}
+
+struct Recall
+{
+    int mismatches = 0;
+    int program = -1;
+    std::vector<int> values;
+};
+
+// Compares every instrument parameter the host shows with the value the instrument holds.
+Recall compareWithInstrument (juce::AudioPluginInstance& p, const InstrumentParameters& params, bool report, const juce::String& when)
+{
+    Recall r;
+    const auto state = componentState (p);
+    const auto* bytes = static_cast<const juce::uint8*> (state.getData());
+
+    if (state.getSize() <= (size_t) programNumberOffset || std::memcmp (bytes, "ORKP", 4) != 0
+        || params.values.size() != numProgramParameters)
+    {
+        if (report)
+            fail (when + ": no program chunk in the plug-in's state, or not " + juce::String (numProgramParameters) + " parameters");
+
+        r.mismatches = numProgramParameters;
+        return r;
+    }
+
+    r.program = bytes[programNumberOffset];
+
+    for (int i = 0; i < numProgramParameters; ++i)
+    {
+        const int stored = (int) (juce::int8) bytes[editBufferOffset + i];
+        const int shown = params.shown (i);
+        r.values.push_back (stored);
+
+        if (shown != stored)
+        {
+            if (report && r.mismatches < 8)
+                std::fprintf (stderr, "  %s: \"%s\" shows %d, the instrument holds %d\n", when.toRawUTF8(),
+                              params.values[i]->getName (64).trim().toRawUTF8(), shown, stored);
+            ++r.mismatches;
+        }
+    }
+
+    return r;
+}
+
+// Pumps the message loop (the plug-in tells the host from its message thread) and plays
+// silent blocks, until the host shows the instrument's values or two seconds have passed.
+Recall settle (juce::AudioPluginInstance& p, const InstrumentParameters& params, const juce::String& when)
+{
+    juce::AudioBuffer<float> buffer (juce::jmax (2, p.getTotalNumOutputChannels()), 256);
+
+    for (int tries = 0; tries < 100; ++tries)
+    {
+        juce::MidiBuffer none;
+        buffer.clear();
+        p.processBlock (buffer, none);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        if (compareWithInstrument (p, params, false, when).mismatches == 0)
+            break;
+    }
+
+    const auto r = compareWithInstrument (p, params, true, when);
+    check (r.mismatches == 0, when + ": " + juce::String (r.mismatches) + " host parameter(s) differ from the instrument");
+    return r;
+}
+
+int countChanged (const Recall& a, const Recall& b)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.values.size() && i < b.values.size(); ++i)
+        n += a.values[i] != b.values[i] ? 1 : 0;
+    return n;
+}
+
+void checkProgramRecall (juce::VST3PluginFormat& format, const juce::PluginDescription& desc)
+{
+    auto p = load (format, desc, 48000.0, 256);
+    if (p == nullptr)
+        return;
+    p->prepareToPlay (48000.0, 256);
+
+    const auto params = instrumentParameters (*p);
+    check (params.program != nullptr, "the host sees no program parameter");
+    if (params.program == nullptr || params.values.size() != numProgramParameters)
+    {
+        fail ("the host sees " + juce::String (params.values.size()) + " instrument parameters");
+        return;
+    }
+
+    // A new instance plays program 0, whose values are not all the parameters' defaults.
+    auto previous = settle (*p, params, "a new instance");
+
+    // The three ways a program is chosen from outside, each to a program that differs from the
+    // one before, so that stale values would show.
+    struct Change { const char* how; int program; };
+    const Change changes[] = { { "the host's program list", 5 }, { "automation of the program parameter", 9 },
+                               { "a MIDI program change", 12 } };
+
+    for (const auto& c : changes)
+    {
+        if (juce::String (c.how) == "the host's program list")
+        {
+            p->setCurrentProgram (c.program);
+        }
+        else if (juce::String (c.how) == "automation of the program parameter")
+        {
+            params.program->setValueNotifyingHost ((float) c.program / (float) (p->getNumPrograms() - 1));
+        }
+        else
+        {
+            juce::AudioBuffer<float> buffer (juce::jmax (2, p->getTotalNumOutputChannels()), 256);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::programChange (1, c.program), 0);
+            buffer.clear();
+            p->processBlock (buffer, midi);
+        }
+
+        const juce::String when = juce::String ("program ") + juce::String (c.program) + " chosen by " + c.how;
+        const auto now = settle (*p, params, when);
+        check (now.program == c.program, when + ": the instrument plays program " + juce::String (now.program));
+        check (countChanged (previous, now) > 0, when + ": no parameter differs from the program before, the check proves nothing");
+        check (p->getCurrentProgram() == c.program,
+               when + ": the host believes program " + juce::String (p->getCurrentProgram()) + " is current");
+        std::printf ("recall: %s: %d parameter(s) changed, all %d shown as the instrument holds them\n",
+                     when.toRawUTF8(), countChanged (previous, now), numProgramParameters);
+
+        // Writing the value the host showed before the change must reach the instrument, not be
+        // taken for "no change".
+        for (int i = 0; i < numProgramParameters; ++i)
+        {
+            if (previous.values[(size_t) i] == now.values[(size_t) i])
+                continue;
+
+            params.write (i, previous.values[(size_t) i]);
+            const auto written = settle (*p, params, when + ", then the old value of \"" + params.values[i]->getName (64).trim() + "\" written");
+            check (written.values.size() == (size_t) numProgramParameters && written.values[(size_t) i] == previous.values[(size_t) i],
+                   when + ": writing the value shown before the change did not reach the instrument");
+            previous = written;
+            break;
+        }
+    }
+
+    p->releaseResources();
+}
+
+// Damaged project data: whatever arrives, the instance keeps working, its host values stay the
+// instrument's, and a valid state then restores it completely.
+void checkDamagedStates (juce::VST3PluginFormat& format, const juce::PluginDescription& desc)
+{
+    auto p = load (format, desc, 48000.0, 256);
+    if (p == nullptr)
+        return;
+    p->prepareToPlay (48000.0, 256);
+    const auto params = instrumentParameters (*p);
+
+    // The valid state: program 7 with one parameter edited, so that a restore is complete only
+    // when the edit comes back too.
+    p->setCurrentProgram (7);
+    if (params.values.size() == numProgramParameters)
+        params.values[0]->setValueNotifyingHost (params.values[0]->getValue() > 0.5f ? 0.0f : 1.0f);
+    else
+        fail ("the host sees " + juce::String (params.values.size()) + " instrument parameters");
+    settle (*p, params, "program 7 edited");
+    const auto valid = componentState (*p);
+    const auto tagSize = std::strlen (privateDataTag);
+
+    check (valid.getSize() > tagSize + 8
+               && std::memcmp (static_cast<const char*> (valid.getData()) + valid.getSize() - tagSize, privateDataTag, tagSize) == 0,
+           "the plug-in's state does not end in the framework's private trailer");
+
+    const auto lengthField = valid.getSize() - tagSize - 8;
+
+    using Damage = std::function<void (juce::MemoryBlock&)>;
+    struct Case { juce::String what; Damage damage; };
+    std::vector<Case> cases;
+
+    // The trailer's 64-bit length, least significant byte first: each byte flipped in turn.
+    for (int b = 0; b < 8; ++b)
+        cases.push_back ({ "byte " + juce::String (b) + " of the private data length flipped",
+                           [=] (juce::MemoryBlock& m) { m[lengthField + (size_t) b] = (char) ~m[lengthField + (size_t) b]; } });
+
+    const auto setLength = [=] (juce::uint64 length)
+    {
+        return [=] (juce::MemoryBlock& m)
+        {
+            for (int b = 0; b < 8; ++b)
+                m[lengthField + (size_t) b] = (char) ((length >> (8 * b)) & 0xFF);
+        };
+    };
+    cases.push_back ({ "private data length as long as the whole state", setLength (valid.getSize()) });
+    cases.push_back ({ "private data length reaching exactly to the start", setLength (lengthField - 8) });
+    cases.push_back ({ "private data length one past the start", setLength (lengthField - 7) });
+
+    for (size_t keep : { (size_t) 0, (size_t) 1, (size_t) 16, (size_t) 145, (size_t) 217, valid.getSize() / 2,
+                         lengthField, valid.getSize() - 1 })
+        cases.push_back ({ "cut to " + juce::String ((int) keep) + " bytes", [=] (juce::MemoryBlock& m) { m.setSize (keep); } });
+
+    juce::uint64 privateLength = 0;
+    for (int b = 8; --b >= 0;)
+        privateLength = (privateLength << 8) | (juce::uint8) valid[lengthField + (size_t) b];
+    const auto instrumentPart = (size_t) (lengthField - privateLength - 8);
+    cases.push_back ({ "only the private trailer", [=] (juce::MemoryBlock& m) { m.removeSection (0, instrumentPart); } });
+    cases.push_back ({ "the instrument's part overwritten with noise", [] (juce::MemoryBlock& m)
+                       {
+                           juce::Random rng (8810);
+                           for (size_t i = 0; i < 217 && i < m.getSize(); ++i)
+                               m[i] = (char) rng.nextInt (256);
+                       } });
+    cases.push_back ({ "program number 200", [] (juce::MemoryBlock& m) { m[(size_t) programNumberOffset] = (char) 200; } });
+
+    for (const auto& c : cases)
+    {
+        auto damaged = valid;
+        c.damage (damaged);
+
+        p->setCurrentProgram (3);
+        const auto damagedState = hostStateWith (damaged);
+        p->setStateInformation (damagedState.getData(), (int) damagedState.getSize());
+
+        const auto r = render (*p, 48000.0, 256, false);
+        check (r.finite, c.what + ": non-finite output");
+        settle (*p, params, c.what);
+
+        const auto validState = hostStateWith (valid);
+        p->setStateInformation (validState.getData(), (int) validState.getSize());
+        const auto restored = settle (*p, params, c.what + ", then the valid state");
+        check (componentState (*p) == valid, c.what + ": the valid state afterwards did not restore the instance");
+        check (restored.program == 7 && p->getCurrentProgram() == 7, c.what + ": the valid state afterwards did not bring program 7 back");
+    }
+
+    std::printf ("damaged states: %d kinds survived, each followed by a full restore\n", (int) cases.size());
+    p->releaseResources();
+}
+
 void checkEditor (juce::VST3PluginFormat& format, const juce::PluginDescription& desc)
 {
     auto p = load (format, desc, 48000.0, 256);
@@ -327,6 +670,8 @@ int main (int argc, char** argv)
 
     processAtRates (format, desc);
     checkState (format, desc);
+    checkProgramRecall (format, desc);
+    checkDamagedStates (format, desc);
 
     if (o.editor && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         std::printf ("editor: not opened, no X display\n");

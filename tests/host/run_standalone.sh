@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Starts the standalone program on an X display, waits for its window, then asks it to quit and
-# expects a clean exit (status 0) within a few seconds.
-#   run_standalone.sh <program> <ork_xwindow> <work-dir> close|interrupt [screenshot.png]
+# expects a clean exit (status 0) within a few seconds, with the state written to its settings
+# file.
+#   run_standalone.sh <program> <ork_xwindow> <work-dir> close|interrupt|terminate [screenshot.png]
 # "close" sends the window's close request (what the title bar's close button does); "interrupt"
-# is Ctrl+C in the terminal that started it. Without DISPLAY a private Xvfb is started.
+# is Ctrl+C in the terminal that started it; "terminate" is SIGTERM, as a session manager or
+# `kill` sends it. Without DISPLAY a private Xvfb is started.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/instance_lock.sh"
@@ -35,6 +37,7 @@ fi
 case "$how" in
     close) "$xwindow" close "$pid" "$title" || finish "could not ask the window to close" ;;
     interrupt) kill -INT "$pid" ;;
+    terminate) kill -TERM "$pid" ;;
     *) finish "unknown request $how" ;;
 esac
 
@@ -46,4 +49,6 @@ kill -0 "$pid" 2>/dev/null && finish "still running 15 s after the request"
 status=0; wait "$pid" || status=$?
 cat "$work/program.log"
 [ "$status" -eq 0 ] || { echo "FAIL: exited with status $status"; exit 1; }
-echo "exited cleanly after the $how request"
+settings="$HOME/.ORK8810/ORK8810.settings"
+grep -q 'name="filterState"' "$settings" 2>/dev/null || { echo "FAIL: no state saved in $settings"; exit 1; }
+echo "exited cleanly after the $how request, with its state saved"

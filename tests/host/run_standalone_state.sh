@@ -3,7 +3,8 @@
 #   1. it starts, and a second start while it runs ends by itself without a window;
 #   2. closing it writes its state into its settings file;
 #   3. a state with another program and edited values is put into that file, and the next run
-#      restores it: the state it writes on closing holds the same program and values.
+#      restores it: the state it writes on closing holds the same program and values;
+#   4. a run ended by SIGTERM writes that state too.
 #   run_standalone_state.sh <program> <ork_xwindow> <work-dir>
 # Without DISPLAY a private Xvfb is started. Everything lives in a fresh home folder.
 set -euo pipefail
@@ -36,13 +37,22 @@ start() {   # start <log name>: runs the program and waits for its window
     kill -0 "$pid" 2>/dev/null || fail "$1: the program died after opening its window"
 }
 
-close() {   # close <log name>: asks the window to close and expects a clean exit
-    "$xwindow" close "$pid" "$title" || fail "$1: could not ask the window to close"
+expect_exit() {   # expect_exit <log name> <request>: waits for a clean exit after the request
     for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$pid" 2>/dev/null && fail "$1: still running 15 s after the close request"
+    kill -0 "$pid" 2>/dev/null && fail "$1: still running 15 s after the $2 request"
     local status=0; wait "$pid" || status=$?
     pid=""
-    [ "$status" -eq 0 ] || fail "$1: exited with status $status"
+    [ "$status" -eq 0 ] || fail "$1: exited with status $status after the $2 request"
+}
+
+close() {   # close <log name>: asks the window to close and expects a clean exit
+    "$xwindow" close "$pid" "$title" || fail "$1: could not ask the window to close"
+    expect_exit "$1" close
+}
+
+terminate() {   # terminate <log name>: sends SIGTERM and expects a clean exit
+    kill -TERM "$pid"
+    expect_exit "$1" SIGTERM
 }
 
 # The state inside the settings file, in the framework's Base64 form, and back.
@@ -102,10 +112,8 @@ PY
 cp "$work/edited.bin" "$work/expected.bin"
 state put "$settings" "$work/edited.bin"
 
-start restart
-close restart
-state get "$settings" "$work/restored.bin"
-python3 - "$work/expected.bin" "$work/restored.bin" <<'PY' || fail "the restart did not restore the state"
+same_state() {   # same_state <expected.bin> <got.bin>: program, parameters and TRANSPOSE agree
+    python3 - "$1" "$2" <<'PY'
 import sys
 want = open(sys.argv[1], "rb").read()
 got = open(sys.argv[2], "rb").read()
@@ -121,4 +129,31 @@ for p in problems:
     print(p)
 sys.exit(1 if problems else 0)
 PY
+}
+
+start restart
+close restart
+state get "$settings" "$work/restored.bin"
+same_state "$work/expected.bin" "$work/restored.bin" || fail "the restart did not restore the state"
 echo "the restart restored program 5, its edited parameters and the settings"
+
+# 4. SIGTERM saves as closing does. The file gets a display contrast of 150, which the program
+#    reads as its default 50, so only a run that saves on SIGTERM can change the file.
+python3 - "$work/expected.bin" "$work/contrast150.bin" <<'PY'
+import sys
+state = bytearray(open(sys.argv[1], "rb").read())
+assert state[-90:-86] == b"ORLC", "no contrast block where the state keeps it"
+state[-86] = 150
+open(sys.argv[2], "wb").write(state)
+PY
+state put "$settings" "$work/contrast150.bin"
+start terminated
+terminate terminated
+state get "$settings" "$work/terminated.bin"
+same_state "$work/expected.bin" "$work/terminated.bin" || fail "the state written on SIGTERM differs"
+python3 - "$work/terminated.bin" <<'PY' || fail "SIGTERM ended the program without saving its state"
+import sys
+state = open(sys.argv[1], "rb").read()
+sys.exit(0 if state[-90:-86] == b"ORLC" and state[-86] == 50 else 1)
+PY
+echo "SIGTERM saved the state"

@@ -354,3 +354,21 @@ TEST (VoiceParameters, NamesRangesAndChoices)
             EXPECT_EQ (labels, nullptr);
     }
 }
+
+TEST (VoiceMeters, LiveValuesFollowTheControllers)
+{
+    VoiceRig rig (44100.0);
+    rig.midi (0xb0, 5, 127);      // glide controller
+    rig.midi (0xe0, 0x7f, 0x7f);  // bend fully up
+    rig.midi (0xb0, 1, 127);      // vibrato controller
+
+    EXPECT_FLOAT_EQ (rig.voice.getGlideLevel(), 1.0f);
+    EXPECT_NEAR (rig.voice.getPitchBend(), 1.0f, 2.0e-4f);
+
+    // The smoothed vibrato swings after the controller jump and is shown once it has played.
+    rig.render (441);
+    EXPECT_GT (std::abs (rig.voice.getVibratoValue()), 1.0e-3f);
+
+    rig.midi (0xe0, 0x00, 0x40);
+    EXPECT_FLOAT_EQ (rig.voice.getPitchBend(), 0.0f);
+}
