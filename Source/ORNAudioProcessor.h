@@ -7,7 +7,7 @@
 #include "OrnRemoteMidiPorts.h"
 #include "ZelPanelState.h"
 #include "bxjuce/cloud/BxCloudStorageManager.h"
-#include "soundfont/OrnSoundFontLibrary.h"
+#include "soundfontlib/OrnSoundFontLibrary.h"
 #include "storage/OrnDataFolder.h"
 #include "storage/OrnUserBank.h"
 #include "storage/RemoteDeviceLink.h"
@@ -270,7 +270,9 @@ private:
     void programStored (int program) override;
     void refreshHostParameters();
 
-    OrnUserBank userBank { engine, OrnDataFolder::get() };
+    static juce::MemoryBlock getFactoryBankFile();
+
+    OrnUserBank userBank { engine, OrnDataFolder::get(), getFactoryBankFile() };
     UserBankSaver userBankSaver { userBank };
 
     ZelPanelState panelState;
