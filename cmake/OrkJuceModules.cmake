@@ -10,6 +10,10 @@
 # framework's own plug-in targets (which link juce::juce_audio_plugin_client) compile no module
 # of their own either.
 #
+# A module is compiled knowing of the modules it depends on, not of every module the product
+# uses; on Linux that leaves out only the XEmbed bridge in juce_gui_basics, which serves hosts
+# that embed another program's window (the test host builds its own modules, bridge included).
+#
 # Each module's headers are seen through a folder that holds that module alone, so a target
 # sees the headers of the modules it links and of no others: #include <juce_gui_basics/...> in
 # a library that does not link the GUI modules fails to compile.
