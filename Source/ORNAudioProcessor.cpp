@@ -933,6 +933,13 @@ void ORNAudioProcessor::programStored (int program)
 }
 
 //==============================================================================
+juce::MemoryBlock ORNAudioProcessor::getFactoryBankFile()
+{
+    int size = 0;
+    const auto* data = getEmbeddedResource ("FactoryPreset_ork8kbank", size);
+    return { data, (size_t) size };
+}
+
 juce::File ORNAudioProcessor::getDataFolder()
 {
     return OrnDataFolder::get();

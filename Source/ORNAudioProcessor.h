@@ -7,7 +7,7 @@
 #include "OrnRemoteMidiPorts.h"
 #include "ZelPanelState.h"
 #include "bxjuce/cloud/BxCloudStorageManager.h"
-#include "soundfont/OrnSoundFontLibrary.h"
+#include "soundfontlib/OrnSoundFontLibrary.h"
 #include "storage/OrnDataFolder.h"
 #include "storage/OrnUserBank.h"
 #include "storage/RemoteDeviceLink.h"
@@ -329,7 +329,9 @@ private:
     std::atomic<bool> programChangeUnreported { false };
     HostParameterSync hostParameterSync { *this };
 
-    OrnUserBank userBank { engine, OrnDataFolder::get() };
+    static juce::MemoryBlock getFactoryBankFile();
+
+    OrnUserBank userBank { engine, OrnDataFolder::get(), getFactoryBankFile() };
     UserBankSaver userBankSaver { userBank };
 
     ZelPanelState panelState;

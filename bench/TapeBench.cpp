@@ -1,4 +1,4 @@
-#include "TapeBench.h"
+// Offline speed of the tape codec: encodes and decodes one half bank as a tape recording.
 
 #include <algorithm>
 #include <chrono>
@@ -49,7 +49,7 @@ namespace
     }
 }
 
-bool runTapeBench()
+int main()
 {
     const auto dump = benchDump();
     juce::MemoryBlock wav;
@@ -74,5 +74,5 @@ bool runTapeBench()
     std::printf ("tape encode, one half bank: %8.1f ms (target < %.0f ms)\n", encodeMs, targetMs);
     std::printf ("tape decode, one half bank: %8.1f ms (target < %.0f ms)%s\n", decodeMs, targetMs,
                  ok && decoded == dump ? "" : "  DECODE FAILED");
-    return ok && decoded == dump;
+    return ok && decoded == dump ? 0 : 1;
 }

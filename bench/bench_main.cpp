@@ -15,7 +15,6 @@
 #include "OrnCore.h"
 #include "OrnEngine.h"
 #include "SoundFontBench.h"
-#include "TapeBench.h"
 #include "RampManager.h"
 
 namespace
@@ -313,7 +312,6 @@ int main (int argc, char** argv)
     if (only < 0)
     {
         runSoundFontBench();
-        runTapeBench();
     }
 
     return 0;

@@ -4,7 +4,7 @@
 #   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 #         -DCMAKE_PROJECT_INCLUDE=$PWD/tools/tsan-own-sources.cmake -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
 #         -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread -DCMAKE_MODULE_LINKER_FLAGS=-fsanitize=thread
-#   cmake --build build-tsan --target ork_tests
+#   cmake --build build-tsan --target ork_processor_tests     (or any other ork_*_tests)
 # Races inside the framework itself are not seen; its own thread hand-overs (a thread's end
 # found by polling) can show up as reports at exit.
 function(ork_tsan_own_sources)

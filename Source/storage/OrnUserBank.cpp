@@ -2,7 +2,6 @@
 
 #include "OrnBankFile.h"
 #include "OrnEngine.h"
-#include "BinaryData.h"
 
 namespace
 {
@@ -15,9 +14,10 @@ namespace
     }
 }
 
-OrnUserBank::OrnUserBank (OrnEngine& e, const juce::File& folder)
+OrnUserBank::OrnUserBank (OrnEngine& e, const juce::File& folder, juce::MemoryBlock factoryBank)
     : engine (e),
       dataFolder (folder),
+      factoryBankFile (std::move (factoryBank)),
       // Earlier than any file, so that the first load always reads.
       userBankTime (std::numeric_limits<juce::int64>::min())
 {
@@ -180,12 +180,7 @@ juce::Result OrnUserBank::writeBank (const juce::File& target, bool replace)
 //==============================================================================
 bool OrnUserBank::loadFactoryBank()
 {
-    return loadFactoryBank (BinaryData::FactoryPreset_ork8kbank, (size_t) BinaryData::FactoryPreset_ork8kbankSize);
-}
-
-bool OrnUserBank::loadFactoryBank (const void* bankFileData, size_t size)
-{
-    juce::MemoryInputStream in (bankFileData, size, false);
+    juce::MemoryInputStream in (factoryBankFile, false);
     OrnBankFile::Contents contents;
 
     // Only the programs: the factory file's assignments never replace the user's.

@@ -8,7 +8,7 @@ class OrnEngine;
 
 /** The user's bank on disk: "UserPresets.ork8kbank" in the data folder, which the instrument
     loads when it starts and saves after every change to the bank. A first start (no bank file)
-    fills it from the embedded factory bank; a bank file of an older version, or the legacy
+    fills it from the factory bank file that the owner hands in; a bank file of an older version, or the legacy
     "UserPresets.dat", is converted and saved in the current form.
 
     The SoundFont assignments that travel with the bank (the "ORSF" block) belong to the
@@ -30,7 +30,9 @@ public:
         std::function<void()> loadLegacy;                      ///< read the older assignments file
     };
 
-    OrnUserBank (OrnEngine& engine, const juce::File& dataFolder);
+    /** factoryBankFile holds the bytes of the factory bank file (the programs a first start and
+        "load factory bank" give); an empty or damaged one leaves the bank as it is. */
+    OrnUserBank (OrnEngine& engine, const juce::File& dataFolder, juce::MemoryBlock factoryBankFile);
 
     void setAssignmentHooks (AssignmentHooks hooks);
     void setDataFolder (const juce::File& folder) { dataFolder = folder; }
@@ -48,9 +50,9 @@ public:
         failure the old file is left as it was. */
     bool save();
 
-    /** Replaces the bank with the embedded factory bank and selects program 0. */
+    /** Replaces the bank with the factory bank and selects program 0; false (and the bank left
+        as it was) when the factory bank file cannot be read. */
     bool loadFactoryBank();
-    bool loadFactoryBank (const void* bankFileData, size_t size);
 
     /** Writes the bank and the assignments to a new file (an export). On failure the file is
         deleted and the result carries the text to show. */
@@ -66,6 +68,7 @@ private:
 
     OrnEngine& engine;
     juce::File dataFolder;
+    const juce::MemoryBlock factoryBankFile;
     AssignmentHooks hooks;
     juce::int64 userBankTime;
 

@@ -42,7 +42,7 @@ void ProgramFile::versionBytesFromText (const juce::String& versionText, uint8_t
 
 void ProgramFile::currentVersionBytes (uint8_t out[4])
 {
-    versionBytesFromText (JucePlugin_VersionString, out);
+    versionBytesFromText (ORK_VERSION_STRING, out);
 }
 
 //==============================================================================

@@ -54,4 +54,10 @@ namespace banktest
         file.loadFileAsData (block);
         return block;
     }
+
+    /** The factory bank file that the product embeds and its processor hands to the user bank. */
+    inline juce::MemoryBlock factoryBankFile()
+    {
+        return bytesOf (juce::File (ORK_FACTORY_BANK_FILE));
+    }
 }

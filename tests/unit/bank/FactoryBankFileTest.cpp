@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "BinaryData.h"
+#include "BankTestSupport.h"
 #include "OrnBankFile.h"
 #include "OrnEngine.h"
 
@@ -8,9 +8,10 @@
 
 TEST (FactoryBankFile, HoldsTheEnginesFactoryProgramsTwice)
 {
-    ASSERT_EQ (BinaryData::FactoryPreset_ork8kbankSize, 18040);
+    const auto bankFile = banktest::factoryBankFile();
+    ASSERT_EQ (bankFile.getSize(), (size_t) 18040);
 
-    juce::MemoryInputStream in (BinaryData::FactoryPreset_ork8kbank, (size_t) BinaryData::FactoryPreset_ork8kbankSize, false);
+    juce::MemoryInputStream in (bankFile, false);
     OrnBankFile::Contents contents;
     ASSERT_TRUE (OrnBankFile::read (in, contents).wasOk());
     EXPECT_EQ (contents.version, 0x01002400u);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "BankTestSupport.h"
-#include "BinaryData.h"
 #include "OrnBankFile.h"
 #include "OrnProgramMigration.h"
 #include "OrnUserBank.h"
@@ -43,7 +42,8 @@ namespace
 
     std::vector<uint8_t> factoryFilePrograms()
     {
-        juce::MemoryInputStream in (BinaryData::FactoryPreset_ork8kbank, (size_t) BinaryData::FactoryPreset_ork8kbankSize, false);
+        const auto file = factoryBankFile();
+        juce::MemoryInputStream in (file, false);
         OrnBankFile::Contents contents;
         EXPECT_TRUE (OrnBankFile::read (in, contents).wasOk());
         return contents.programs;
@@ -57,7 +57,7 @@ TEST (UserBank, FirstStartWritesTheFactoryBankAndSecondStartKeepsIt)
     {
         OrnEngine engine;
         engine.selectProgram (9);
-        OrnUserBank bank (engine, folder);
+        OrnUserBank bank (engine, folder, factoryBankFile());
         bank.load (false);
 
         const auto file = folder.getChildFile ("UserPresets.ork8kbank");
@@ -79,7 +79,7 @@ TEST (UserBank, FirstStartWritesTheFactoryBankAndSecondStartKeepsIt)
     // A user edit saved by the first instance must survive the next start.
     {
         OrnEngine engine;
-        OrnUserBank bank (engine, folder);
+        OrnUserBank bank (engine, folder, factoryBankFile());
         bank.load (false);
         engine.setParameter (3, 42);
         engine.storeProgram (5);
@@ -91,7 +91,7 @@ TEST (UserBank, FirstStartWritesTheFactoryBankAndSecondStartKeepsIt)
     EXPECT_NE (edited, before);
 
     OrnEngine engine;
-    OrnUserBank bank (engine, folder);
+    OrnUserBank bank (engine, folder, factoryBankFile());
     bank.load (false);
     EXPECT_EQ (engine.getProgramRecord (5).getValue (3), 42);
     EXPECT_EQ (bytesOf (file), edited);
@@ -107,7 +107,7 @@ TEST (UserBank, UnchangedFileIsReadOnceAndForceReadsAgain)
     writeBankFile (file, programs, OrnBankFile::getWriterVersion());
 
     OrnEngine engine;
-    OrnUserBank bank (engine, folder);
+    OrnUserBank bank (engine, folder, factoryBankFile());
     bank.load (false);
     EXPECT_EQ (bankOf (engine), programs);
 
@@ -137,7 +137,7 @@ TEST (UserBank, OldUserBankIsMigratedAndSavedAgain)
     writeBankFile (file, programs, 0x01001A00u);
 
     OrnEngine engine;
-    OrnUserBank bank (engine, folder);
+    OrnUserBank bank (engine, folder, factoryBankFile());
     bank.load (false);
 
     auto expected = programs;
@@ -164,7 +164,7 @@ TEST (UserBank, LegacyBankIsConverted)
     ASSERT_TRUE (folder.getChildFile ("UserPresets.dat").replaceWithData (legacy.getData(), legacy.getDataSize()));
 
     OrnEngine engine;
-    OrnUserBank bank (engine, folder);
+    OrnUserBank bank (engine, folder, factoryBankFile());
     bank.load (false);
 
     auto expected = programs;
@@ -213,7 +213,7 @@ TEST (UserBank, UnreadableFilesFallBackWithoutLosingAnything)
         engine.setParameter (3, 66);
         engine.storeProgram (7);
         const auto before = bankOf (engine);
-        OrnUserBank bank (engine, folder);
+        OrnUserBank bank (engine, folder, factoryBankFile());
         bank.load (false);
 
         if (c.legacyBroken)
@@ -243,7 +243,7 @@ TEST (UserBank, AssignmentsTravelWithTheBank)
     {
         OrnEngine engine;
         engine.setBank (programs.data());
-        OrnUserBank bank (engine, folder);
+        OrnUserBank bank (engine, folder, factoryBankFile());
         bank.setAssignmentHooks (library.hooks());
         ASSERT_TRUE (bank.save());
     }
@@ -267,7 +267,7 @@ TEST (UserBank, AssignmentsTravelWithTheBank)
         OrnBankFile::replaceFile (file, programs.data(), OrnBankFile::getWriterVersion(), c.block ? &text : nullptr);
 
         OrnEngine engine;
-        OrnUserBank bank (engine, folder);
+        OrnUserBank bank (engine, folder, factoryBankFile());
         FakeLibrary reader;
         bank.setAssignmentHooks (reader.hooks());
         bank.load (true);
@@ -278,7 +278,7 @@ TEST (UserBank, AssignmentsTravelWithTheBank)
 
     // The factory bank never replaces the user's assignments.
     OrnEngine engine;
-    OrnUserBank bank (engine, folder);
+    OrnUserBank bank (engine, folder, factoryBankFile());
     FakeLibrary reader;
     bank.setAssignmentHooks (reader.hooks());
     ASSERT_TRUE (bank.loadFactoryBank());
@@ -288,16 +288,21 @@ TEST (UserBank, AssignmentsTravelWithTheBank)
 TEST (UserBank, FactoryResourceAndExport)
 {
     OrnEngine engine;
-    OrnUserBank bank (engine, freshFolder ("factory"));
+    OrnUserBank bank (engine, freshFolder ("factory"), factoryBankFile());
 
-    // A damaged resource leaves the bank alone.
+    // A damaged or missing factory bank file leaves the bank alone.
     engine.setParameter (3, 61);
     engine.storeProgram (2);
     const auto before = bankOf (engine);
-    juce::MemoryBlock damaged (BinaryData::FactoryPreset_ork8kbank, (size_t) BinaryData::FactoryPreset_ork8kbankSize);
+    auto damaged = factoryBankFile();
     static_cast<uint8_t*> (damaged.getData())[15] = 0;
-    EXPECT_FALSE (bank.loadFactoryBank (damaged.getData(), damaged.getSize()));
-    EXPECT_EQ (bankOf (engine), before);
+
+    for (const auto& file : { damaged, juce::MemoryBlock() })
+    {
+        OrnUserBank unreadable (engine, freshFolder ("factory-damaged"), file);
+        EXPECT_FALSE (unreadable.loadFactoryBank()) << file.getSize();
+        EXPECT_EQ (bankOf (engine), before) << file.getSize();
+    }
 
     // Export: a new file, byte for byte what the user bank would hold.
     ASSERT_TRUE (bank.loadFactoryBank());
@@ -318,7 +323,7 @@ TEST (UserBank, SaveIntoAMissingFolderFailsAndKeepsTheTime)
 {
     OrnEngine engine;
     const auto folder = freshFolder ("gone").getChildFile ("not-there");
-    OrnUserBank bank (engine, folder);
+    OrnUserBank bank (engine, folder, factoryBankFile());
     const auto t = bank.getUserBankTime();
     EXPECT_FALSE (bank.save());
     EXPECT_EQ (bank.getUserBankTime(), t);

@@ -2,7 +2,7 @@
 
 #include "OrnEngine.h"
 #include "OrnUserBank.h"
-#include "storage/OrnFlowContext.h"
+#include "OrnFlowContext.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +166,7 @@ struct FlowRig
 
     juce::File scratch;
     OrnEngine engine;
-    OrnUserBank userBank { engine, juce::File::getSpecialLocation (juce::File::tempDirectory) };
+    OrnUserBank userBank { engine, juce::File::getSpecialLocation (juce::File::tempDirectory), {} };
     FakeChooser chooser;
     FakeAlerts alerts;
     PostedWork posted;

@@ -3,8 +3,8 @@
 #include "FlowTestRig.h"
 #include "OrnBankFile.h"
 #include "OrnProgramMigration.h"
-#include "storage/OrnExportFiles.h"
-#include "storage/OrnProgramFileFlows.h"
+#include "OrnExportFiles.h"
+#include "OrnProgramFileFlows.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "TapeDecoder.h"
 #include "TapeDump.h"
 #include "TapeEncoder.h"
-#include "storage/OrnTapeFlows.h"
+#include "OrnTapeFlows.h"
 
 namespace
 {

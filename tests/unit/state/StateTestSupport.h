@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ORNAudioProcessor.h"
-#include "processor/TemporaryRoot.h"
+#include "TemporaryRoot.h"
 
 #include <cmath>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "JuceSoundFontSource.h"
 #include "OrnEngine.h"
 #include "OrnSoundFontLibrary.h"
-#include "processor/TemporaryRoot.h"
+#include "TemporaryRoot.h"
 
 #include "MessageLoop.h"
 

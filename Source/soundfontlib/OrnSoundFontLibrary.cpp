@@ -3,7 +3,7 @@
 #include "JuceSoundFontSource.h"
 #include "OrnEngine.h"
 #include "OrnSoundFontFolderList.h"
-#include "storage/OrnDataFolder.h"
+#include "OrnDataFolder.h"
 
 namespace
 {

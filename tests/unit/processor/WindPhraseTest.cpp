@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "../processor/ProcessorTestRig.h"
+#include "ProcessorTestRig.h"
 #include "OrnCore.h"
-#include "VoiceRig.h"
+#include "voice/VoiceRig.h"
 
 // A scripted wind phrase played through the whole processor, as a host would play it, and judged
 // by what comes out: pitch, glide, bend, vibrato, breath level, silence and idle skipping.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "storage/OrnDataFolder.h"
+#include "OrnDataFolder.h"
 
 // Every test in this executable runs with the application-data root redirected into a
 // temporary folder: nothing may read or write the user's real data folder.

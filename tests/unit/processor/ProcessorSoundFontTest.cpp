@@ -1,4 +1,4 @@
-#include "LibraryTestSupport.h"
+#include "soundfontlib/LibraryTestSupport.h"
 
 #include "ORNAudioProcessor.h"
 #include "OrnCore.h"

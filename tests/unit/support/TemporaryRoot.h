@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/OrnDataFolder.h"
+#include "OrnDataFolder.h"
 
 /** Points the application-data root at a fresh empty folder for one test and puts the previous
     root back afterwards. */
