@@ -13,8 +13,24 @@ BxCachedCloudProvider::~BxCachedCloudProvider()
 
 void BxCachedCloudProvider::setLocalCache (std::shared_ptr<BxCloudStorageProvider> cache)
 {
-    const juce::ScopedLock sl (cacheLock);
-    localCache = std::move (cache);
+    // The list of files not yet uploaded lives beside their cached copies. Its name starts with
+    // "~", which no storage path may, so no saved file can take its place.
+    juce::File pendingFile;
+
+    if (auto* local = dynamic_cast<BxLocalStorageProvider*> (cache.get()))
+        pendingFile = local->getRootFolder().getChildFile (getPendingUploadsFileName());
+
+    {
+        const juce::ScopedLock sl (cacheLock);
+        localCache = std::move (cache);
+    }
+
+    uploads->keepPendingIn (pendingFile);
+
+    // Files left over from an earlier run go up at once when the provider is already signed in;
+    // otherwise with the next sign-in or save.
+    if (getAuthStatus() == BxCloudAuthStatus::Authenticated)
+        retryFailedUploads();
 }
 
 bool BxCachedCloudProvider::hasLocalCache() const

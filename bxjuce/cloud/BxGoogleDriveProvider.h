@@ -62,7 +62,8 @@ public:
     void saveTokens();
     /** Reads the token file back; returns whether it held tokens. */
     bool loadTokens();
-    /** Takes the tokens of a device sign-in: state 2, saved to the token file. */
+    /** Takes the tokens of a device sign-in, saved to the token file; state 2 when the access
+        token is valid, and the files still waiting for upload are sent. */
     void setTokens (const juce::String& accessToken, const juce::String& refreshToken, int expiresInSeconds);
     BxCloudTokenStore::Tokens getTokens() const { return tokens.get(); }
 
@@ -103,13 +104,19 @@ public:
     static juce::String quoteForQuery (const juce::String& value);
     static FileInfo fileInfoFromJson (const juce::var& item);
 
+    /** A listing reads at most this many pages; a folder that needs more is reported as failed. */
+    static constexpr int maxListPages = 200;
+
+
+protected:
+    juce::String getPendingUploadsFileName() const override { return "~google_drive_pending_uploads.txt"; }
 
 private:
     std::weak_ptr<BxGoogleDriveProvider> weakSelf();
     void sendAuthorised (juce::String url, juce::String method, juce::StringPairArray headers,
                          juce::MemoryBlock body, RequestCallback callback, bool mayRefresh);
     void listPage (juce::String folderId, juce::String pageToken, juce::Array<FileInfo> soFar,
-                   int pagesLeft, ListCallback callback);
+                   juce::StringArray tokensSeen, ListCallback callback);
     void startDownload (juce::String fileId, DataCallback callback);
     void loadThroughCache (const juce::String& path, DataCallback callback);
 

@@ -291,9 +291,15 @@ TEST_F (OneDrive, AnEmptyAccessTokenEndsTheRequestAfterOneRefresh)
     auto a = call ([&] (auto cb) { drive->saveFile ("a.dat", bytes ("x"), cb); });
     cloudtest::pumpFor (100);
     EXPECT_FALSE (a.ok);
-    EXPECT_EQ (a.text, "Upload failed for file: a.dat. Status: 401, Response: \"Authentication required.\"");
+    EXPECT_TRUE (a.text.startsWith ("Upload failed for file: a.dat. Status: 401, Response: \"Refresh token failed. Status: 200, Response: {")) << a.text;
+    EXPECT_FALSE (a.text.contains ("rt-1")) << "a refresh token never reaches a failure text";
     EXPECT_EQ (service.count ("POST", "/consumers"), 1);
     EXPECT_EQ (service.count ("PUT", "/"), 0);
+
+    // An empty access token signs nobody in.
+    EXPECT_NE (drive->getAuthStatus(), BxCloudAuthStatus::Authenticated);
+    EXPECT_FALSE (call ([&] (auto cb) { drive->authenticate (cb); }).ok);
+    EXPECT_EQ (drive->getAuthStatus(), BxCloudAuthStatus::NotAuthenticated);
 }
 
 TEST_F (OneDrive, SavesAndLoadsNestedFilesThroughTheCache)
