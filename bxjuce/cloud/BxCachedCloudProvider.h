@@ -30,6 +30,8 @@ public:
     /** Tries again every saved file whose upload failed. */
     void retryFailedUploads();
     juce::StringArray getFailedUploads() const { return uploads->getFailedPaths(); }
+    /** The file that keeps the files not yet uploaded; none without a local cache folder. */
+    juce::File getPendingUploadsFile() const;
     bool isUploading() const { return uploads->isRunning(); }
 
 protected:

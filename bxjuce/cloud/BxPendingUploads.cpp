@@ -27,6 +27,43 @@ int hexValue (char c) noexcept
     return -1;
 }
 
+/** Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. */
+bool isUtf8 (const std::string& s) noexcept
+{
+    for (size_t i = 0; i < s.size();)
+    {
+        const auto c = (unsigned char) s[i];
+        size_t extra = 0;
+        juce::uint32 value = 0, minimum = 0;
+
+        if (c < 0x80)                { ++i; continue; }
+        if ((c & 0xe0) == 0xc0)      { extra = 1; value = c & 0x1fu; minimum = 0x80; }
+        else if ((c & 0xf0) == 0xe0) { extra = 2; value = c & 0x0fu; minimum = 0x800; }
+        else if ((c & 0xf8) == 0xf0) { extra = 3; value = c & 0x07u; minimum = 0x10000; }
+        else return false;
+
+        if (i + extra >= s.size())
+            return false;
+
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            const auto next = (unsigned char) s[i + k];
+
+            if ((next & 0xc0) != 0x80)
+                return false;
+
+            value = (value << 6) | (next & 0x3fu);
+        }
+
+        if (value < minimum || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return false;
+
+        i += extra + 1;
+    }
+
+    return true;
+}
+
 juce::String escapeLine (const juce::String& path)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -77,7 +114,7 @@ std::optional<juce::String> pathOfLine (const char* line, size_t length)
         i += 2;
     }
 
-    if (! juce::CharPointer_UTF8::isValidString (decoded.data(), (int) decoded.size()))
+    if (! isUtf8 (decoded))
         return {};
 
     const auto path = juce::String::fromUTF8 (decoded.data(), (int) decoded.size());
