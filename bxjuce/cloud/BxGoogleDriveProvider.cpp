@@ -519,13 +519,18 @@ void BxGoogleDriveProvider::listPage (juce::String folderId, juce::String pageTo
             if (tokensSeen.contains (next))
                 return fail (repeatedPageTokenText);
 
-            if (tokensSeen.size() + 1 >= maxListPages)
-                return fail ("Listing stopped: the folder has more than " + juce::String (maxListPages) + " pages.");
+            auto self = weak.lock();
+
+            if (self == nullptr)
+                return;
+
+            const int maxPages = self->settings.maxListPages;
+
+            if (tokensSeen.size() + 1 >= maxPages)
+                return fail ("Listing stopped: the folder has more than " + juce::String (maxPages) + " pages.");
 
             tokensSeen.add (next);
-
-            if (auto self = weak.lock())
-                self->listPage (folderId, next, soFar, tokensSeen, callback);
+            self->listPage (folderId, next, soFar, tokensSeen, callback);
         });
 }
 

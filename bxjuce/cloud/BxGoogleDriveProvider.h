@@ -33,6 +33,8 @@ public:
         int requestTimeoutMs = 30000;
         int blockingTimeoutMs = 15000;
         int downloadTimeoutMs = 60000;
+        /** A listing reads at most this many pages; a folder that needs more is reported as failed. */
+        int maxListPages = 200;
     };
 
     /** Answer of an authorised request: whether the service answered with a 2xx status, the
@@ -103,9 +105,6 @@ public:
     /** The text of a Drive query literal: backslashes and single quotes are escaped. */
     static juce::String quoteForQuery (const juce::String& value);
     static FileInfo fileInfoFromJson (const juce::var& item);
-
-    /** A listing reads at most this many pages; a folder that needs more is reported as failed. */
-    static constexpr int maxListPages = 200;
 
 
 protected:

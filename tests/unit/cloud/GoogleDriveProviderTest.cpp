@@ -271,6 +271,53 @@ TEST_F (Drive, TheManagerShowsASignOutThatCameDuringARefresh)
     EXPECT_FALSE (manager.getStatus().isAuthenticated);
 }
 
+TEST_F (Drive, AnEmptyAccessTokenIsNoSignIn)
+{
+    make (false);
+
+    struct Case
+    {
+        const char* reply;
+        bool ok;
+        juce::String text;
+        int status;
+    };
+
+    const Case cases[] = {
+        { R"({"access_token":"","refresh_token":"rt-2","expires_in":3599})", false, "Failed to parse token response.", BxCloudAuthStatus::AuthError },
+        { R"({"access_token":"","error":"invalid_request","error_description":"no"})", false, "invalid_request: no", BxCloudAuthStatus::AuthError },
+        { R"({"access_token":"at-9","expires_in":3599})", true, {}, BxCloudAuthStatus::Authenticated },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.reply);
+        drive->setTokens ("old", "rt-1", 0);
+        Answer a;
+        drive->parseTokenResponse (c.reply, [&a] (bool ok, juce::String t) { a = { true, ok, t, {} }; });
+        ASSERT_TRUE (a.called);
+        EXPECT_EQ (a.ok, c.ok);
+        EXPECT_EQ (a.text, c.text);
+        EXPECT_EQ (drive->getAuthStatus(), c.status);
+        EXPECT_EQ (drive->getTokens().accessToken, c.ok ? "at-9" : "old");
+        EXPECT_EQ (drive->getTokens().refreshToken, "rt-1");
+    }
+
+    // Through a refresh, and handed over by a sign-in.
+    model.setOverride ([] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+    {
+        if (r.path == "/oauth/token")
+            return FakeHttpService::json (200, R"({"access_token":"","expires_in":3599})");
+        return {};
+    });
+    drive->setTokens ("old", "rt-1", 0);
+    EXPECT_FALSE (call ([&] (auto cb) { drive->authenticate (cb); }).ok);
+    EXPECT_NE (drive->getAuthStatus(), BxCloudAuthStatus::Authenticated);
+
+    drive->setTokens ("", "rt-1", 3600);
+    EXPECT_EQ (drive->getAuthStatus(), BxCloudAuthStatus::NotAuthenticated);
+}
+
 TEST_F (Drive, ATokenThatStaysInvalidEndsTheRequestAfterOneRefresh)
 {
     make();
@@ -416,6 +463,54 @@ TEST_F (Drive, ListingsFollowEveryPage)
     ASSERT_EQ (answers.size(), 1u);
     EXPECT_TRUE (answers[0].ok) << answers[0].text;
     EXPECT_EQ (answers[0].data.toString(), "content 4");
+}
+
+TEST_F (Drive, AListingThatWouldNotEndFails)
+{
+    auto s = settings();
+    s.maxListPages = 6;
+    drive = std::make_shared<BxGoogleDriveProvider> (s);
+    signIn();
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::String (int)> tokenAfterPage;
+        int pages;
+        juce::String error;
+    };
+
+    const juce::String repeated ("Listing stopped: the service sent a page token again.");
+    const Case cases[] = {
+        { "the same token again", [] (int) { return juce::String ("same"); }, 2, repeated },
+        { "a cycle of tokens", [] (int page) { return "t" + juce::String (page % 3); }, 4, repeated },
+        { "ever new tokens", [] (int page) { return "p" + juce::String (page); }, 6, "Listing stopped: the folder has more than 6 pages." },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        service.clearRequests();
+        auto pagesServed = std::make_shared<std::atomic<int>> (0);
+        model.setOverride ([&c, pagesServed] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+        {
+            if (r.method != "GET" || r.path != "/drive/v3/files")
+                return {};
+            const int page = (*pagesServed)++;
+            return FakeHttpService::json (200, R"({"files":[{"id":"f)" + juce::String (page) + R"(","name":"f.dat"}],"nextPageToken":")"
+                                                   + c.tokenAfterPage (page) + "\"}");
+        });
+
+        Answer a;
+        drive->listFiles ({}, [&a] (bool ok, juce::Array<BxCloudStorageProvider::FileInfo> e, juce::String t)
+                          { a = { true, ok, t, {} }; EXPECT_TRUE (e.isEmpty()); });
+        ASSERT_TRUE (cloudtest::pumpUntil ([&] { return a.called; }));
+        cloudtest::pumpFor (50);
+
+        EXPECT_FALSE (a.ok);
+        EXPECT_EQ (a.text, c.error);
+        EXPECT_EQ (service.count(), c.pages);
+    }
 }
 
 TEST_F (Drive, ErrorRepliesAreNeverFileContent)

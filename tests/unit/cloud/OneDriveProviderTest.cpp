@@ -5,6 +5,7 @@
 #include "bxjuce/cloud/BxCloudStorageManager.h"
 #include "bxjuce/cloud/BxLocalStorageProvider.h"
 #include "bxjuce/cloud/BxOneDriveProvider.h"
+#include "bxjuce/cloud/BxPendingUploads.h"
 
 #include <map>
 #include <optional>
@@ -500,6 +501,39 @@ TEST_F (OneDrive, NoSaveIsLostAndFailuresStayPending)
     waitForUploads();
     EXPECT_TRUE (sync.endsWith (Status::Idle));
     EXPECT_TRUE (drive->getFailedUploads().isEmpty());
+}
+
+TEST_F (OneDrive, AFailedUploadIsSentAfterARestartWithTheNextSignIn)
+{
+    make();
+    signIn();
+    std::atomic<bool> serviceDown { true };
+    graph.setOverride ([&serviceDown] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+    {
+        if (serviceDown && r.method == "PUT")
+            return FakeHttpService::json (503, R"({"error":"busy"})");
+        return {};
+    });
+
+    call ([&] (auto cb) { drive->saveFile ("Bank/A.dat", bytes ("a"), cb); });
+    waitForUploads();
+    const juce::File pendingFile (cacheRoot.getFullPathName() + "/~onedrive_pending_uploads.txt");
+    EXPECT_EQ (drive->getPendingUploadsFile(), pendingFile);
+    EXPECT_EQ (BxPendingUploads::read (pendingFile), juce::StringArray ("Bank/A.dat"));
+
+    drive->signOut();
+    drive.reset();
+    cache.reset();
+    serviceDown = false;
+
+    make();
+    EXPECT_EQ (drive->getFailedUploads(), juce::StringArray ("Bank/A.dat"));
+    signIn();
+    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return graph.has ("Bank/A.dat"); }));
+    waitForUploads();
+    EXPECT_TRUE (sync.endsWith (Status::Idle));
+    EXPECT_EQ (graph.contentOf ("Bank/A.dat"), "a");
+    EXPECT_FALSE (pendingFile.exists());
 }
 
 TEST_F (OneDrive, FolderOperationsAreNotOffered)
