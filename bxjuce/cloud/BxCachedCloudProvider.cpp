@@ -13,13 +13,33 @@ BxCachedCloudProvider::~BxCachedCloudProvider()
 
 void BxCachedCloudProvider::setLocalCache (std::shared_ptr<BxCloudStorageProvider> cache)
 {
-    const juce::ScopedLock sl (cacheLock);
-    localCache = std::move (cache);
+    {
+        const juce::ScopedLock sl (cacheLock);
+        localCache = std::move (cache);
+    }
+
+    uploads->keepPendingIn (getPendingUploadsFile());
+
+    // Files left over from an earlier run go up at once when the provider is already signed in;
+    // otherwise with the next sign-in or save.
+    if (getAuthStatus() == BxCloudAuthStatus::Authenticated)
+        retryFailedUploads();
 }
 
 bool BxCachedCloudProvider::hasLocalCache() const
 {
     return getCache() != nullptr;
+}
+
+juce::File BxCachedCloudProvider::getPendingUploadsFile() const
+{
+    // The list of files not yet uploaded lives beside their cached copies. Its name starts with
+    // "~", which no storage path may, so no saved file can take its place. It is joined by hand:
+    // getChildFile would read a leading "~" as a home folder.
+    if (auto* local = dynamic_cast<BxLocalStorageProvider*> (getCache().get()))
+        return juce::File (local->getRootFolder().getFullPathName() + juce::File::getSeparatorString() + getPendingUploadsFileName());
+
+    return {};
 }
 
 std::shared_ptr<BxCloudStorageProvider> BxCachedCloudProvider::getCache() const

@@ -10,7 +10,9 @@ namespace bxjuce
 /**
     What the cloud providers share about their local cache: a save writes the cached copy, answers
     at once and queues the path for a background upload; the upload worker reads the cached copy
-    and sends it through the provider's uploadByPath. Without a cache a save uploads directly.
+    and sends it through the provider's uploadByPath. Paths not yet uploaded are kept in a file in
+    the cache folder and sent after a restart with the next sign-in or save. Without a cache a
+    save uploads directly.
 */
 class BxCachedCloudProvider : public BxCloudStorageProvider,
                               private BxUploadQueue::Client
@@ -28,10 +30,16 @@ public:
     /** Tries again every saved file whose upload failed. */
     void retryFailedUploads();
     juce::StringArray getFailedUploads() const { return uploads->getFailedPaths(); }
+    /** The file that keeps the files not yet uploaded; none without a local cache folder. */
+    juce::File getPendingUploadsFile() const;
     bool isUploading() const { return uploads->isRunning(); }
 
 protected:
     BxCachedCloudProvider() = default;
+
+    /** The name of the file, in the cache's root folder, that keeps this provider's files not
+        yet uploaded across restarts; it starts with "~". */
+    virtual juce::String getPendingUploadsFileName() const = 0;
 
     std::shared_ptr<BxCloudStorageProvider> getCache() const;
 

@@ -286,9 +286,11 @@ void BxCloudAuthComponent::handleTokenResponse (const juce::String& text)
     if (! reply.isObject())
         return;
 
-    if (reply.getDynamicObject()->hasProperty ("access_token"))
+    auto* object = reply.getDynamicObject();
+    const auto accessToken = reply.getProperty ("access_token", {}).toString();
+
+    if (accessToken.isNotEmpty())
     {
-        const auto accessToken = reply["access_token"].toString();
         const auto refreshToken = reply.getProperty ("refresh_token", {}).toString();
         completeAuthentication();
 
@@ -297,8 +299,14 @@ void BxCloudAuthComponent::handleTokenResponse (const juce::String& text)
         return;
     }
 
-    if (! reply.getDynamicObject()->hasProperty ("error"))
+    if (! object->hasProperty ("error"))
+    {
+        // An empty token would pass for a sign-in that gives no access.
+        if (object->hasProperty ("access_token"))
+            failAuthentication (juce::translate ("Invalid token response"));
+
         return;
+    }
 
     const auto error = reply["error"].toString();
 

@@ -1,9 +1,9 @@
 #include "BxCloudTokenStore.h"
 
+#include "BxAtomicFile.h"
+
 #if ! JUCE_WINDOWS
- #include <fcntl.h>
  #include <sys/stat.h>
- #include <unistd.h>
 #endif
 
 namespace bxjuce
@@ -46,11 +46,30 @@ bool BxCloudTokenStore::updateIf (juce::uint64 expected, const std::function<voi
     return true;
 }
 
-void BxCloudTokenStore::clear()
+void BxCloudTokenStore::clear (const std::function<void()>& alongside)
 {
     const juce::ScopedLock sl (lock);
     tokens = {};
     ++generation;
+
+    if (alongside)
+        alongside();
+}
+
+std::optional<juce::uint64> BxCloudTokenStore::clearIf (juce::uint64 expected, const std::function<void()>& alongside)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (expected != generation)
+        return {};
+
+    tokens = {};
+    ++generation;
+
+    if (alongside)
+        alongside();
+
+    return generation;
 }
 
 juce::String BxCloudTokenStore::toJson (const Tokens& t)
@@ -100,6 +119,14 @@ void BxCloudTokenStore::deleteFile (const juce::File& file)
     file.deleteFile();
 }
 
+void BxCloudTokenStore::deleteFileIf (juce::uint64 expected, const juce::File& file)
+{
+    const juce::ScopedLock sl (fileLock);
+
+    if (getGeneration() == expected)
+        file.deleteFile();
+}
+
 juce::File BxCloudTokenStore::getDefaultFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("BELMORAX/RodudUve");
@@ -117,46 +144,12 @@ bool BxCloudTokenStore::writeFile (const juce::File& file, const Tokens& t)
     if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
         return false;
 
-    const auto text = toJson (t);
-
-   #if JUCE_WINDOWS
-    // The roaming profile folder is already private to the user.
-    return file.replaceWithText (text, false, false, nullptr);
-   #else
+   #if ! JUCE_WINDOWS
     ::chmod (folder.getFullPathName().toRawUTF8(), S_IRWXU);
-
-    const auto temp = folder.getNonexistentChildFile ("." + file.getFileName(), ".tmp", false);
-    const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-
-    if (fd < 0)
-        return false;
-
-    const auto* data = text.toRawUTF8();
-    size_t remaining = text.getNumBytesAsUTF8();
-    bool ok = ::fchmod (fd, S_IRUSR | S_IWUSR) == 0;
-
-    while (ok && remaining > 0)
-    {
-        const auto written = ::write (fd, data, remaining);
-
-        if (written <= 0)
-            ok = false;
-        else
-        {
-            data += written;
-            remaining -= (size_t) written;
-        }
-    }
-
-    ok = (::fsync (fd) == 0) && ok;
-    ::close (fd);
-
-    if (ok && ::rename (temp.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0)
-        return true;
-
-    temp.deleteFile();
-    return false;
    #endif
+
+    const auto text = toJson (t);
+    return BxAtomicFile::replace (file, text.toRawUTF8(), text.getNumBytesAsUTF8(), 0600);
 }
 
 } // namespace bxjuce

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <optional>
 
 namespace bxjuce
 {
@@ -35,11 +36,17 @@ public:
     /** Replaces the tokens and starts a new generation. */
     void set (const Tokens& newTokens);
 
-    /** Changes the tokens only if no newer generation has begun; returns whether it did. */
+    /** Changes the tokens only if no newer generation has begun; returns whether it did. The
+        change runs under the lock, so whatever it records beside the tokens (an authentication
+        state, say) cannot outlast a sign-out that comes after it. */
     bool updateIf (juce::uint64 generation, const std::function<void (Tokens&)>& change);
 
-    /** Forgets the tokens and starts a new generation. */
-    void clear();
+    /** Forgets the tokens and starts a new generation; alongside runs under the same lock. */
+    void clear (const std::function<void()>& alongside = {});
+
+    /** Forgets the tokens only if no newer generation has begun; returns the generation that
+        the clearing started, or nothing when it did not clear. */
+    std::optional<juce::uint64> clearIf (juce::uint64 generation, const std::function<void()>& alongside = {});
 
     /** The token file form: one line of JSON with "access_token", "refresh_token", "token_expiry". */
     static juce::String toJson (const Tokens& tokens);
@@ -56,6 +63,8 @@ public:
     bool load (const juce::File& file, Tokens& loaded);
     /** Deletes the file; a write of it under way finishes first. */
     void deleteFile (const juce::File& file);
+    /** Deletes the file unless a generation newer than the given one has begun. */
+    void deleteFileIf (juce::uint64 generation, const juce::File& file);
 
     /** "BELMORAX/RodudUve" in the user's application-data folder. */
     static juce::File getDefaultFolder();

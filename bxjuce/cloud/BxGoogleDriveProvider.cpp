@@ -9,6 +9,9 @@ namespace
 {
 const juce::String folderMimeType ("application/vnd.google-apps.folder");
 const juce::String networkFailureText ("Network error: the sign-in service could not be reached.");
+const juce::String clientCredentialsText ("Client credentials not set.");
+const juce::String signedOutText ("Signed out while refreshing.");
+const juce::String repeatedPageTokenText ("Listing stopped: the service sent a page token again.");
 
 /** A failure text for a request: its own text when no HTTP answer came, else the status and
     the start of the service's reply. */
@@ -122,15 +125,24 @@ void BxGoogleDriveProvider::setTokens (const juce::String& access, const juce::S
 
     t.expiryMs = juce::Time::currentTimeMillis() + (juce::int64) (expiresInSeconds - 100) * 1000;
     tokens.set (t);
-    authStatus = BxCloudAuthStatus::Authenticated;
     saveTokens();
+
+    // Tokens that give no access (an empty or already stale one) are kept for a refresh but do
+    // not count as a sign-in.
+    if (t.isAccessTokenValid())
+    {
+        authStatus = BxCloudAuthStatus::Authenticated;
+        retryFailedUploads();
+    }
+    else
+    {
+        authStatus = BxCloudAuthStatus::NotAuthenticated;
+    }
 }
 
 void BxGoogleDriveProvider::signOut()
 {
-    tokens.clear();
-    authStatus = BxCloudAuthStatus::NotAuthenticated;
-
+    tokens.clear ([this] { authStatus = BxCloudAuthStatus::NotAuthenticated; });
     tokens.deleteFile (getTokenFile());
 }
 
@@ -143,13 +155,15 @@ void BxGoogleDriveProvider::authenticate (ResultCallback callback)
     };
 
     if (settings.clientId.isEmpty() || settings.clientSecret.isEmpty())
-        return answer (false, "Client credentials not set.");
+        return answer (false, clientCredentialsText);
 
-    const auto t = tokens.get();
+    juce::uint64 generation = 0;
+    const auto t = tokens.get (generation);
 
     if (t.isAccessTokenValid())
     {
         authStatus = BxCloudAuthStatus::Authenticated;
+        retryFailedUploads();
         return answer (true, "Already authenticated.");
     }
 
@@ -162,29 +176,55 @@ void BxGoogleDriveProvider::authenticate (ResultCallback callback)
     authStatus = BxCloudAuthStatus::Authenticating;
     auto weak = weakSelf();
 
-    refreshAccessToken ([weak, callback] (bool ok, juce::String text)
+    refreshAccessToken ([weak, callback, generation] (bool ok, juce::String text)
     {
         auto self = weak.lock();
 
         if (self == nullptr)
             return;
 
-        // A hand-over that overtook this refresh counts as success.
-        if (ok || self->tokens.get().isAccessTokenValid())
+        // The tokens as they stand decide, not the refresh's own result: a sign-out after its
+        // reply arrived wins, and a hand-over that overtook it counts as success.
+        juce::uint64 now = 0;
+        const auto current = self->tokens.get (now);
+        auto setStatus = [&self, now] (int s)
         {
-            self->authStatus = BxCloudAuthStatus::Authenticated;
-            if (callback) callback (true, "Authentication refreshed successfully.");
+            self->tokens.updateIf (now, [&self, s] (BxCloudTokenStore::Tokens&) { self->authStatus = s; });
+        };
+
+        auto reply = [&callback] (bool success, const juce::String& message)
+        {
+            if (callback)
+                callback (success, message);
+        };
+
+        if (current.isAccessTokenValid())
+        {
+            setStatus (BxCloudAuthStatus::Authenticated);
+            reply (true, "Authentication refreshed successfully.");
+            self->retryFailedUploads();
+        }
+        else if (now != generation && ! text.startsWith ("invalid_grant"))
+        {
+            // Signed out while the refresh ran; the sign-out has set the state already.
+            reply (false, signedOutText);
         }
         else if (text == networkFailureText)
         {
             // Offline: the tokens may still be good; the user is not asked to sign in again.
-            self->authStatus = BxCloudAuthStatus::AuthError;
-            if (callback) callback (false, text);
+            setStatus (BxCloudAuthStatus::AuthError);
+            reply (false, text);
+        }
+        else if (ok)
+        {
+            // The service answered with a token that is already stale.
+            setStatus (BxCloudAuthStatus::AuthError);
+            reply (false, "Authentication required.");
         }
         else
         {
-            self->authStatus = BxCloudAuthStatus::NotAuthenticated;
-            if (callback) callback (false, "device flow authentication required");
+            setStatus (BxCloudAuthStatus::NotAuthenticated);
+            reply (false, "device flow authentication required");
         }
     });
 }
@@ -242,20 +282,25 @@ void BxGoogleDriveProvider::applyTokenReply (const juce::String& replyText, juce
             result (ok, text);
     };
 
+    // Every state change is made under the token lock and only while the generation holds, so
+    // that a sign-out or hand-over made meanwhile keeps the state it set.
+    auto setStatusIfCurrent = [this, generation] (int s)
+    {
+        tokens.updateIf (generation, [this, s] (BxCloudTokenStore::Tokens&) { authStatus = s; });
+    };
+
     const auto reply = juce::JSON::parse (replyText);
-    const bool current = tokens.getGeneration() == generation;
 
     if (! reply.isObject())
     {
-        if (current)
-            authStatus = BxCloudAuthStatus::AuthError;
-
+        setStatusIfCurrent (BxCloudAuthStatus::AuthError);
         return answer (false, "Failed to parse token response.");
     }
 
-    if (hasMember (reply, "access_token"))
+    // An empty access token signs nobody in: the reply is read as if it held none.
+    if (hasMember (reply, "access_token") && reply["access_token"].toString().isNotEmpty())
     {
-        const bool applied = tokens.updateIf (generation, [&reply] (BxCloudTokenStore::Tokens& t)
+        const bool applied = tokens.updateIf (generation, [this, &reply] (BxCloudTokenStore::Tokens& t)
         {
             t.accessToken = reply["access_token"].toString();
 
@@ -264,13 +309,14 @@ void BxGoogleDriveProvider::applyTokenReply (const juce::String& replyText, juce
 
             if (hasMember (reply, "expires_in"))
                 t.expiryMs = juce::Time::currentTimeMillis() + ((juce::int64) reply["expires_in"] - 100) * 1000;
+
+            authStatus = BxCloudAuthStatus::Authenticated;
         });
 
         // Signed out (or handed new tokens) while this refresh ran: its tokens stay forgotten.
         if (! applied)
-            return answer (false, "Signed out while refreshing.");
+            return answer (false, signedOutText);
 
-        authStatus = BxCloudAuthStatus::Authenticated;
         tokens.saveIf (generation, getTokenFile());
         return answer (true, {});
     }
@@ -280,20 +326,20 @@ void BxGoogleDriveProvider::applyTokenReply (const juce::String& replyText, juce
         const auto error = reply["error"].toString();
         const auto description = reply.getProperty ("error_description", {}).toString();
 
-        if (current)
+        if (error == "invalid_grant")
         {
-            authStatus = BxCloudAuthStatus::AuthError;
-
-            if (error == "invalid_grant")
-                signOut();
+            if (const auto cleared = tokens.clearIf (generation, [this] { authStatus = BxCloudAuthStatus::NotAuthenticated; }))
+                tokens.deleteFileIf (*cleared, getTokenFile());
+        }
+        else
+        {
+            setStatusIfCurrent (BxCloudAuthStatus::AuthError);
         }
 
         return answer (false, error + ": " + description);
     }
 
-    if (current)
-        authStatus = BxCloudAuthStatus::AuthError;
-
+    setStatusIfCurrent (BxCloudAuthStatus::AuthError);
     answer (false, "Failed to parse token response.");
 }
 
@@ -329,14 +375,15 @@ void BxGoogleDriveProvider::sendAuthorised (juce::String url, juce::String metho
             return;
         }
 
-        refreshAccessToken ([weak, url, method, headers, body, callback] (bool ok, juce::String)
+        refreshAccessToken ([weak, url, method, headers, body, callback] (bool, juce::String)
         {
             auto self = weak.lock();
 
             if (self == nullptr)
                 return;
 
-            if (ok || self->tokens.get().isAccessTokenValid())
+            // The tokens as they stand decide: after a sign-out the request fails.
+            if (self->tokens.get().isAccessTokenValid())
                 self->sendAuthorised (url, method, headers, body, callback, false);
             else if (callback)
                 callback (false, 0, "Authentication required.");
@@ -425,11 +472,11 @@ BxCloudStorageProvider::FileInfo BxGoogleDriveProvider::fileInfoFromJson (const 
 
 void BxGoogleDriveProvider::listFiles (const juce::String& folderId, ListCallback callback)
 {
-    listPage (folderId.isEmpty() ? juce::String ("root") : folderId, {}, {}, 1000, std::move (callback));
+    listPage (folderId.isEmpty() ? juce::String ("root") : folderId, {}, {}, {}, std::move (callback));
 }
 
 void BxGoogleDriveProvider::listPage (juce::String folderId, juce::String pageToken, juce::Array<FileInfo> soFar,
-                                      int pagesLeft, ListCallback callback)
+                                      juce::StringArray tokensSeen, ListCallback callback)
 {
     const auto query = "'" + quoteForQuery (folderId) + "' in parents and trashed=false";
     auto url = settings.driveBase + "drive/v3/files?q=" + BxCloudHttp::escape (query)
@@ -441,35 +488,49 @@ void BxGoogleDriveProvider::listPage (juce::String folderId, juce::String pageTo
     auto weak = weakSelf();
 
     makeAuthorisedRequestAsync (url, "GET", {}, juce::MemoryBlock(),
-        [weak, folderId, soFar, pagesLeft, callback] (bool ok, int status, juce::String text) mutable
+        [weak, folderId, soFar, tokensSeen, callback] (bool ok, int status, juce::String text) mutable
         {
+            auto fail = [&callback] (const juce::String& message) { if (callback) callback (false, {}, message); };
+
             if (! ok)
-            {
-                if (callback) callback (false, {}, "API request to list files failed: " + describeFailure (status, text));
-                return;
-            }
+                return fail ("API request to list files failed: " + describeFailure (status, text));
 
             const auto reply = juce::JSON::parse (text);
             auto* files = reply.getProperty ("files", {}).getArray();
 
             if (! reply.isObject() || files == nullptr)
-            {
-                if (callback) callback (false, {}, "Failed to parse list files response.");
-                return;
-            }
+                return fail ("Failed to parse list files response.");
 
             for (const auto& item : *files)
                 if (item.isObject())
                     soFar.add (fileInfoFromJson (item));
 
-            // Large folders come in pages; every page is read so no entry is missed.
+            // Large folders come in pages; every page is read so no entry is missed. A service
+            // that hands out a token again would keep the listing going for ever, and a listing
+            // cut short must not pass for the whole folder.
             const auto next = reply.getProperty ("nextPageToken", {}).toString();
+
+            if (next.isEmpty())
+            {
+                if (callback) callback (true, soFar, {});
+                return;
+            }
+
+            if (tokensSeen.contains (next))
+                return fail (repeatedPageTokenText);
+
             auto self = weak.lock();
 
-            if (next.isNotEmpty() && pagesLeft > 1 && self != nullptr)
-                self->listPage (folderId, next, soFar, pagesLeft - 1, callback);
-            else if (callback)
-                callback (true, soFar, {});
+            if (self == nullptr)
+                return;
+
+            const int maxPages = self->settings.maxListPages;
+
+            if (tokensSeen.size() + 1 >= maxPages)
+                return fail ("Listing stopped: the folder has more than " + juce::String (maxPages) + " pages.");
+
+            tokensSeen.add (next);
+            self->listPage (folderId, next, soFar, tokensSeen, callback);
         });
 }
 
@@ -863,14 +924,14 @@ void BxGoogleDriveProvider::downloadFile (const juce::String& fileId, DataCallba
 
     auto weak = weakSelf();
 
-    refreshAccessToken ([weak, fileId, callback] (bool ok, juce::String)
+    refreshAccessToken ([weak, fileId, callback] (bool, juce::String)
     {
         auto self = weak.lock();
 
         if (self == nullptr)
             return;
 
-        if (ok && self->tokens.get().isAccessTokenValid())
+        if (self->tokens.get().isAccessTokenValid())
             self->startDownload (fileId, callback);
         else if (callback)
             callback (false, {}, "Authentication required.");

@@ -33,6 +33,8 @@ public:
         int requestTimeoutMs = 30000;
         int blockingTimeoutMs = 15000;
         int downloadTimeoutMs = 60000;
+        /** A listing reads at most this many pages; a folder that needs more is reported as failed. */
+        int maxListPages = 200;
     };
 
     /** Answer of an authorised request: whether the service answered with a 2xx status, the
@@ -62,7 +64,8 @@ public:
     void saveTokens();
     /** Reads the token file back; returns whether it held tokens. */
     bool loadTokens();
-    /** Takes the tokens of a device sign-in: state 2, saved to the token file. */
+    /** Takes the tokens of a device sign-in, saved to the token file; state 2 when the access
+        token is valid, and the files still waiting for upload are sent. */
     void setTokens (const juce::String& accessToken, const juce::String& refreshToken, int expiresInSeconds);
     BxCloudTokenStore::Tokens getTokens() const { return tokens.get(); }
 
@@ -104,12 +107,15 @@ public:
     static FileInfo fileInfoFromJson (const juce::var& item);
 
 
+protected:
+    juce::String getPendingUploadsFileName() const override { return "~google_drive_pending_uploads.txt"; }
+
 private:
     std::weak_ptr<BxGoogleDriveProvider> weakSelf();
     void sendAuthorised (juce::String url, juce::String method, juce::StringPairArray headers,
                          juce::MemoryBlock body, RequestCallback callback, bool mayRefresh);
     void listPage (juce::String folderId, juce::String pageToken, juce::Array<FileInfo> soFar,
-                   int pagesLeft, ListCallback callback);
+                   juce::StringArray tokensSeen, ListCallback callback);
     void startDownload (juce::String fileId, DataCallback callback);
     void loadThroughCache (const juce::String& path, DataCallback callback);
 

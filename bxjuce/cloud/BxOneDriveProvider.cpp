@@ -8,6 +8,8 @@ namespace bxjuce
 namespace
 {
 const juce::String streamFailureText ("Network error: Stream creation failed.");
+const juce::String clientCredentialsText ("Client credentials not set.");
+const juce::String signedOutText ("Signed out while refreshing.");
 
 template <typename Fn>
 void postIfAlive (std::weak_ptr<BxOneDriveProvider> weak, Fn fn)
@@ -17,6 +19,23 @@ void postIfAlive (std::weak_ptr<BxOneDriveProvider> weak, Fn fn)
         if (auto self = weak.lock())
             fn (*self);
     });
+}
+
+/** A token reply as a failure text may show it: a refresh token that came with a reply that
+    failed for another reason must not reach a status line or a log. */
+juce::String withoutCredentials (const juce::var& reply, const juce::String& text)
+{
+    auto* object = reply.getDynamicObject();
+
+    if (object == nullptr || ! (object->hasProperty ("refresh_token") || object->hasProperty ("access_token")))
+        return text;
+
+    juce::DynamicObject::Ptr copy (object->clone().release());
+
+    for (auto* name : { "access_token", "refresh_token", "id_token" })
+        copy->removeProperty (name);
+
+    return juce::JSON::toString (juce::var (copy.get()), juce::JSON::FormatOptions{}.withSpacing (juce::JSON::Spacing::none));
 }
 
 template <typename Fn>
@@ -81,8 +100,19 @@ void BxOneDriveProvider::storeTokens (const juce::String& access, const juce::St
 
     t.expiryMs = juce::Time::currentTimeMillis() + tokenLifetimeMs;
     tokens.set (t);
-    authStatus = BxCloudAuthStatus::Authenticated;
     saveTokens();
+
+    // Tokens that give no access (an empty or already stale one) are kept for a refresh but do
+    // not count as a sign-in.
+    if (t.isAccessTokenValid())
+    {
+        authStatus = BxCloudAuthStatus::Authenticated;
+        retryFailedUploads();
+    }
+    else
+    {
+        authStatus = BxCloudAuthStatus::NotAuthenticated;
+    }
 }
 
 void BxOneDriveProvider::storeTokensIf (juce::uint64 generation, const juce::String& access,
@@ -96,30 +126,35 @@ void BxOneDriveProvider::storeTokensIf (juce::uint64 generation, const juce::Str
             t.refreshToken = refresh;
 
         t.expiryMs = juce::Time::currentTimeMillis() + tokenLifetimeMs;
+        authStatus = BxCloudAuthStatus::Authenticated;
     });
 
     if (applied)
-    {
-        authStatus = BxCloudAuthStatus::Authenticated;
         tokens.saveIf (generation, getTokenFile());
-    }
 }
 
 void BxOneDriveProvider::signOut()
 {
-    tokens.clear();
-    authStatus = BxCloudAuthStatus::NotAuthenticated;
-
+    tokens.clear ([this] { authStatus = BxCloudAuthStatus::NotAuthenticated; });
     tokens.deleteFile (getTokenFile());
 }
 
 void BxOneDriveProvider::authenticate (ResultCallback callback)
 {
-    const auto t = tokens.get();
+    // Without a client id the service can only refuse the refresh.
+    if (settings.clientId.isEmpty())
+    {
+        if (callback) post ([callback] { callback (false, clientCredentialsText); });
+        return;
+    }
+
+    juce::uint64 generation = 0;
+    const auto t = tokens.get (generation);
 
     if (t.isAccessTokenValid())
     {
         authStatus = BxCloudAuthStatus::Authenticated;
+        retryFailedUploads();
         if (callback) post ([callback] { callback (true, "Already authenticated"); });
         return;
     }
@@ -134,28 +169,49 @@ void BxOneDriveProvider::authenticate (ResultCallback callback)
     authStatus = BxCloudAuthStatus::Authenticating;
     auto weak = weakSelf();
 
-    refreshAccessToken ([weak, callback] (bool ok, juce::String text)
+    refreshAccessToken ([weak, callback, generation] (bool, juce::String text)
     {
         auto self = weak.lock();
 
         if (self == nullptr)
             return;
 
-        if (ok || self->isTokenValid())
+        // The tokens as they stand decide, not the refresh's own result: a sign-out wins, and a
+        // hand-over that overtook the refresh counts as success.
+        juce::uint64 now = 0;
+        const auto current = self->tokens.get (now);
+        auto setStatus = [&self, now] (int s)
         {
-            self->authStatus = BxCloudAuthStatus::Authenticated;
-            if (callback) callback (true, "Refreshed token successfully");
+            self->tokens.updateIf (now, [&self, s] (BxCloudTokenStore::Tokens&) { self->authStatus = s; });
+        };
+
+        auto reply = [&callback] (bool success, const juce::String& message)
+        {
+            if (callback)
+                callback (success, message);
+        };
+
+        if (current.isAccessTokenValid())
+        {
+            setStatus (BxCloudAuthStatus::Authenticated);
+            reply (true, "Refreshed token successfully");
+            self->retryFailedUploads();
+        }
+        else if (now != generation)
+        {
+            // Signed out while the refresh ran; the sign-out has set the state already.
+            reply (false, signedOutText);
         }
         else if (text == streamFailureText)
         {
             // Offline: the refresh token is kept and the user is not sent to sign in again.
-            self->authStatus = BxCloudAuthStatus::AuthError;
-            if (callback) callback (false, text);
+            setStatus (BxCloudAuthStatus::AuthError);
+            reply (false, text);
         }
         else
         {
-            self->authStatus = BxCloudAuthStatus::NotAuthenticated;
-            if (callback) callback (false, "device flow authentication required (" + text + ")");
+            setStatus (BxCloudAuthStatus::NotAuthenticated);
+            reply (false, "device flow authentication required (" + text + ")");
         }
     });
 }
@@ -201,7 +257,9 @@ void BxOneDriveProvider::refreshAccessToken (std::function<void (bool, juce::Str
         const auto text = response.text();
         const auto reply = juce::JSON::parse (text);
 
-        if (response.succeeded() && reply.isObject() && reply.getDynamicObject()->hasProperty ("access_token"))
+        // An empty access token signs nobody in: such a reply fails like one without it.
+        if (response.succeeded() && reply.isObject() && reply.getDynamicObject()->hasProperty ("access_token")
+            && reply["access_token"].toString().isNotEmpty())
         {
             postIfAlive (weak, [generation, reply, done] (BxOneDriveProvider& self)
             {
@@ -210,12 +268,13 @@ void BxOneDriveProvider::refreshAccessToken (std::function<void (bool, juce::Str
                                     reply.getProperty ("refresh_token", {}).toString(), applied);
 
                 if (done)
-                    done (applied, applied ? juce::String() : juce::String ("Signed out while refreshing."));
+                    done (applied, applied ? juce::String() : signedOutText);
             });
             return;
         }
 
-        const auto failure = "Refresh token failed. Status: " + juce::String (response.status) + ", Response: " + text;
+        const auto failure = "Refresh token failed. Status: " + juce::String (response.status) + ", Response: "
+                           + withoutCredentials (reply, text);
         if (done) post ([done, failure] { done (false, failure); });
     });
 }
@@ -243,14 +302,15 @@ void BxOneDriveProvider::send (juce::String url, juce::String method, juce::Stri
             return;
         }
 
-        refreshAccessToken ([weak, url, method, headers, body, callback] (bool ok, juce::String text)
+        refreshAccessToken ([weak, url, method, headers, body, callback] (bool, juce::String text)
         {
             auto self = weak.lock();
 
             if (self == nullptr)
                 return;
 
-            if (ok || self->isTokenValid())
+            // The tokens as they stand decide: after a sign-out the request fails.
+            if (self->isTokenValid())
                 self->send (url, method, headers, body, callback, false);
             else if (callback)
                 callback (false, 401, juce::var (text));

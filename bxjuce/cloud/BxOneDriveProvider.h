@@ -60,8 +60,9 @@ public:
     juce::File getTokenFile() const;
     void saveTokens();
     bool loadTokens();
-    /** Takes new tokens (from a refresh or a device sign-in); an empty refresh token keeps the
-        one in force. */
+    /** Takes new tokens (from a device sign-in); an empty refresh token keeps the one in force.
+        State 2 when the access token is not empty, and the files still waiting for upload are
+        sent. */
     void storeTokens (const juce::String& accessToken, const juce::String& refreshToken);
     bool isTokenValid() const;
     BxCloudTokenStore::Tokens getTokens() const { return tokens.get(); }
@@ -80,6 +81,9 @@ public:
 
     /** How long a token from the service is taken to live. */
     static constexpr juce::int64 tokenLifetimeMs = 3500000;
+
+protected:
+    juce::String getPendingUploadsFileName() const override { return "~onedrive_pending_uploads.txt"; }
 
 private:
     std::weak_ptr<BxOneDriveProvider> weakSelf();

@@ -1,4 +1,5 @@
 #include "BxUploadQueue.h"
+#include "BxPendingUploads.h"
 
 namespace bxjuce
 {
@@ -12,13 +13,70 @@ std::shared_ptr<BxUploadQueue> BxUploadQueue::create()
 
 void BxUploadQueue::add (const juce::String& path, std::weak_ptr<Client> client)
 {
-    const juce::ScopedLock sl (lock);
-    waiting.addIfNotAlreadyThere (path);
+    {
+        const juce::ScopedLock sl (lock);
+        waiting.addIfNotAlreadyThere (path);
 
-    for (const auto& p : failed)
-        waiting.addIfNotAlreadyThere (p);
+        for (const auto& p : failed)
+            waiting.addIfNotAlreadyThere (p);
 
-    startWorkerLocked (std::move (client));
+        startWorkerLocked (std::move (client));
+    }
+
+    persist();
+}
+
+void BxUploadQueue::keepPendingIn (const juce::File& file)
+{
+    const auto kept = file != juce::File() ? BxPendingUploads::read (file) : juce::StringArray();
+
+    {
+        const juce::ScopedLock pl (persistLock);
+        const juce::ScopedLock sl (lock);
+        pendingFile = file;
+        persisted = kept;
+        persisted.sort (false);
+
+        for (const auto& p : kept)
+            failed.addIfNotAlreadyThere (p);
+    }
+
+    persist();
+}
+
+void BxUploadQueue::persist()
+{
+    const juce::ScopedLock pl (persistLock);
+    juce::File file;
+    juce::StringArray paths;
+
+    {
+        const juce::ScopedLock sl (lock);
+        file = pendingFile;
+
+        if (current.isNotEmpty())
+            paths.add (current);
+
+        for (const auto& p : waiting)
+            paths.addIfNotAlreadyThere (p);
+
+        for (const auto& p : failed)
+            paths.addIfNotAlreadyThere (p);
+    }
+
+    if (file == juce::File())
+        return;
+
+    auto sorted = paths;
+    sorted.sort (false);
+
+    // A path moving from waiting to under way changes nothing on disk.
+    if (sorted == persisted)
+        return;
+
+    // A failed write is tried again at the next change; the paths stay pending in memory.
+    if (BxPendingUploads::write (file, paths))
+        persisted = sorted;
 }
 
 void BxUploadQueue::retryFailed (std::weak_ptr<Client> client)
@@ -96,6 +154,7 @@ void BxUploadQueue::run (std::weak_ptr<Client> weakClient)
             {
                 path = waiting[0];
                 waiting.remove (0);
+                current = path;
             }
 
             stillFailed = failed.size();
@@ -134,8 +193,14 @@ void BxUploadQueue::run (std::weak_ptr<Client> weakClient)
         if (! client->readCachedCopy (path, data) || data.isEmpty())
         {
             client->reportSync (BxCloudStorageProvider::SyncError, "Sync Error: Could not read from cache for upload.");
-            const juce::ScopedLock sl (lock);
-            failed.addIfNotAlreadyThere (path);
+
+            {
+                const juce::ScopedLock sl (lock);
+                failed.addIfNotAlreadyThere (path);
+                current.clear();
+            }
+
+            persist();
             continue;
         }
 
@@ -170,7 +235,11 @@ void BxUploadQueue::run (std::weak_ptr<Client> weakClient)
                 failed.removeString (path);
             else
                 failed.addIfNotAlreadyThere (path);
+
+            current.clear();
         }
+
+        persist();
 
         client = weakClient.lock();
 

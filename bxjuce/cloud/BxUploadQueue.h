@@ -36,6 +36,11 @@ public:
     /** Retries every failed path. */
     void retryFailed (std::weak_ptr<Client> client);
 
+    /** Keeps every path not yet uploaded (waiting, under way or failed) in this file from now
+        on, so that a queue made after a restart finds them again; the paths the file already
+        holds count as failed. A default juce::File keeps them in memory only. */
+    void keepPendingIn (const juce::File& file);
+
     /** Stops the worker at its next step; called by the provider's destructor. */
     void close();
 
@@ -49,12 +54,19 @@ private:
     BxUploadQueue() = default;
     void startWorkerLocked (std::weak_ptr<Client> client);
     void run (std::weak_ptr<Client> client);
+    void persist();
 
     std::weak_ptr<BxUploadQueue> self;
     mutable juce::CriticalSection lock;
     juce::StringArray waiting, failed;
+    juce::String current;
     bool running = false;
     std::atomic<bool> closed { false };
+
+    // Taken before lock, so that the file is written in the order in which the set changed.
+    juce::CriticalSection persistLock;
+    juce::File pendingFile;
+    juce::StringArray persisted;
 };
 
 } // namespace bxjuce

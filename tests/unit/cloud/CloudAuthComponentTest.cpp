@@ -124,6 +124,31 @@ TEST_F (Panel, DeniedOrExpiredSignInEndsAtTheFirstReply)
     }
 }
 
+TEST_F (Panel, AnEmptyAccessTokenIsNoSignIn)
+{
+    make (BxCloudAuthComponent::google);
+    tokenReplies = { FakeHttpService::json (200, R"({"access_token":"","refresh_token":"rt"})") };
+    panel->startAuthentication();
+    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return ! completions.empty(); }));
+    cloudtest::pumpFor (60);
+    ASSERT_EQ (completions.size(), 1u);
+    EXPECT_FALSE (completions[0].success);
+    EXPECT_EQ (completions[0].error, "Invalid token response");
+    EXPECT_TRUE (completions[0].accessToken.isEmpty());
+    EXPECT_FALSE (panel->isPollingForToken());
+
+    // Beside an error, the error decides: a pending sign-in is polled on.
+    completions.clear();
+    polls = 0;
+    tokenReplies = { FakeHttpService::json (400, R"({"access_token":"","error":"authorization_pending"})"),
+                     FakeHttpService::json (200, R"({"access_token":"at"})") };
+    panel->startAuthentication();
+    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return ! completions.empty(); }));
+    EXPECT_TRUE (completions[0].success);
+    EXPECT_EQ (completions[0].accessToken, "at");
+    EXPECT_EQ (polls.load(), 2);
+}
+
 TEST_F (Panel, RepliesAfterCancelAreIgnoredAndPollsNeverOverlap)
 {
     make (BxCloudAuthComponent::google);

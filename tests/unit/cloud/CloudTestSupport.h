@@ -16,6 +16,23 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 6
     return messageloop::runUntil (condition, timeoutMs);
 }
 
+/** Waits for a condition that worker threads bring about while the message loop stands still,
+    so that what they post stays queued until the test lets it run. */
+inline bool waitWithoutMessages (const std::function<bool()>& condition, int timeoutMs = 60000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
 /** Runs the message loop for a while, to show that nothing more arrives. */
 inline void pumpFor (int ms)
 {

@@ -5,8 +5,10 @@
 #include "bxjuce/cloud/BxCloudStorageManager.h"
 #include "bxjuce/cloud/BxGoogleDriveProvider.h"
 #include "bxjuce/cloud/BxLocalStorageProvider.h"
+#include "bxjuce/cloud/BxPendingUploads.h"
 
 #include <sys/stat.h>
+#include <thread>
 
 using namespace bxjuce;
 using cloudtest::bytes;
@@ -178,32 +180,142 @@ TEST_F (Drive, AuthenticationFailuresSayWhatTheUserMustDo)
     EXPECT_EQ (drive->getTokens().refreshToken, "rt-keep");
 }
 
-TEST_F (Drive, ARefreshFinishingAfterSignOutDoesNotBringTheTokensBack)
+TEST_F (Drive, ASignOutDuringARefreshWins)
 {
     make();
+
+    // Where the sign-out falls: while the service still holds the token reply, once the refresh
+    // thread has taken the reply but before its completion has run on the message thread, or
+    // at any moment around the reply's arrival.
+    enum class Moment { replyHeld, replyTaken, anyMoment };
+    juce::Random random (19);
+
+    for (auto moment : { Moment::replyHeld, Moment::replyTaken, Moment::anyMoment })
+        for (bool throughRequest : { false, true })
+            for (int run = 0; run < (moment == Moment::anyMoment ? 30 : 5); ++run)
+            {
+                SCOPED_TRACE ("moment " + std::to_string ((int) moment) + (throughRequest ? ", request" : ", authenticate")
+                              + ", run " + std::to_string (run));
+                service.clearRequests();
+                drive->setTokens ("old", "rt-1", 0);
+
+                auto gate = std::make_shared<juce::WaitableEvent>();
+                model.setOverride ([gate] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+                {
+                    if (r.path != "/oauth/token")
+                        return {};
+                    auto reply = FakeHttpService::json (200, R"({"access_token":"late","refresh_token":"rt-late","expires_in":3599})");
+                    reply.holdUntil = gate;
+                    return reply;
+                });
+
+                Answer a;
+                if (throughRequest)
+                    drive->listFiles ({}, [&a] (bool ok, juce::Array<BxCloudStorageProvider::FileInfo>, juce::String t) { a = { true, ok, t, {} }; });
+                else
+                    drive->authenticate ([&a] (bool ok, juce::String t) { a = { true, ok, t, {} }; });
+
+                ASSERT_TRUE (cloudtest::pumpUntil ([&] { return service.count ("POST", "/oauth/token") == 1; }));
+
+                if (moment == Moment::replyTaken)
+                {
+                    gate->signal();
+                    ASSERT_TRUE (cloudtest::waitWithoutMessages ([&] { return drive->getTokens().accessToken == "late"; }));
+                }
+                else if (moment == Moment::anyMoment)
+                {
+                    gate->signal();
+                    std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (4000)));
+                }
+
+                drive->signOut();
+                gate->signal();
+                ASSERT_TRUE (cloudtest::pumpUntil ([&] { return a.called; }));
+
+                EXPECT_FALSE (a.ok);
+                EXPECT_EQ (a.text, throughRequest ? "API request to list files failed: Authentication required."
+                                                  : "Signed out while refreshing.");
+                EXPECT_TRUE (drive->getTokens().accessToken.isEmpty());
+                EXPECT_TRUE (drive->getTokens().refreshToken.isEmpty());
+                EXPECT_EQ (drive->getAuthStatus(), BxCloudAuthStatus::NotAuthenticated);
+                EXPECT_FALSE (drive->getTokenFile().exists());
+                EXPECT_EQ (service.count ("GET", "/drive"), 0) << "the pending request is never sent";
+            }
+}
+
+TEST_F (Drive, TheManagerShowsASignOutThatCameDuringARefresh)
+{
+    make();
+    BxCloudStorageManager manager;
+    manager.setProvider (BxCloudProviderType::GoogleDrive, drive);
     drive->setTokens ("old", "rt-1", 0);
+
     auto gate = std::make_shared<juce::WaitableEvent>();
     model.setOverride ([gate] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
     {
-        if (r.path != "/oauth/token")
-            return {};
-        auto reply = FakeHttpService::json (200, R"({"access_token":"late","refresh_token":"rt-late","expires_in":3599})");
+        auto reply = FakeHttpService::json (200, R"({"access_token":"late","expires_in":3599})");
         reply.holdUntil = gate;
-        return reply;
+        return r.path == "/oauth/token" ? std::optional<FakeHttpService::Reply> (reply) : std::nullopt;
     });
 
-    Answer a;
-    drive->authenticate ([&a] (bool ok, juce::String t) { a = { true, ok, t, {} }; });
+    manager.selectProvider (BxCloudProviderType::GoogleDrive);
+    EXPECT_EQ (manager.getStatus().statusText, "Google Drive (Authenticating...)");
     ASSERT_TRUE (cloudtest::pumpUntil ([&] { return service.count() == 1; }));
-    drive->signOut();
     gate->signal();
-    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return a.called; }));
+    ASSERT_TRUE (cloudtest::waitWithoutMessages ([&] { return drive->getTokens().accessToken == "late"; }));
+    drive->signOut();
 
-    EXPECT_FALSE (a.ok);
-    EXPECT_TRUE (drive->getTokens().accessToken.isEmpty());
-    EXPECT_TRUE (drive->getTokens().refreshToken.isEmpty());
+    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return manager.getStatus().authState != BxCloudAuthStatus::Authenticating; }));
+    cloudtest::pumpFor (50);
+    EXPECT_EQ (manager.getStatus().statusText, "Google Drive (Not Authenticated)");
+    EXPECT_FALSE (manager.getStatus().isAuthenticated);
+}
+
+TEST_F (Drive, AnEmptyAccessTokenIsNoSignIn)
+{
+    make (false);
+
+    struct Case
+    {
+        const char* reply;
+        bool ok;
+        juce::String text;
+        int status;
+    };
+
+    const Case cases[] = {
+        { R"({"access_token":"","refresh_token":"rt-2","expires_in":3599})", false, "Failed to parse token response.", BxCloudAuthStatus::AuthError },
+        { R"({"access_token":"","error":"invalid_request","error_description":"no"})", false, "invalid_request: no", BxCloudAuthStatus::AuthError },
+        { R"({"access_token":"at-9","expires_in":3599})", true, {}, BxCloudAuthStatus::Authenticated },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.reply);
+        drive->setTokens ("old", "rt-1", 0);
+        Answer a;
+        drive->parseTokenResponse (c.reply, [&a] (bool ok, juce::String t) { a = { true, ok, t, {} }; });
+        ASSERT_TRUE (a.called);
+        EXPECT_EQ (a.ok, c.ok);
+        EXPECT_EQ (a.text, c.text);
+        EXPECT_EQ (drive->getAuthStatus(), c.status);
+        EXPECT_EQ (drive->getTokens().accessToken, c.ok ? "at-9" : "old");
+        EXPECT_EQ (drive->getTokens().refreshToken, "rt-1");
+    }
+
+    // Through a refresh, and handed over by a sign-in.
+    model.setOverride ([] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+    {
+        if (r.path == "/oauth/token")
+            return FakeHttpService::json (200, R"({"access_token":"","expires_in":3599})");
+        return {};
+    });
+    drive->setTokens ("old", "rt-1", 0);
+    EXPECT_FALSE (call ([&] (auto cb) { drive->authenticate (cb); }).ok);
+    EXPECT_NE (drive->getAuthStatus(), BxCloudAuthStatus::Authenticated);
+
+    drive->setTokens ("", "rt-1", 3600);
     EXPECT_EQ (drive->getAuthStatus(), BxCloudAuthStatus::NotAuthenticated);
-    EXPECT_FALSE (drive->getTokenFile().exists());
 }
 
 TEST_F (Drive, ATokenThatStaysInvalidEndsTheRequestAfterOneRefresh)
@@ -351,6 +463,54 @@ TEST_F (Drive, ListingsFollowEveryPage)
     ASSERT_EQ (answers.size(), 1u);
     EXPECT_TRUE (answers[0].ok) << answers[0].text;
     EXPECT_EQ (answers[0].data.toString(), "content 4");
+}
+
+TEST_F (Drive, AListingThatWouldNotEndFails)
+{
+    auto s = settings();
+    s.maxListPages = 6;
+    drive = std::make_shared<BxGoogleDriveProvider> (s);
+    signIn();
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::String (int)> tokenAfterPage;
+        int pages;
+        juce::String error;
+    };
+
+    const juce::String repeated ("Listing stopped: the service sent a page token again.");
+    const Case cases[] = {
+        { "the same token again", [] (int) { return juce::String ("same"); }, 2, repeated },
+        { "a cycle of tokens", [] (int page) { return "t" + juce::String (page % 3); }, 4, repeated },
+        { "ever new tokens", [] (int page) { return "p" + juce::String (page); }, 6, "Listing stopped: the folder has more than 6 pages." },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        service.clearRequests();
+        auto pagesServed = std::make_shared<std::atomic<int>> (0);
+        model.setOverride ([&c, pagesServed] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+        {
+            if (r.method != "GET" || r.path != "/drive/v3/files")
+                return {};
+            const int page = (*pagesServed)++;
+            return FakeHttpService::json (200, R"({"files":[{"id":"f)" + juce::String (page) + R"(","name":"f.dat"}],"nextPageToken":")"
+                                                   + c.tokenAfterPage (page) + "\"}");
+        });
+
+        Answer a;
+        drive->listFiles ({}, [&a] (bool ok, juce::Array<BxCloudStorageProvider::FileInfo> e, juce::String t)
+                          { a = { true, ok, t, {} }; EXPECT_TRUE (e.isEmpty()); });
+        ASSERT_TRUE (cloudtest::pumpUntil ([&] { return a.called; }));
+        cloudtest::pumpFor (50);
+
+        EXPECT_FALSE (a.ok);
+        EXPECT_EQ (a.text, c.error);
+        EXPECT_EQ (service.count(), c.pages);
+    }
 }
 
 TEST_F (Drive, ErrorRepliesAreNeverFileContent)
@@ -518,6 +678,110 @@ TEST_F (Drive, AFailedUploadStaysPendingAndKeepsTheErrorState)
     EXPECT_NE (model.find ("X.dat"), nullptr);
     EXPECT_NE (model.find ("Y.dat"), nullptr);
     EXPECT_TRUE (drive->getFailedUploads().isEmpty());
+}
+
+TEST_F (Drive, UploadsNotYetSentSurviveARestart)
+{
+    // How the provider made after the restart comes to send: a sign-in, a save of another file
+    // (its stale token is refreshed on the way), or tokens from before that are still good.
+    enum class After { signIn, save, stillSignedIn };
+    const juce::File pendingFile (cacheRoot.getFullPathName() + "/~google_drive_pending_uploads.txt");
+    int round = 0;
+
+    for (auto after : { After::signIn, After::save, After::stillSignedIn })
+    {
+        SCOPED_TRACE ("after " + std::to_string ((int) after));
+        const auto path = "Bank " + juce::String (++round) + "/X.dat";
+        service.locked ([this] { model.currentToken = "at-1"; });
+        service.clearRequests();
+        make();
+        signIn();
+
+        auto gate = std::make_shared<juce::WaitableEvent>();
+        std::atomic<bool> serviceDown { true };
+        model.setOverride ([gate, &serviceDown] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+        {
+            if (! serviceDown || ! r.path.startsWith ("/upload"))
+                return {};
+            auto reply = FakeHttpService::json (503, "down");
+            reply.holdUntil = gate;
+            return reply;
+        });
+
+        save (path, "x");
+        ASSERT_TRUE (cloudtest::pumpUntil ([&] { return service.count ("POST", "/upload") == 1; }));
+        EXPECT_EQ (BxPendingUploads::read (pendingFile), juce::StringArray (path)) << "kept while the upload is under way";
+        gate->signal();
+        waitForUploads();
+        EXPECT_EQ (BxPendingUploads::read (pendingFile), juce::StringArray (path)) << "kept after it failed";
+
+        if (after == After::signIn)
+            drive->signOut();
+        else if (after == After::save)
+            ASSERT_TRUE (BxCloudTokenStore::writeFile (drive->getTokenFile(), { "stale", "rt-1", juce::Time::currentTimeMillis() - 1 }));
+
+        drive.reset();
+        cache.reset();
+        serviceDown = false;
+        service.clearRequests();
+
+        make();
+        EXPECT_EQ (drive->getPendingUploadsFile(), pendingFile);
+        EXPECT_EQ (drive->getFailedUploads(), juce::StringArray (path));
+
+        if (after == After::signIn)
+        {
+            cloudtest::pumpFor (100);
+            EXPECT_EQ (service.count(), 0) << "nothing goes before the sign-in";
+            signIn();
+        }
+        else if (after == After::save)
+        {
+            cloudtest::pumpFor (100);
+            EXPECT_EQ (service.count(), 0) << "nothing goes before the save";
+            save ("Other " + juce::String (round) + ".dat", "o");
+        }
+
+        waitForUploads();
+        EXPECT_TRUE (sync.endsWith (Status::Idle));
+        ASSERT_NE (model.find (path), nullptr);
+        EXPECT_EQ (model.find (path)->content.toString(), "x");
+        EXPECT_TRUE (drive->getFailedUploads().isEmpty());
+        EXPECT_FALSE (pendingFile.exists()) << "nothing left to send";
+        drive->signOut();
+    }
+}
+
+TEST_F (Drive, ADamagedPendingFileCountsAsEmpty)
+{
+    const juce::File pendingFile (cacheRoot.getFullPathName() + "/~google_drive_pending_uploads.txt");
+    std::string huge ("bxjuce pending uploads 1 1\nbig.dat\n");
+    huge.resize ((size_t) BxPendingUploads::maxFileBytes + 10, 'x');
+    const std::pair<const char*, std::string> cases[] = {
+        { "not this form", "\x7f""ELF\x01\x02 garbage" },
+        { "cut short", "bxjuce pending uploads 1 2\nA.dat\nB.d" },
+        { "a path out of the cache", "bxjuce pending uploads 1 1\n../../secret.txt\n" },
+        { "too large", huge },
+    };
+
+    for (auto& [name, content] : cases)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (cacheRoot.createDirectory());
+        ASSERT_TRUE (pendingFile.replaceWithData (content.data(), content.size()));
+        service.clearRequests();
+
+        make();
+        signIn();
+        EXPECT_TRUE (drive->getFailedUploads().isEmpty());
+        cloudtest::pumpFor (50);
+        EXPECT_EQ (service.count(), 0);
+
+        save ("Fresh.dat", "f");
+        waitForUploads();
+        EXPECT_TRUE (sync.endsWith (Status::Idle));
+        EXPECT_FALSE (pendingFile.exists());
+    }
 }
 
 TEST_F (Drive, EmptySavesAreRefusedAndTheCachedCopyKept)

@@ -5,10 +5,12 @@
 #include "bxjuce/cloud/BxCloudStorageManager.h"
 #include "bxjuce/cloud/BxLocalStorageProvider.h"
 #include "bxjuce/cloud/BxOneDriveProvider.h"
+#include "bxjuce/cloud/BxPendingUploads.h"
 
 #include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace bxjuce;
 using cloudtest::bytes;
@@ -241,7 +243,7 @@ TEST_F (OneDrive, RefreshesTheTokenAndKeepsThePrivateTokenFile)
     EXPECT_EQ (call ([&] (auto cb) { drive->authenticate (cb); }).text, "Already authenticated");
 }
 
-TEST_F (OneDrive, RejectedOfflineAndSignedOutRefreshes)
+TEST_F (OneDrive, RejectedOfflineAndUnconfiguredSignIns)
 {
     make();
     EXPECT_EQ (call ([&] (auto cb) { drive->authenticate (cb); }).text, "device flow authentication required");
@@ -260,26 +262,70 @@ TEST_F (OneDrive, RejectedOfflineAndSignedOutRefreshes)
     EXPECT_EQ (drive->getAuthStatus(), BxCloudAuthStatus::AuthError);
     EXPECT_EQ (drive->getTokens().refreshToken, "rt-1");
 
-    // Signing out while a refresh runs: its tokens do not come back.
-    make();
+
+    // Without a client id nothing is sent, as with Google.
+    auto anonymous = settings();
+    anonymous.clientId = {};
+    drive = std::make_shared<BxOneDriveProvider> (anonymous);
     drive->storeTokens ("", "rt-1");
-    auto gate = std::make_shared<juce::WaitableEvent>();
-    graph.setOverride ([gate] (const FakeHttpService::Request&) -> std::optional<FakeHttpService::Reply>
-    {
-        auto reply = FakeHttpService::json (200, R"({"access_token":"late","refresh_token":"rt-late"})");
-        reply.holdUntil = gate;
-        return reply;
-    });
-    Answer late;
-    drive->authenticate ([&late] (bool ok, juce::String t) { late = { true, ok, t, {} }; });
-    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return service.count() == 2; }));
-    drive->signOut();
-    gate->signal();
-    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return late.called; }));
-    EXPECT_FALSE (late.ok);
-    EXPECT_TRUE (drive->getTokens().accessToken.isEmpty());
-    EXPECT_FALSE (drive->getTokenFile().exists());
-    EXPECT_EQ (drive->getAuthStatus(), BxCloudAuthStatus::NotAuthenticated);
+    service.clearRequests();
+    EXPECT_EQ (call ([&] (auto cb) { drive->authenticate (cb); }).text, "Client credentials not set.");
+    EXPECT_EQ (service.count(), 0);
+}
+
+TEST_F (OneDrive, ASignOutDuringARefreshWins)
+{
+    make (false);
+    juce::Random random (19);
+
+    // The sign-out comes while the service holds the token reply, or at any moment around the
+    // reply's arrival and the message that applies it.
+    for (bool replyHeld : { true, false })
+        for (bool throughRequest : { false, true })
+            for (int run = 0; run < (replyHeld ? 5 : 30); ++run)
+            {
+                SCOPED_TRACE (std::string (replyHeld ? "held" : "any moment") + (throughRequest ? ", request" : ", authenticate")
+                              + ", run " + std::to_string (run));
+                service.clearRequests();
+                drive->storeTokens ("", "rt-1");
+
+                auto gate = std::make_shared<juce::WaitableEvent>();
+                graph.setOverride ([gate] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+                {
+                    if (r.path != "/consumers/oauth2/v2.0/token")
+                        return {};
+                    auto reply = FakeHttpService::json (200, R"({"access_token":"late","refresh_token":"rt-late"})");
+                    reply.holdUntil = gate;
+                    return reply;
+                });
+
+                Answer a;
+                if (throughRequest)
+                    drive->saveFile ("a.dat", bytes ("x"), [&a] (bool ok, juce::String t) { a = { true, ok, t, {} }; });
+                else
+                    drive->authenticate ([&a] (bool ok, juce::String t) { a = { true, ok, t, {} }; });
+
+                ASSERT_TRUE (cloudtest::pumpUntil ([&] { return service.count ("POST", "/consumers") == 1; }));
+
+                if (! replyHeld)
+                {
+                    gate->signal();
+                    std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (4000)));
+                }
+
+                drive->signOut();
+                gate->signal();
+                ASSERT_TRUE (cloudtest::pumpUntil ([&] { return a.called; }));
+
+                EXPECT_FALSE (a.ok);
+                EXPECT_TRUE (throughRequest ? a.text.startsWith ("Upload failed for file: a.dat. Status: 401")
+                                            : a.text == "Signed out while refreshing.") << a.text;
+                EXPECT_TRUE (drive->getTokens().accessToken.isEmpty());
+                EXPECT_TRUE (drive->getTokens().refreshToken.isEmpty());
+                EXPECT_EQ (drive->getAuthStatus(), BxCloudAuthStatus::NotAuthenticated);
+                EXPECT_FALSE (drive->getTokenFile().exists());
+                EXPECT_EQ (service.count ("PUT", "/"), 0) << "the pending request is never sent";
+            }
 }
 
 TEST_F (OneDrive, AnEmptyAccessTokenEndsTheRequestAfterOneRefresh)
@@ -291,9 +337,15 @@ TEST_F (OneDrive, AnEmptyAccessTokenEndsTheRequestAfterOneRefresh)
     auto a = call ([&] (auto cb) { drive->saveFile ("a.dat", bytes ("x"), cb); });
     cloudtest::pumpFor (100);
     EXPECT_FALSE (a.ok);
-    EXPECT_EQ (a.text, "Upload failed for file: a.dat. Status: 401, Response: \"Authentication required.\"");
+    EXPECT_TRUE (a.text.startsWith ("Upload failed for file: a.dat. Status: 401, Response: \"Refresh token failed. Status: 200, Response: {")) << a.text;
+    EXPECT_FALSE (a.text.contains ("rt-1")) << "a refresh token never reaches a failure text";
     EXPECT_EQ (service.count ("POST", "/consumers"), 1);
     EXPECT_EQ (service.count ("PUT", "/"), 0);
+
+    // An empty access token signs nobody in.
+    EXPECT_NE (drive->getAuthStatus(), BxCloudAuthStatus::Authenticated);
+    EXPECT_FALSE (call ([&] (auto cb) { drive->authenticate (cb); }).ok);
+    EXPECT_EQ (drive->getAuthStatus(), BxCloudAuthStatus::NotAuthenticated);
 }
 
 TEST_F (OneDrive, SavesAndLoadsNestedFilesThroughTheCache)
@@ -449,6 +501,39 @@ TEST_F (OneDrive, NoSaveIsLostAndFailuresStayPending)
     waitForUploads();
     EXPECT_TRUE (sync.endsWith (Status::Idle));
     EXPECT_TRUE (drive->getFailedUploads().isEmpty());
+}
+
+TEST_F (OneDrive, AFailedUploadIsSentAfterARestartWithTheNextSignIn)
+{
+    make();
+    signIn();
+    std::atomic<bool> serviceDown { true };
+    graph.setOverride ([&serviceDown] (const FakeHttpService::Request& r) -> std::optional<FakeHttpService::Reply>
+    {
+        if (serviceDown && r.method == "PUT")
+            return FakeHttpService::json (503, R"({"error":"busy"})");
+        return {};
+    });
+
+    call ([&] (auto cb) { drive->saveFile ("Bank/A.dat", bytes ("a"), cb); });
+    waitForUploads();
+    const juce::File pendingFile (cacheRoot.getFullPathName() + "/~onedrive_pending_uploads.txt");
+    EXPECT_EQ (drive->getPendingUploadsFile(), pendingFile);
+    EXPECT_EQ (BxPendingUploads::read (pendingFile), juce::StringArray ("Bank/A.dat"));
+
+    drive->signOut();
+    drive.reset();
+    cache.reset();
+    serviceDown = false;
+
+    make();
+    EXPECT_EQ (drive->getFailedUploads(), juce::StringArray ("Bank/A.dat"));
+    signIn();
+    ASSERT_TRUE (cloudtest::pumpUntil ([&] { return graph.has ("Bank/A.dat"); }));
+    waitForUploads();
+    EXPECT_TRUE (sync.endsWith (Status::Idle));
+    EXPECT_EQ (graph.contentOf ("Bank/A.dat"), "a");
+    EXPECT_FALSE (pendingFile.exists());
 }
 
 TEST_F (OneDrive, FolderOperationsAreNotOffered)
