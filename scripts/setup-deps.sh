@@ -11,7 +11,9 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 
+started=$SECONDS
 log() { printf '== %s\n' "$*"; }
+stamp() { printf '== %s (%d s)\n' "$*" $((SECONDS - started)); }
 
 add_trixie_sources() {
     local list=/etc/apt/sources.list.d/ork8810-trixie-src.sources
@@ -80,12 +82,25 @@ build_juce() {
     cmake --install build >/dev/null
 }
 
+# The upstream tarballs of the validator's source package, each checked against the hash the
+# archive's index gives; the Debian part (which the archive may not hold) and the GUI library
+# are not needed. The files land in a folder of our own, which apt's download user cannot enter.
+fetch_vst3sdk_tarballs() {
+    local uri file _size hash
+    while read -r uri file _size hash; do
+        case "$file" in
+            *.orig.tar.*|*.orig-base.tar.*|*.orig-cmake.tar.*|*.orig-pluginterfaces.tar.*|*.orig-public-sdk.tar.*)
+                /usr/lib/apt/apt-helper -qq -o APT::Sandbox::User=root download-file "${uri//\'/}" "$file" "$hash" >/dev/null ;;
+        esac
+    done < <(apt-get source --print-uris -qq vst3sdk/trixie)
+}
+
 build_validator() {
     if [ -x "$DEPS/vst3sdk/validator" ]; then return 0; fi
     log "building the VST3 validator"
     local work="$DEPS/src/vst3sdk"
     rm -rf "$work" && mkdir -p "$work" && cd "$work"
-    apt-get source --download-only -qq vst3sdk/trixie || true
+    fetch_vst3sdk_tarballs
     local main
     main=$(ls vst3sdk_*.orig.tar.* | head -n1)
     mkdir sdk && tar -xf "$main" -C sdk --strip-components=1
@@ -106,6 +121,9 @@ build_validator() {
 }
 
 install_packages
+stamp "packages installed"
 build_juce
+stamp "JUCE $JUCE_VERSION ready"
 build_validator
+stamp "VST3 validator ready"
 log "dependencies ready in $DEPS"
