@@ -2,7 +2,8 @@
 # Builds and runs the whole test suite twice: a Release build, then a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Both suites run on one private virtual X
 # display, so tests of windows and editors work on machines without a screen. JOBS limits the
-# parallel compile and test jobs (default: all cores). Exits non-zero if either suite fails.
+# parallel compile and test jobs (default: all cores). Between the two, a one-lane build of the
+# engine and benchmark must sound as the vector build. Exits non-zero if any check fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/xvfb.sh
@@ -21,6 +22,23 @@ stamp "tests run on X display $DISPLAY"
 
 (cd build && ctest --output-on-failure -j "$JOBS") || status=1
 stamp "Release suite done"
+
+# The engine's one-lane build must give every sound the very samples of the vector build: the
+# benchmark's list of output hashes of the two must be equal.
+BUILD_DIR=build-scalar
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" \
+      -DORK_SCALAR_ENGINE=ON -DORK_BUILD_TESTS=OFF >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS" --target ork_bench >/dev/null
+build/bench/ork_bench sounds >"$BUILD_DIR/sounds-vector.txt" &
+vector=$!
+"$BUILD_DIR/bench/ork_bench" sounds >"$BUILD_DIR/sounds-scalar.txt"
+wait "$vector"
+if diff "$BUILD_DIR/sounds-vector.txt" "$BUILD_DIR/sounds-scalar.txt"; then
+    echo "the one-lane engine sounds as the vector engine"
+else
+    echo "FAILED: the one-lane engine's sounds differ from the vector engine's (lines above)"; status=1
+fi
+stamp "scalar engine check done"
 
 # Programs not built with the sanitizers (the VST3 validator, Ardour) cannot load a
 # sanitizer-built bundle; those tests carry the label no-sanitizer.
