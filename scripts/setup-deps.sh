@@ -11,7 +11,9 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 
+started=$SECONDS
 log() { printf '== %s\n' "$*"; }
+stamp() { printf '== %s (%d s)\n' "$*" $((SECONDS - started)); }
 
 PATCH_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/patches"
 
@@ -63,6 +65,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev
     xvfb xauth x11-utils imagemagick
     ardour sox
+    g++-aarch64-linux-gnu qemu-user
     timgm6mb-soundfont fluid-soundfont-gm
 )
 
@@ -101,12 +104,29 @@ build_juce() {
     cmake --install build >/dev/null
 }
 
+# fetch_upstream_tarballs <package>/<release> <part>...: the upstream tarballs of a source package
+# (part "" the main one, any other orig-<part>), each checked against the hash the archive's
+# index gives. The Debian part is not needed, and the archive may not hold it. The files land
+# in a folder of our own, which apt's download user cannot enter.
+fetch_upstream_tarballs() {
+    local package=$1; shift
+    local uri file _size hash part
+    while read -r uri file _size hash; do
+        for part in "$@"; do
+            case "$file" in
+                *".orig${part:+-$part}.tar."*)
+                    /usr/lib/apt/apt-helper -qq -o APT::Sandbox::User=root download-file "${uri//\'/}" "$file" "$hash" >/dev/null ;;
+            esac
+        done
+    done < <(apt-get source --print-uris -qq "$package")
+}
+
 build_validator() {
     if [ -x "$DEPS/vst3sdk/validator" ]; then return 0; fi
     log "building the VST3 validator"
     local work="$DEPS/src/vst3sdk"
     rm -rf "$work" && mkdir -p "$work" && cd "$work"
-    apt-get source --download-only -qq vst3sdk/trixie || true
+    fetch_upstream_tarballs vst3sdk/trixie "" base cmake pluginterfaces public-sdk
     local main
     main=$(ls vst3sdk_*.orig.tar.* | head -n1)
     mkdir sdk && tar -xf "$main" -C sdk --strip-components=1
@@ -126,8 +146,26 @@ build_validator() {
         mkdir -p "$DEPS/vst3sdk"; cp "$(find build -type f -name validator -perm -u+x | head -n1)" "$DEPS/vst3sdk/validator"; }
 }
 
+# The framework takes zlib from the system; the cross build of the engine (bench/cross) compiles
+# it from source for the other processor.
+fetch_zlib_source() {
+    if [ -f "$DEPS/src/zlib/zlib.h" ]; then return 0; fi
+    log "fetching zlib's source for the cross build"
+    local work="$DEPS/src/zlib"
+    $SUDO mkdir -p "$DEPS/src" && $SUDO chown "$(id -u)" "$DEPS" "$DEPS/src"
+    rm -rf "$work" && mkdir -p "$work" && cd "$work"
+    fetch_upstream_tarballs zlib/trixie ""
+    tar -xf zlib_*.orig.tar.* --strip-components=1
+    rm -f zlib_*.orig.tar.*
+}
+
 install_packages
+stamp "packages installed"
 build_juce
 apply_juce_patches "$DEPS/juce/include/JUCE-$JUCE_VERSION"
+stamp "JUCE $JUCE_VERSION ready"
 build_validator
+stamp "VST3 validator ready"
+fetch_zlib_source
+stamp "zlib source ready"
 log "dependencies ready in $DEPS"

@@ -2,7 +2,9 @@
 # Builds and runs the whole test suite twice: a Release build, then a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Both suites run on one private virtual X
 # display, so tests of windows and editors work on machines without a screen. JOBS limits the
-# parallel compile and test jobs (default: all cores). Exits non-zero if either suite fails.
+# parallel compile and test jobs (default: all cores). Between the two, a one-lane build of the
+# engine and benchmark, and an ARM64 build run under qemu-user, must sound as the vector build.
+# Exits non-zero if any check fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/xvfb.sh
@@ -21,6 +23,40 @@ stamp "tests run on X display $DISPLAY"
 
 (cd build && ctest --output-on-failure -j "$JOBS") || status=1
 stamp "Release suite done"
+
+# The engine's one-lane build must give every sound the very samples of the vector build: the
+# benchmark's list of output hashes of the two must be equal.
+BUILD_DIR=build-scalar
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" \
+      -DORK_SCALAR_ENGINE=ON -DORK_BUILD_TESTS=OFF >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS" --target ork_bench >/dev/null
+build/bench/ork_bench sounds >"$BUILD_DIR/sounds-vector.txt" &
+vector=$!
+"$BUILD_DIR/bench/ork_bench" sounds >"$BUILD_DIR/sounds-scalar.txt"
+wait "$vector"
+if diff "$BUILD_DIR/sounds-vector.txt" "$BUILD_DIR/sounds-scalar.txt"; then
+    echo "the one-lane engine sounds as the vector engine"
+else
+    echo "FAILED: the one-lane engine's sounds differ from the vector engine's (lines above)"; status=1
+fi
+stamp "scalar engine check done"
+
+# The product's target processor runs the engine's NEON code: the engine and benchmark built for
+# ARM64 and run under qemu-user must give the same list. Emulated, a second of sound costs some
+# twenty minutes, so the list is made of each sound's first tenth of a second, which every
+# stage of the voice and the effects (and so every lane path) already runs through.
+BUILD_DIR=build-aarch64
+cmake -S bench/cross -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" \
+      -DCMAKE_TOOLCHAIN_FILE="$PWD/bench/cross/aarch64-linux-gnu.cmake" >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS" >/dev/null
+build/bench/ork_bench sounds 0.1 >"$BUILD_DIR/sounds-x86-64.txt"
+qemu-aarch64 -L /usr/aarch64-linux-gnu "$BUILD_DIR/ork_bench" sounds 0.1 >"$BUILD_DIR/sounds-aarch64.txt"
+if diff "$BUILD_DIR/sounds-x86-64.txt" "$BUILD_DIR/sounds-aarch64.txt"; then
+    echo "the ARM64 engine sounds as the x86-64 engine"
+else
+    echo "FAILED: the ARM64 engine's sounds differ from the x86-64 engine's (lines above)"; status=1
+fi
+stamp "ARM64 engine check done"
 
 # Programs not built with the sanitizers (the VST3 validator, Ardour) cannot load a
 # sanitizer-built bundle; those tests carry the label no-sanitizer.

@@ -15,23 +15,6 @@ ork_start_xvfb() {
     fi
     export DISPLAY=":$(tr -d '[:space:]' <"$numfile")"
     rm -f "$numfile"
-    ork_intern_wm_atoms
-}
-
-# A desktop's window manager creates the window-manager atoms; a bare X server has none, and
-# programs then cannot register for close requests (the framework only looks the atoms up).
-# Creating them makes the display behave like a desktop for the programs under test.
-ork_intern_wm_atoms() {
-    local atom
-    for atom in WM_PROTOCOLS WM_DELETE_WINDOW WM_TAKE_FOCUS WM_STATE WM_CHANGE_STATE \
-                _NET_WM_PING _NET_WM_STATE _NET_WM_STATE_HIDDEN _NET_WM_STATE_FULLSCREEN \
-                _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_NORMAL _NET_WM_WINDOW_TYPE_COMBO \
-                _NET_WM_ALLOWED_ACTIONS _NET_WM_ACTION_RESIZE _NET_WM_ACTION_FULLSCREEN \
-                _NET_WM_ACTION_MINIMIZE _NET_WM_ACTION_CLOSE _NET_FRAME_EXTENTS _NET_WM_MOVERESIZE \
-                _NET_WORKAREA _MOTIF_WM_HINTS; do
-        xprop -root -f _ORK_ATOM 32a -set _ORK_ATOM "$atom" || return 1
-    done
-    xprop -root -remove _ORK_ATOM
 }
 
 ork_stop_xvfb() {

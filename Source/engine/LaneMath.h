@@ -1,13 +1,15 @@
 #pragma once
 
+#include "LaneSelect.h"
+
 #include <cstdint>
 
-#if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
+#if defined (ORK_LANES_SSE2)
  #include <emmintrin.h>
  #if defined (__SSE4_1__) || defined (__AVX__)
   #include <smmintrin.h>
  #endif
-#elif defined (__ARM_NEON) || defined (_M_ARM64)
+#elif defined (ORK_LANES_NEON)
  #include <arm_neon.h>
 #else
  #include <cmath>
@@ -18,7 +20,7 @@
     multiply-add), so the SSE2, NEON and scalar builds give the very bits that the same
     arithmetic on single floats gives, as long as the compiler does not fuse the single-float
     code either. Loads and stores need no alignment. */
-#if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
+#if defined (ORK_LANES_SSE2)
 /** x in the lanes whose mask is set (all bits), y in the others (mask 0): one instruction
     where the build may use SSE4.1. */
 inline __m128 blendLanes (__m128 mask, __m128 x, __m128 y) noexcept
@@ -102,7 +104,7 @@ struct Lanes
         d.v = _mm_movehl_ps (cd1, ab1);
     }
 };
-#elif defined (__ARM_NEON) || defined (_M_ARM64)
+#elif defined (ORK_LANES_NEON)
 struct Lanes
 {
     float32x4_t v;

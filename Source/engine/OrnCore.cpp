@@ -6,9 +6,11 @@
 #include <cstring>
 #include <iterator>
 
-#if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
+#include "LaneSelect.h"
+
+#if defined (ORK_LANES_SSE2)
  #include <emmintrin.h>
-#elif defined (__ARM_NEON) || defined (_M_ARM64)
+#elif defined (ORK_LANES_NEON)
  #include <arm_neon.h>
 #endif
 
@@ -1296,7 +1298,7 @@ namespace
         instructions. Lanes 2 and 3 are unused. Quad is its sibling with all four lanes in use:
         join puts a Pair's two lanes below a Quad's lanes 0 and 1, upper brings lanes 2 and 3 down
         into a Pair whose idle lanes are zero. */
-   #if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
+   #if defined (ORK_LANES_SSE2)
     struct Pair
     {
         __m128 v;
@@ -1396,7 +1398,7 @@ namespace
         friend Quad operator- (Quad a, Quad b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
         friend Quad operator* (Quad a, Quad b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
     };
-   #elif defined (__ARM_NEON) || defined (_M_ARM64)
+   #elif defined (ORK_LANES_NEON)
     struct Pair
     {
         float32x4_t v;

@@ -493,12 +493,11 @@ std::shared_ptr<SoundFont> readDlsFile (const SoundFontSource& source, std::stri
 
     const auto instruments = SoundFont::parseDlsInstruments (instrumentList, message);
 
-    // A damaged instrument says what is wrong with it; only a file without any gets the general text.
+    // One unreadable instrument leaves the file without any: the player is told that, whichever
+    // chunk of it was damaged.
     if (instruments.empty())
     {
-        if (message.empty())
-            message = "DLS file contains no instruments";
-
+        message = "DLS file contains no instruments";
         return nullptr;
     }
 
@@ -633,7 +632,7 @@ std::vector<SoundFont::Preset> listDlsInstruments (const SoundFontSource& source
         presets.push_back (std::move (preset));
     }
 
-    if (presets.empty() && message.empty())
+    if (presets.empty())
         message = "DLS file contains no instruments";
 
     return presets;

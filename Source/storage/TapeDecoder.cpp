@@ -1,4 +1,5 @@
 #include "TapeDecoder.h"
+#include "TapeDemodulator.h"
 #include "TapeDump.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@ namespace
 {
     constexpr int minimumSampleRate = 8000;
     constexpr size_t minimumSamples = 1000;
-    constexpr size_t minimumCrossings = 100;
-    constexpr int leaderMinimumPeriods = 500;
-    constexpr int leaderRun = 30;
-    constexpr size_t minimumBits = (size_t) TapeBankDump::size * 8;
-    constexpr int maxAlignmentShift = 16;
     constexpr int acceptScore = 80;
     constexpr int minimumNames = 16;
 
@@ -69,198 +65,194 @@ namespace
         return (int16_t) juce::jlimit (-32768.0f, 32767.0f, f * 32767.0f);
     }
 
-    struct TapeCandidate
-    {
-        bool found = false;
-        int score = -1;
-        std::vector<uint8_t> bytes;     // the dump's 5505 bytes, already aligned
-    };
-
-    struct DecodeContext
-    {
-        const int16_t* samples;
-        size_t count;
-        double rate;
-        double threshold;               // seconds
-        int stopBits;
-        double hysteresis;              // sample magnitude that re-arms the crossing detector
-        TapeCandidate candidate;
-    };
-
     /** Noise riding on the tone makes extra zero crossings where the tone passes zero slowly;
         a crossing is therefore counted only once the signal has swung clearly to the other side
         since the last one. "Clearly" is a fifth of the tone's level (the 99th percentile of the
-        sample magnitudes), far less than the swing of any tape tone. */
-    double crossingHysteresis (const int16_t* s, size_t count)
+        sample magnitudes over the whole recording), far less than the swing of any tape tone. */
+    class LevelHistogram
     {
-        std::vector<size_t> histogram (32769, 0);
-
-        for (size_t i = 0; i < count; ++i)
-            ++histogram[(size_t) std::abs ((int) s[i])];
-
-        const size_t rank = count - count / 100;
-        size_t seen = 0;
-
-        for (size_t level = 0; level < histogram.size(); ++level)
+    public:
+        void add (const int16_t* s, size_t n)
         {
-            seen += histogram[level];
+            for (size_t i = 0; i < n; ++i)
+                ++counts[(size_t) std::abs ((int) s[i])];
 
-            if (seen >= rank)
-                return 0.2 * (double) level;
+            total += n;
         }
 
-        return 0.0;
+        uint64_t sampleCount() const noexcept { return total; }
+
+        double crossingHysteresis() const
+        {
+            const uint64_t rank = total - total / 100;
+            uint64_t seen = 0;
+
+            for (size_t level = 0; level < counts.size(); ++level)
+            {
+                seen += counts[level];
+
+                if (seen >= rank)
+                    return 0.2 * (double) level;
+            }
+
+            return 0.0;
+        }
+
+    private:
+        std::vector<uint64_t> counts = std::vector<uint64_t> (32769, 0);
+        uint64_t total = 0;
+    };
+
+    const char* argumentError (uint64_t count, int sampleRate, const TapeDecodeOptions& options)
+    {
+        if (count < minimumSamples || sampleRate < minimumSampleRate)
+            return "PCM too short or sample rate too low";
+
+        if (! (options.period_threshold_us > 0.0f))
+            return "period_threshold_us must be positive";
+
+        if (options.stop_bits != 1 && options.stop_bits != 2)
+            return "stop_bits must be 1 or 2";
+
+        return nullptr;
     }
 
-    /** Slices the periods from start into bits and bytes and offers the best alignment of the
-        byte stream to the call's candidate. */
-    void offerBitStream (DecodeContext& c, const std::vector<double>& periods, size_t start)
+    /** The passes of one call, rising first, fed with the same samples side by side. */
+    class DecodePasses
     {
-        const double T = c.threshold;
-        std::vector<uint8_t> bits;
-        bits.reserve ((periods.size() - start) / 2 + 8);
-
-        for (size_t k = start; k < periods.size();)
+    public:
+        DecodePasses (int sampleRate, const TapeDecodeOptions& options, double hysteresis)
         {
-            if (periods[k] < T)
-            {
-                bits.push_back (1);
-                k += (k + 1 < periods.size() && periods[k + 1] < T) ? 2u : 1u;
-            }
-            else
-            {
-                bits.push_back (0);
-                k += 1;
-            }
+            const double threshold = (double) options.period_threshold_us * 0.000001;
+
+            for (const bool rising : { true, false })
+                if (options.polarity != (rising ? 2 : 1))
+                    passes.emplace_back ((double) sampleRate, threshold, options.stop_bits, hysteresis, rising);
         }
 
-        if (bits.size() < minimumBits)
-            return;
-
-        const size_t frame = (size_t) (9 + c.stopBits);
-        std::vector<uint8_t> bytes;
-        bytes.reserve (bits.size() / 10);
-
-        for (size_t p = 0; p + frame <= bits.size();)
+        void push (const int16_t* samples, size_t count)
         {
-            bool framed = bits[p] == 0;
-
-            for (int k = 0; framed && k < c.stopBits; ++k)
-                framed = bits[p + 9 + (size_t) k] == 1;
-
-            if (! framed)
-            {
-                ++p;
-                continue;
-            }
-
-            uint8_t value = 0;
-
-            for (int b = 0; b < 8; ++b)
-                value = (uint8_t) (value | (bits[p + 1 + (size_t) b] << b));
-
-            bytes.push_back (value);
-            p += frame;
+            for (auto& pass : passes)
+                pass.push (samples, count);
         }
 
-        if (bytes.size() < (size_t) TapeBankDump::size)
-            return;
-
-        const size_t extra = bytes.size() - (size_t) TapeBankDump::size;
-        size_t bestOffset = 0;
-        int bestScore = scoreTapeDump (bytes.data());
-
-        for (size_t offset = 1; offset <= std::min (extra, (size_t) maxAlignmentShift); ++offset)
+        TapeCandidate best() const
         {
-            if (bytes[offset] != TapeBankDump::magic)
-                continue;
+            TapeCandidate candidate;
 
-            const int score = scoreTapeDump (bytes.data() + offset);
+            for (const auto& pass : passes)
+                pass.offerTo (candidate);
 
-            if (score > bestScore)
-            {
-                bestScore = score;
-                bestOffset = offset;
-            }
+            return candidate;
         }
 
-        if (bestScore > c.candidate.score)
-        {
-            c.candidate.found = true;
-            c.candidate.score = bestScore;
-            c.candidate.bytes.assign (bytes.begin() + (std::ptrdiff_t) bestOffset,
-                                      bytes.begin() + (std::ptrdiff_t) bestOffset + TapeBankDump::size);
-        }
-    }
+    private:
+        std::vector<TapeDemodulator> passes;
+    };
 
-    void demodulateTape (DecodeContext& c, bool rising)
+    /** Checks the best candidate as a dump and copies it out when it passes. */
+    bool acceptCandidate (const TapeCandidate& candidate, uint8_t* dump, juce::String& error)
     {
-        const int16_t* s = c.samples;
-
-        std::vector<double> crossings;
-        crossings.reserve (c.count / 20);
-
-        // Armed once the signal has been on the far side of zero by the hysteresis.
-        bool armed = false;
-
-        for (size_t i = 1; i < c.count; ++i)
+        auto fail = [&] (const char* reason)
         {
-            const double a = s[i - 1], b = s[i];
+            std::memset (dump, 0, (size_t) TapeBankDump::size);
+            error = reason;
+            return false;
+        };
 
-            if (rising)
-            {
-                armed = armed || a <= -c.hysteresis;
+        if (! candidate.found)
+            return fail ("could not decode FSK stream");
 
-                if (armed && a < 0 && b >= 0)
-                {
-                    crossings.push_back (((double) (i - 1) + (-a) / (b - a + 1e-12)) / c.rate);
-                    armed = false;
-                }
-            }
-            else
-            {
-                armed = armed || a >= c.hysteresis;
+        const uint8_t* b = candidate.bytes.data();
 
-                if (armed && a > 0 && b <= 0)
-                {
-                    crossings.push_back (((double) (i - 1) + a / (a - b + 1e-12)) / c.rate);
-                    armed = false;
-                }
-            }
-        }
+        if (b[0] != TapeBankDump::magic)
+            return fail ("missing bank magic AA");
 
-        if (crossings.size() < minimumCrossings)
-            return;
+        if (b[1] > 36)
+            return fail ("invalid first-patch FREQ byte");
 
-        std::vector<double> periods (crossings.size() - 1);
+        int names = 0;
 
-        for (size_t k = 0; k < periods.size(); ++k)
-            periods[k] = crossings[k + 1] - crossings[k];
-
-        crossings = {};
-
-        const double T = c.threshold;
-        size_t start = 0;
-        int run = 0;
-
-        for (size_t k = 0; k < periods.size(); ++k)
+        for (int i = 0; i < TapeBankDump::numPrograms; ++i)
         {
-            if ((int) k >= leaderMinimumPeriods && run >= leaderRun && periods[k] > T)
-            {
-                start = k;
+            const uint8_t* name = b + TapeBankDump::nameOffset (i);
+
+            if (std::all_of (name, name + TapeBankDump::nameLength, [] (uint8_t c) { return c == 0x55; }))
                 break;
-            }
 
-            run = (periods[k] > T * 0.5 && periods[k] < T) ? run + 1 : 0;
+            if (isPlausibleName (name))
+                ++names;
         }
 
-        offerBitStream (c, periods, start);
+        if (names < minimumNames)
+            return fail ("too few patch names at fixed layout");
 
-        // A short leader lets a run of 1 bits inside the data pass for the leader's end; the
-        // stream sliced from the first period then still holds the dump.
-        if (start > 0)
-            offerBitStream (c, periods, 0);
+        if (candidate.score < acceptScore && ! containsKnownName (b))
+            return fail ("low confidence decode score");
+
+        std::memcpy (dump, b, (size_t) TapeBankDump::size);
+        error = {};
+        return true;
     }
+
+    /** Reads a recording in blocks of mono 16-bit samples, each block handed to use before the
+        next is read. */
+    class TapeAudioBlocks
+    {
+    public:
+        TapeAudioBlocks (const void* data, size_t size)
+        {
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+
+            if (data != nullptr && size > 0)
+                reader.reset (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, size, false)));
+
+            if (reader == nullptr)
+                return;
+
+            rate = juce::jlimit (0.0, (double) INT_MAX, reader->sampleRate);
+            channels = juce::jlimit (1, 2, (int) reader->numChannels);
+            length = std::min (reader->lengthInSamples, TapeRecordingLimits::maxFrames);
+        }
+
+        bool isOpen() const noexcept            { return reader != nullptr; }
+        juce::int64 getLength() const noexcept  { return length; }
+        int getSampleRate() const noexcept      { return (int) rate; }
+
+        template <typename Use>
+        bool read (Use&& use)
+        {
+            juce::AudioBuffer<float> block (channels, TapeRecordingLimits::blockFrames);
+            std::vector<int16_t> mono ((size_t) TapeRecordingLimits::blockFrames);
+
+            for (juce::int64 pos = 0; pos < length;)
+            {
+                const int n = (int) std::min<juce::int64> (TapeRecordingLimits::blockFrames, length - pos);
+
+                if (! reader->read (&block, 0, n, pos, true, channels == 2))
+                    return false;
+
+                const float* left = block.getReadPointer (0);
+                const float* right = block.getReadPointer (channels - 1);
+
+                for (int i = 0; i < n; ++i)
+                    mono[(size_t) i] = channels == 1 ? toSample (left[i])
+                                                     : (int16_t) (((int) toSample (left[i]) + (int) toSample (right[i])) / 2);
+
+                use (mono.data(), (size_t) n);
+                pos += n;
+            }
+
+            return true;
+        }
+
+    private:
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        double rate = 0.0;
+        int channels = 1;
+        juce::int64 length = 0;
+    };
 }
 
 bool readTapeWav (const uint8_t* data, size_t size, std::vector<int16_t>& samples, int& sampleRate,
@@ -344,62 +336,45 @@ bool readTapeWav (const uint8_t* data, size_t size, std::vector<int16_t>& sample
     return true;
 }
 
-bool readTapeAudio (const void* data, size_t size, std::vector<int16_t>& samples, int& sampleRate,
-                    juce::String& error)
+bool decodeTapeAudio (const void* data, size_t size, uint8_t* dump, const TapeDecodeOptions& options,
+                      juce::String& error)
 {
-    samples.clear();
-    sampleRate = 0;
+    auto fail = [&] (const char* reason)
+    {
+        if (dump != nullptr)
+            std::memset (dump, 0, (size_t) TapeBankDump::size);
 
-    auto fail = [&] (const char* reason) { samples = {}; error = reason; return false; };
+        error = reason;
+        return false;
+    };
 
-    if (data == nullptr || size == 0)
+    TapeAudioBlocks recording (data, size);
+
+    if (! recording.isOpen())
         return fail ("unsupported audio format");
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, size, false)));
-
-    if (reader == nullptr)
-        return fail ("unsupported audio format");
-
-    const double rate = juce::jlimit (0.0, (double) INT_MAX, reader->sampleRate);
-    const int channels = juce::jlimit (1, 2, (int) reader->numChannels);
-
-    const auto limit = std::min ((juce::int64) (rate * TapeRecordingLimits::maxSeconds), TapeRecordingLimits::maxFrames);
-    const auto length = std::min (reader->lengthInSamples, limit);
-
-    if (length <= 0)
+    if (recording.getLength() <= 0)
         return fail ("could not read audio data");
 
-    samples.reserve ((size_t) length);
-    juce::AudioBuffer<float> block (channels, TapeRecordingLimits::blockFrames);
+    // Two passes over the decompressed samples, so that none of them need be kept: the first
+    // measures the level the crossings are judged by, the second demodulates.
+    LevelHistogram level;
 
-    for (juce::int64 pos = 0; pos < length;)
-    {
-        const int n = (int) std::min<juce::int64> (TapeRecordingLimits::blockFrames, length - pos);
+    if (! recording.read ([&] (const int16_t* s, size_t n) { level.add (s, n); }))
+        return fail ("could not read audio data");
 
-        if (! reader->read (&block, 0, n, pos, true, channels == 2))
-            return fail ("could not read audio data");
+    if (dump == nullptr)
+        return fail ("null pointer");
 
-        const float* left = block.getReadPointer (0);
-        const float* right = block.getReadPointer (channels - 1);
+    if (auto* reason = argumentError (level.sampleCount(), recording.getSampleRate(), options))
+        return fail (reason);
 
-        for (int i = 0; i < n; ++i)
-        {
-            if (channels == 1)
-                samples.push_back (toSample (left[i]));
-            else
-                samples.push_back ((int16_t) (((int) toSample (left[i]) + (int) toSample (right[i])) / 2));
-        }
+    DecodePasses passes (recording.getSampleRate(), options, level.crossingHysteresis());
 
-        pos += n;
-    }
+    if (! recording.read ([&] (const int16_t* s, size_t n) { passes.push (s, n); }))
+        return fail ("could not read audio data");
 
-    sampleRate = (int) rate;
-    error = {};
-    return true;
+    return acceptCandidate (passes.best(), dump, error);
 }
 
 int scoreTapeDump (const uint8_t* b)
@@ -432,70 +407,28 @@ int scoreTapeDump (const uint8_t* b)
 bool decodeTapeDump (const int16_t* samples, size_t count, int sampleRate, uint8_t* dump,
                      const TapeDecodeOptions& options, juce::String& error)
 {
-    auto fail = [&] (const char* reason)
+    if (samples == nullptr || dump == nullptr)
     {
         if (dump != nullptr)
             std::memset (dump, 0, (size_t) TapeBankDump::size);
 
-        error = reason;
+        error = "null pointer";
         return false;
-    };
-
-    if (samples == nullptr || dump == nullptr)
-        return fail ("null pointer");
-
-    if (count < minimumSamples || sampleRate < minimumSampleRate)
-        return fail ("PCM too short or sample rate too low");
-
-    if (! (options.period_threshold_us > 0.0f))
-        return fail ("period_threshold_us must be positive");
-
-    if (options.stop_bits != 1 && options.stop_bits != 2)
-        return fail ("stop_bits must be 1 or 2");
-
-    DecodeContext context { samples, count, (double) sampleRate,
-                            (double) options.period_threshold_us * 0.000001, options.stop_bits,
-                            crossingHysteresis (samples, count), {} };
-
-    if (options.polarity != 2)
-        demodulateTape (context, true);
-
-    if (options.polarity != 1)
-        demodulateTape (context, false);
-
-    if (! context.candidate.found)
-        return fail ("could not decode FSK stream");
-
-    const uint8_t* b = context.candidate.bytes.data();
-
-    if (b[0] != TapeBankDump::magic)
-        return fail ("missing bank magic AA");
-
-    if (b[1] > 36)
-        return fail ("invalid first-patch FREQ byte");
-
-    int names = 0;
-
-    for (int i = 0; i < TapeBankDump::numPrograms; ++i)
-    {
-        const uint8_t* name = b + TapeBankDump::nameOffset (i);
-
-        if (std::all_of (name, name + TapeBankDump::nameLength, [] (uint8_t c) { return c == 0x55; }))
-            break;
-
-        if (isPlausibleName (name))
-            ++names;
     }
 
-    if (names < minimumNames)
-        return fail ("too few patch names at fixed layout");
+    if (auto* reason = argumentError (count, sampleRate, options))
+    {
+        std::memset (dump, 0, (size_t) TapeBankDump::size);
+        error = reason;
+        return false;
+    }
 
-    if (context.candidate.score < acceptScore && ! containsKnownName (b))
-        return fail ("low confidence decode score");
+    LevelHistogram level;
+    level.add (samples, count);
 
-    std::memcpy (dump, b, (size_t) TapeBankDump::size);
-    error = {};
-    return true;
+    DecodePasses passes (sampleRate, options, level.crossingHysteresis());
+    passes.push (samples, count);
+    return acceptCandidate (passes.best(), dump, error);
 }
 
 bool decodeTapeRecording (const void* data, size_t size, uint8_t* dump, juce::String& error,
@@ -513,11 +446,12 @@ bool decodeTapeRecording (const void* data, size_t size, uint8_t* dump, juce::St
     const bool isWav = bytes != nullptr && size > 11 && std::memcmp (bytes, "RIFF", 4) == 0
                        && std::memcmp (bytes + 8, "WAVE", 4) == 0;
 
+    if (! isWav)
+        return decodeTapeAudio (data, size, dump, options, error);
+
     std::vector<int16_t> samples;
     int rate = 0;
 
-    const bool read = isWav ? readTapeWav (bytes, size, samples, rate, error)
-                            : readTapeAudio (data, size, samples, rate, error);
-
-    return read && decodeTapeDump (samples.data(), samples.size(), rate, dump, options, error);
+    return readTapeWav (bytes, size, samples, rate, error)
+        && decodeTapeDump (samples.data(), samples.size(), rate, dump, options, error);
 }

@@ -18,13 +18,11 @@ struct TapeDecodeOptions
     int polarity = 0;
 };
 
-/** Bounds of what the decoder reads from a compressed recording: a dump takes under two minutes,
-    so the first ten minutes (and never more than 2^25 frames, 64 MB of samples) are plenty,
-    and a long or lying file cannot make the import allocate gigabytes. */
+/** How much of a compressed recording the decoder reads: two hours at 48000 Hz (345.6 million
+    frames), read in blocks, so that a long or lying file costs time but no more memory. */
 struct TapeRecordingLimits
 {
-    static constexpr double maxSeconds = 600.0;
-    static constexpr juce::int64 maxFrames = (juce::int64) 1 << 25;
+    static constexpr juce::int64 maxFrames = 345600000;
     static constexpr int blockFrames = 32768;
 };
 
@@ -32,10 +30,12 @@ struct TapeRecordingLimits
 bool readTapeWav (const uint8_t* data, size_t size, std::vector<int16_t>& samples, int& sampleRate,
                   juce::String& error);
 
-/** Reads any recording that the framework's basic audio formats accept (AIFF, FLAC, Ogg Vorbis,
-    MP3, WAV) into mono 16-bit samples, block by block and within TapeRecordingLimits. */
-bool readTapeAudio (const void* data, size_t size, std::vector<int16_t>& samples, int& sampleRate,
-                    juce::String& error);
+/** Decodes any recording that the framework's basic audio formats accept (AIFF, FLAC, Ogg Vorbis,
+    MP3, WAV) as mono 16-bit samples, up to TapeRecordingLimits::maxFrames, in two passes over the
+    decompressed samples that keep none of them. On failure the dump is left all zero and error
+    gives the reason. */
+bool decodeTapeAudio (const void* data, size_t size, uint8_t* dump, const TapeDecodeOptions& options,
+                      juce::String& error);
 
 /** Recovers a 5505-byte dump from mono samples. On failure the dump is left all zero and error
     gives the reason; on success error is empty. */
@@ -43,7 +43,7 @@ bool decodeTapeDump (const int16_t* samples, size_t count, int sampleRate, uint8
                      const TapeDecodeOptions& options, juce::String& error);
 
 /** Decodes a whole recording file as the import reads it: a RIFF/WAVE image through
-    readTapeWav, anything else through readTapeAudio, then decodeTapeDump. On failure the dump
+    readTapeWav and decodeTapeDump, anything else through decodeTapeAudio. On failure the dump
     is left all zero and error gives the reason. */
 bool decodeTapeRecording (const void* data, size_t size, uint8_t* dump, juce::String& error,
                           const TapeDecodeOptions& options = {});

@@ -4,16 +4,21 @@
 //
 //   ork_xwindow wait  <pid> <title> [seconds]   waits until the process shows a window so titled
 //   ork_xwindow close <pid> <title>             sends that window the close request
+//   ork_xwindow desktop <ready-file>            gives the display a desktop's window-manager atoms
+//                                               and keeps them until ended (SIGTERM)
 // Windows are matched by owner process as well as title, so several instances may share a display.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -94,13 +99,40 @@ bool acceptsDeleteRequest (Display* d, Window w, Atom deleteWindow)
     }
     return ok;
 }
+
+// A desktop's window manager creates these atoms; a bare X server has none, and the framework
+// only looks them up: its windows then take no close requests, and a host without an X error
+// handler of its own dies on the first property it sets with a missing atom.
+const char* const windowManagerAtoms[] = {
+    "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE", "WM_CHANGE_STATE",
+    "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
+    "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
+    "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN",
+    "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE", "_NET_FRAME_EXTENTS", "_NET_WM_MOVERESIZE",
+    "_NET_WORKAREA", "_MOTIF_WM_HINTS" };
+
+// An X server forgets its atoms when its last client leaves, so this one stays connected until
+// it is ended.
+[[noreturn]] void holdDesktopAtoms (Display* d, const char* readyFile)
+{
+    for (const char* name : windowManagerAtoms)
+        XInternAtom (d, name, False);
+
+    XSync (d, False);
+    std::ofstream (readyFile) << "ready\n";
+
+    for (;;)
+        pause();
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc < 4 || (std::strcmp (argv[1], "wait") != 0 && std::strcmp (argv[1], "close") != 0))
+    const bool desktop = argc == 3 && std::strcmp (argv[1], "desktop") == 0;
+
+    if (! desktop && (argc < 4 || (std::strcmp (argv[1], "wait") != 0 && std::strcmp (argv[1], "close") != 0)))
     {
-        std::fprintf (stderr, "usage: %s wait|close <pid> <title> [seconds]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s wait|close <pid> <title> [seconds]\n       %s desktop <ready-file>\n", argv[0], argv[0]);
         return 2;
     }
 
@@ -110,6 +142,9 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "cannot open display \"%s\"\n", std::getenv ("DISPLAY") ? std::getenv ("DISPLAY") : "");
         return 2;
     }
+
+    if (desktop)
+        holdDesktopAtoms (d, argv[2]);
 
     const unsigned long pid = std::strtoul (argv[2], nullptr, 10);
     const std::string title = argv[3];

@@ -14,11 +14,13 @@ program=$1; xwindow=$2; work=$3; how=$4; shot=${5:-}
 title=ORK8810
 
 . "$here/../../scripts/xvfb.sh"
-trap 'ork_stop_xvfb' EXIT
+. "$here/desktop.sh"
+trap 'ork_stop_desktop; ork_stop_xvfb' EXIT
 [ -n "${DISPLAY:-}" ] || ork_start_xvfb
 
 # Its settings and data folder go to a fresh home, never the user's.
 rm -rf "$work"; mkdir -p "$work/home"
+ork_start_desktop "$xwindow" "$work"
 ork_bind_private_var_tmp "$work/var-tmp"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 

@@ -19,8 +19,10 @@ rm -rf "$work"; mkdir -p "$work/home"
 ork_bind_private_var_tmp "$work/var-tmp"
 
 . "$here/../../scripts/xvfb.sh"
-trap 'ork_stop_xvfb' EXIT
+. "$here/desktop.sh"
+trap 'ork_stop_desktop; ork_stop_xvfb' EXIT
 [ -n "${DISPLAY:-}" ] || ork_start_xvfb
+ork_start_desktop "$xwindow" "$work"
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 settings="$HOME/.ORK8810/ORK8810.settings"

@@ -3,17 +3,16 @@
 #include "OrnEmbeddedResources.h"
 #include "OrnLookAndFeel.h"
 
-TEST (LookAndFeel, UsesTheEmbeddedFontOnlyWhenTheProgramCarriesIt)
+TEST (LookAndFeel, DrawsTextInTheEmbeddedFont)
 {
     int size = 0;
-    const bool fontEmbedded = getEmbeddedResource ("AlataRegular_ttf", size) != nullptr;
+    ASSERT_NE (getEmbeddedResource ("AlataRegular_ttf", size), nullptr) << "the program carries no AlataRegular_ttf";
+    ASSERT_GT (size, 0);
 
     OrnLookAndFeel lookAndFeel;
-    EXPECT_EQ (lookAndFeel.usesEmbeddedFont(), fontEmbedded);
+    EXPECT_TRUE (lookAndFeel.usesEmbeddedFont());
 
     const auto face = lookAndFeel.getTypefaceForFont (juce::FontOptions (14.0f));
     ASSERT_NE (face, nullptr);
-
-    if (fontEmbedded)
-        EXPECT_EQ (face->getName(), "Alata");
+    EXPECT_EQ (face->getName(), "Alata");
 }

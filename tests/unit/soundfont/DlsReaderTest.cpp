@@ -267,15 +267,6 @@ TEST (DlsReader, ReportsStructuralFaults)
         };
     };
 
-    const auto regionChunk = [] (RiffNode& instrumentNode, const char* id) -> Bytes&
-    {
-        for (auto& c : instrumentNode.children[1].children[0].children)
-            if (c.id == id)
-                return c.data;
-
-        throw std::logic_error ("no such chunk");
-    };
-
     const auto withForm = [&] (std::function<void (RiffNode&)> change)
     {
         return [=]
@@ -306,15 +297,6 @@ TEST (DlsReader, ReportsStructuralFaults)
         { "short pool table", withForm ([] (RiffNode& f) { f.children[1].data.resize (7); }), "DLS ptbl chunk is truncated" },
         { "pool table with missing cues", withForm ([] (RiffNode& f) { f.children[1].data[4] = 2; }), "DLS pool table is truncated" },
         { "pool table header size beyond the chunk", withForm ([] (RiffNode& f) { f.children[1].data[0] = 40; }), "" },
-        { "short insh", withInstrument ([] (RiffNode& n) { n.children[0].data.resize (11); }), "DLS insh chunk is truncated" },
-        { "short rgnh", withInstrument ([&] (RiffNode& n) { regionChunk (n, "rgnh").resize (7); }), "DLS rgnh chunk is truncated" },
-        { "short wlnk", withInstrument ([&] (RiffNode& n) { regionChunk (n, "wlnk").resize (11); }), "DLS wlnk chunk is truncated" },
-        { "short region wsmp", withInstrument ([] (RiffNode& n) {
-              n.children[1].children[0].children.push_back (RiffNode::chunk ("wsmp", Bytes (19))); }), "DLS wsmp chunk is truncated" },
-        { "region wsmp without its loop", withInstrument ([] (RiffNode& n) {
-              auto w = dlsWsmp (60, 0, 0, 0, 10);
-              w.resize (30);
-              n.children[1].children[0].children.push_back (RiffNode::chunk ("wsmp", w)); }), "DLS wsmp loop record is truncated" },
         { "unknown chunk in a region", withInstrument ([] (RiffNode& n) {
               n.children[1].children[0].children.push_back (RiffNode::chunk ("pad ", Bytes (1))); }), "" },
         { "chunk beyond the file", [&] { auto b = buildDls ({ instrument }, { wave }); b.resize (b.size() - 10); return b; }, "DLS chunk extends past the file" },
@@ -336,6 +318,57 @@ TEST (DlsReader, ReportsStructuralFaults)
 
         EXPECT_EQ (model, nullptr);
         EXPECT_EQ (message, c.message);
+    }
+}
+
+TEST (DlsReader, AnUnreadableInstrumentLeavesTheFileWithoutInstruments)
+{
+    DlsTestRegion region;
+    const DlsTestInstrument good { "Good", 0, 0, { region } };
+    const DlsTestInstrument damaged { "Damaged", 0, 1, { region } };
+
+    const auto regionChunk = [] (RiffNode& instrumentNode, const char* id) -> Bytes&
+    {
+        for (auto& c : instrumentNode.children[1].children[0].children)
+            if (c.id == id)
+                return c.data;
+
+        throw std::logic_error ("no such chunk");
+    };
+
+    struct Damage
+    {
+        const char* what;
+        std::function<void (RiffNode&)> apply;
+    };
+
+    const std::vector<Damage> damages {
+        { "short insh", [] (RiffNode& n) { n.children[0].data.resize (11); } },
+        { "short rgnh", [&] (RiffNode& n) { regionChunk (n, "rgnh").resize (7); } },
+        { "short wlnk", [&] (RiffNode& n) { regionChunk (n, "wlnk").resize (11); } },
+        { "short region wsmp", [] (RiffNode& n) {
+              n.children[1].children[0].children.push_back (RiffNode::chunk ("wsmp", Bytes (19))); } },
+        { "region wsmp without its loop", [] (RiffNode& n) {
+              auto w = dlsWsmp (60, 0, 0, 0, 10);
+              w.resize (30);
+              n.children[1].children[0].children.push_back (RiffNode::chunk ("wsmp", w)); } },
+    };
+
+    // The readable instrument before the damaged one does not save the file.
+    for (const auto& d : damages)
+    {
+        SCOPED_TRACE (d.what);
+        auto node = dlsInstrumentNode (damaged);
+        d.apply (node);
+        const MemorySource source (buildDlsFromInstrumentNodes ({ dlsInstrumentNode (good), node }, { monoWave (32) }), "damaged.dls");
+
+        std::string message;
+        EXPECT_EQ (ork::SoundFont::parse (source, message), nullptr);
+        EXPECT_EQ (message, "DLS file contains no instruments");
+
+        message.clear();
+        EXPECT_TRUE (ork::SoundFont::listPresets (source, message).empty());
+        EXPECT_EQ (message, "DLS file contains no instruments");
     }
 }
 

@@ -102,8 +102,7 @@ TEST (MalformedSoundFont2, TruncatedAndBitFlippedCopiesFailCleanly)
 {
     const char* path = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-    if (! juce::File (path).existsAsFile())
-        GTEST_SKIP() << path << " is not installed";
+    ASSERT_TRUE (juce::File (path).existsAsFile()) << path << " is missing: run scripts/setup-deps.sh";
 
     const auto original = readWholeFile (path);
     const auto raw = readRawSoundFont (path);

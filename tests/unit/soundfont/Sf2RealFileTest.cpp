@@ -22,9 +22,7 @@ namespace
     protected:
         void SetUp() override
         {
-            if (! juce::File (GetParam().path).existsAsFile())
-                GTEST_SKIP() << GetParam().path << " is not installed";
-
+            ASSERT_TRUE (juce::File (GetParam().path).existsAsFile()) << GetParam().path << " is missing: run scripts/setup-deps.sh";
             raw = readRawSoundFont (GetParam().path);
         }
 
@@ -171,10 +169,8 @@ TEST (RealSoundFontFileLoading, EveryPresetOfABankLoadsAndNoSampleIsReadTwice)
 {
     for (const char* path : { "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2" })
     {
-        if (! juce::File (path).existsAsFile())
-            continue;
-
         SCOPED_TRACE (path);
+        ASSERT_TRUE (juce::File (path).existsAsFile()) << "missing: run scripts/setup-deps.sh";
         std::string message;
         const auto model = ork::SoundFont::parse (ork::JuceSoundFontSource (path), message);
         ASSERT_NE (model, nullptr) << message;

@@ -109,8 +109,7 @@ TEST_F (StateTest, ASizeTheScreenCannotShowGivesWayToTheDefault)
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
 
-    if (display == nullptr)
-        GTEST_SKIP() << "no display to compare with";
+    ASSERT_NE (display, nullptr) << "no X display: run the tests on one (scripts/xvfb.sh)";
 
     const int wide = display->totalArea.getWidth() + 1;
     ProcessorWithEditor p;

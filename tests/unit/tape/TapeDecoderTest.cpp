@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "CaseNames.h"
 #include "TapeTestSupport.h"
 
 using namespace tapetest;
@@ -57,12 +58,9 @@ namespace
 
     const juce::File soxProgram ("/usr/bin/sox");
 
-    /** Runs the recording through sox, an independent resampler; empty when sox is missing. */
+    /** Runs the recording through sox, an independent resampler; empty when sox fails. */
     juce::MemoryBlock throughSox (const juce::MemoryBlock& wav, const juce::StringArray& effects)
     {
-        if (! soxProgram.existsAsFile())
-            return {};
-
         // One folder per call: the variants run as separate processes at the same time.
         const auto dir = scratchFolder (("tape-sox-" + juce::Uuid().toString()).toRawUTF8());
         const auto in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav");
@@ -97,7 +95,6 @@ struct RecordingVariant
 {
     const char* what;
     std::function<juce::MemoryBlock (const Recording&)> make;
-    bool needsSox = false;
 };
 
 void PrintTo (const RecordingVariant& v, std::ostream* os) { *os << v.what; }
@@ -110,10 +107,7 @@ TEST_P (TapeRecordingVariants, DecodeToTheIdenticalDump)
     const auto& rec = reference();
     const auto file = variant.make (rec);
 
-    if (variant.needsSox && file.isEmpty())
-        GTEST_SKIP() << "sox is not available";
-
-    ASSERT_FALSE (file.isEmpty()) << variant.what;
+    ASSERT_FALSE (file.isEmpty()) << variant.what << (soxProgram.existsAsFile() ? "" : " (no sox: run scripts/setup-deps.sh)");
 
     const auto decoded = decodeFile (file);
     ASSERT_TRUE (decoded.ok) << variant.what << ": " << decoded.error;
@@ -182,16 +176,12 @@ INSTANTIATE_TEST_SUITE_P (Tape, TapeRecordingVariants, ::testing::Values (
     RecordingVariant { "AIFF", [] (const Recording& r)
                        { juce::AiffAudioFormat f; return makeCompressed (f, r.samples, 44100, 0); } },
     RecordingVariant { "sox: resampled to 48000 Hz", [] (const Recording& r)
-                       { return throughSox (r.wav, { "rate", "48000" }); }, true },
+                       { return throughSox (r.wav, { "rate", "48000" }); } },
     RecordingVariant { "sox: 2 % slow, stereo", [] (const Recording& r)
-                       { return throughSox (r.wav, { "speed", "0.98", "rate", "44100", "channels", "2" }); }, true },
+                       { return throughSox (r.wav, { "speed", "0.98", "rate", "44100", "channels", "2" }); } },
     RecordingVariant { "sox: 2 % fast into 22050 Hz", [] (const Recording& r)
-                       { return throughSox (r.wav, { "speed", "1.02", "rate", "22050" }); }, true }),
-    [] (const ::testing::TestParamInfo<RecordingVariant>& info)
-    {
-        juce::String name (info.param.what);
-        return name.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
-    });
+                       { return throughSox (r.wav, { "speed", "1.02", "rate", "22050" }); } }),
+    NameCaseByWhat());
 
 //==============================================================================
 struct PolarityCase
@@ -226,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P (Tape, TapePolarity, ::testing::Values (
     PolarityCase { "rising only",             false, { 750.0f, 1, 1 }, false },
     PolarityCase { "inverted, rising only",   true,  { 750.0f, 1, 1 }, true },
     PolarityCase { "inverted, both",          true,  { 750.0f, 1, 0 }, true },
-    PolarityCase { "two stop bits required",  false, { 750.0f, 2, 0 }, true }));
+    PolarityCase { "two stop bits required",  false, { 750.0f, 2, 0 }, true }),
+    NameCaseByWhat());
 
 //==============================================================================
 struct FailureCase
@@ -308,6 +299,10 @@ INSTANTIATE_TEST_SUITE_P (Tape, TapeFailures, ::testing::Values (
                       juce::FlacAudioFormat f;
                       return makeCompressed (f, std::vector<float> (reference().samples.begin(), reference().samples.begin() + 44100 * 60), 44100, 5);
                   }, "could not decode FSK stream" },
+    FailureCase { "FLAC of 999 samples", [] { juce::FlacAudioFormat f; return makeCompressed (f, silence (999.0 / 44100, 44100), 44100, 5); },
+                  "PCM too short or sample rate too low" },
+    FailureCase { "FLAC at 7999 Hz", [] { juce::FlacAudioFormat f; return makeCompressed (f, silence (2.0, 7999), 7999, 5); },
+                  "PCM too short or sample rate too low" },
     FailureCase { "22049 frames", [] { return cut (reference().wav, 44 + 2 * 22049); },
                   "WAV too short for a full tape dump" },
     FailureCase { "43 bytes", [] { return cut (reference().wav, 43); }, "WAV too small" },
@@ -342,11 +337,7 @@ INSTANTIATE_TEST_SUITE_P (Tape, TapeFailures, ::testing::Values (
                   }, "missing bank magic AA" },
     FailureCase { "plausible but unknown names", [] { return recordingOf (lowConfidenceDump()).wav; },
                   "low confidence decode score" }),
-    [] (const ::testing::TestParamInfo<FailureCase>& info)
-    {
-        juce::String name (info.param.what);
-        return name.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
-    });
+    NameCaseByWhat());
 
 TEST (TapeDecoder, WavReaderRefusesOtherContainers)
 {
@@ -388,28 +379,40 @@ TEST (TapeDecoder, RejectsBadArguments)
     }
 }
 
-TEST (TapeDecoder, ReadsOnlyTheFirstTenMinutesOfALongCompressedRecording)
+TEST (TapeDecoder, DecodesALongCompressedRecordingAsItsWavDoes)
 {
-    // 11 minutes at 8000 Hz: the tape, then silence. The reader stops at ten minutes, and the
-    // dump near the start still decodes.
+    // The tape starts after ten minutes of silence: a decoder that keeps only the start of a
+    // compressed recording, or that holds all of it as floats, fails here first.
+    struct Case
+    {
+        const char* what;
+        int rate;
+        std::function<juce::MemoryBlock (const std::vector<float>&, int)> write;
+    };
+
+    const Case cases[] {
+        { "FLAC", 8000, [] (const std::vector<float>& x, int rate) { juce::FlacAudioFormat f; return makeCompressed (f, x, rate, 5); } },
+        { "Ogg Vorbis", 22050, [] (const std::vector<float>& x, int rate) { juce::OggVorbisAudioFormat f; return makeCompressed (f, x, rate, 4); } },
+        { "WAV", 8000, [] (const std::vector<float>& x, int rate) { return makeWav ({ x }, rate); } },
+    };
+
     const auto& rec = reference();
-    auto x = resample (rec.samples, 44100.0 / 8000.0);
-    x.resize ((size_t) (8000 * 660), 0.0f);
 
-    juce::FlacAudioFormat flac;
-    const auto file = makeCompressed (flac, x, 8000, 5);
-    ASSERT_FALSE (file.isEmpty());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<float> x ((size_t) (c.rate * 605), 0.0f);
+        const auto tape = resample (rec.samples, 44100.0 / c.rate);
+        x.insert (x.end(), tape.begin(), tape.end());
+        x.resize (x.size() + (size_t) (c.rate * 5), 0.0f);
 
-    std::vector<int16_t> pcm;
-    int rate = 0;
-    juce::String error;
-    ASSERT_TRUE (readTapeAudio (file.getData(), file.getSize(), pcm, rate, error)) << error;
-    EXPECT_EQ (rate, 8000);
-    EXPECT_EQ (pcm.size(), (size_t) (8000 * 600));
+        const auto file = c.write (x, c.rate);
+        ASSERT_FALSE (file.isEmpty());
 
-    const auto decoded = decodeFile (file);
-    ASSERT_TRUE (decoded.ok) << decoded.error;
-    EXPECT_EQ (decoded.dump, rec.dump);
+        const auto decoded = decodeFile (file);
+        ASSERT_TRUE (decoded.ok) << decoded.error;
+        EXPECT_EQ (decoded.dump, rec.dump);
+    }
 }
 
 TEST (TapeDecoder, ScoresNamesMagicAndKnownWords)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "TapeTestSupport.h"
 
 using namespace tapetest;
@@ -154,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P (Fields, TapeExport, ::testing::Values (
     ExportCase { "FILTER",                   { { 63, 2 } },           35, 2 },
     ExportCase { "CHORD PLAY",               { { 64, 1 } },           57, 1 },
     ExportCase { "CHORD C above 15",         { { 65, 20 } },          58, 15 },
-    ExportCase { "CHORD B",                  { { 76, 9 } },           69, 9 }));
+    ExportCase { "CHORD B",                  { { 76, 9 } },           69, 9 }),
+    NameCaseByWhat());
 
 struct ImportCase
 {
@@ -200,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P (Fields, TapeImport, ::testing::Values (
     ImportCase { "EG TRIGGER 9: glide mode", 34, 9, 78, 0 },
     ImportCase { "EG TRIGGER 0: glide mode", 34, 0, 78, 1 },
     ImportCase { "CHORD C 16 clamps",        58, 16, 65, 15 },
-    ImportCase { "CHORD B",                  69, 9, 76, 9 }));
+    ImportCase { "CHORD B",                  69, 9, 76, 9 }),
+    NameCaseByWhat());
 
 TEST (TapeMapping, ImportedProgramsStartFromDefaultsWithEffectsDryAndZelSmoothing)
 {
@@ -271,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P (Names, TapeNameExport, ::testing::Values (
     NameCase { "ten characters",         { 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 0 }, "ABCDEFGHIJ" },
     NameCase { "bytes after the NUL",    { 'X', 0, 'Y', 'Z' },                   "X         " },
     NameCase { "96 and above",           { '_', '`', '{', 0xA5, 0x7F, '?' },     "_    ?    " },
-    NameCase { "empty",                  { 0 },                                  "          " }));
+    NameCase { "empty",                  { 0 },                                  "          " }),
+    NameCaseByWhat());
 
 TEST (TapeMapping, ImportedNamesKeepPrintableCharactersAndEndWithNul)
 {
