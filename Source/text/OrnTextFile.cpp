@@ -64,6 +64,13 @@ namespace
             if (startsWith ("<?xml") && ! skipPast ("?>"))
                 return false;
 
+            // The reader and this scan may disagree about where a damaged tag or attribute ends,
+            // so the two bounds that keep the reader safe are taken on the raw text as well: no
+            // "<?" at all (wherever the reader would take it for an instruction inside an element
+            // it loops), and no more element starts than the reader could nest on a stack.
+            if (std::strstr (p, "<?") != nullptr || countElementStarts() > OrnTextFile::maxElements)
+                return false;
+
             int depth = 0;
 
             while (*p != 0)
@@ -112,6 +119,17 @@ namespace
         const char* p;
 
         bool startsWith (const char* s) const { return std::strncmp (p, s, std::strlen (s)) == 0; }
+
+        int countElementStarts() const
+        {
+            int n = 0;
+
+            for (const auto* s = p; *s != 0; ++s)
+                if (s[0] == '<' && s[1] != '/' && s[1] != '!' && s[1] != '?')
+                    ++n;
+
+            return n;
+        }
 
         bool skipPast (const char* s)
         {
@@ -167,7 +185,9 @@ bool OrnTextFile::isSafeXml (const juce::String& text)
 
 bool OrnTextFile::isSafeJson (const juce::String& text)
 {
-    int depth = 0;
+    enum class NumberPart { none, integer, fraction, exponent };
+    auto part = NumberPart::none;
+    int depth = 0, digits = 0;
     bool inString = false;
 
     for (const auto* p = text.toRawUTF8(); *p != 0; ++p)
@@ -180,8 +200,36 @@ bool OrnTextFile::isSafeJson (const juce::String& text)
                 ++p;
             else if (c == '"')
                 inString = false;
+
+            continue;
         }
-        else if (c == '"')
+
+        // The digits before a number's fraction are gathered in a 64-bit integer, those of its
+        // exponent in an int; the fraction's are not gathered.
+        if (c >= '0' && c <= '9')
+        {
+            if (part != NumberPart::fraction && ++digits > (part == NumberPart::exponent ? maxExponentDigits : maxDigits))
+                return false;
+        }
+        else if (c == '.' && part == NumberPart::integer)
+        {
+            part = NumberPart::fraction;
+        }
+        else if ((c == 'e' || c == 'E') && part != NumberPart::none && part != NumberPart::exponent)
+        {
+            part = NumberPart::exponent;
+            digits = 0;
+        }
+        else if (! ((c == '+' || c == '-') && (part == NumberPart::exponent || part == NumberPart::none)))
+        {
+            part = NumberPart::none;
+            digits = 0;
+        }
+
+        if (c >= '0' && c <= '9' && part == NumberPart::none)
+            part = NumberPart::integer;
+
+        if (c == '"')
         {
             inString = true;
         }
@@ -211,6 +259,11 @@ bool OrnTextFile::parseJson (const juce::String& text, juce::var& result)
 {
     result = juce::var();
     return isSafeJson (text) && juce::JSON::parse (text, result).wasOk();
+}
+
+juce::var OrnTextFile::parseJson (const juce::String& text)
+{
+    return isSafeJson (text) ? juce::JSON::parse (text) : juce::var();
 }
 
 OrnTextFile::Status OrnTextFile::readXml (const juce::File& file, std::unique_ptr<juce::XmlElement>& result)

@@ -19,6 +19,8 @@ public:
     static constexpr juce::int64 defaultMaxBytes = 4 * 1024 * 1024;
     /** Deeper than anything the product writes; far shallower than a stack can take. */
     static constexpr int maxNesting = 64;
+    /** More elements than any XML file the product writes (its settings file has four). */
+    static constexpr int maxElements = 1024;
 
     enum class Status
     {
@@ -39,13 +41,23 @@ public:
     /** Parses JSON text (an object or array at the top, as the framework's checked parser takes). */
     static bool parseJson (const juce::String& text, juce::var& result);
 
-    /** True when the text's XML can be given to the framework's parser: no processing
-        instruction after the leading declaration, no document type (its entities), every tag,
-        comment and CDATA section closed, nesting no deeper than maxNesting. */
+    /** The parsed value of JSON text from a peer (a server's reply), void when it is refused. */
+    static juce::var parseJson (const juce::String& text);
+
+    /** True when the text's XML can be given to the framework's parser: no "<?" after the
+        leading declaration, no document type (its entities), every tag, comment and CDATA
+        section closed, nesting no deeper than maxNesting and no more than maxElements
+        elements. */
     static bool isSafeXml (const juce::String& text);
 
-    /** True when no array or object in the JSON text nests deeper than maxNesting. */
+    /** True when no array or object in the JSON text nests deeper than maxNesting and no number has
+        more than maxDigits digits before its fraction or more than maxExponentDigits in its
+        exponent: the framework's reader gathers those in a 64-bit integer and an int, and
+        overflows. */
     static bool isSafeJson (const juce::String& text);
+
+    static constexpr int maxDigits = 18;
+    static constexpr int maxExponentDigits = 9;
 
     static Status readXml (const juce::File& file, std::unique_ptr<juce::XmlElement>& result);
     static Status readJson (const juce::File& file, juce::var& result);

@@ -1,5 +1,6 @@
 #include "BxOneDriveProvider.h"
 #include "BxCloudHttp.h"
+#include "text/OrnTextFile.h"
 #include "BxCloudPath.h"
 
 namespace bxjuce
@@ -199,7 +200,7 @@ void BxOneDriveProvider::refreshAccessToken (std::function<void (bool, juce::Str
         }
 
         const auto text = response.text();
-        const auto reply = juce::JSON::parse (text);
+        const auto reply = OrnTextFile::parseJson (text);
 
         if (response.succeeded() && reply.isObject() && reply.getDynamicObject()->hasProperty ("access_token"))
         {
@@ -282,7 +283,7 @@ void BxOneDriveProvider::send (juce::String url, juce::String method, juce::Stri
                 return callback (false, 0, juce::var (streamFailureText));
 
             const auto text = response.text();
-            callback (response.succeeded(), response.status, text.isEmpty() ? juce::var() : juce::JSON::parse (text));
+            callback (response.succeeded(), response.status, text.isEmpty() ? juce::var() : OrnTextFile::parseJson (text));
         });
     });
 }

@@ -71,7 +71,7 @@ TEST (TextFile, XmlFilesAreCheckedBeforeTheyAreParsed)
 {
     const std::string settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<OrnSettings>\r\n"
                                  "  <!-- kept --><SeenTutorials a=\"x/>y\">first-run</SeenTutorials>\r\n"
-                                 "  <Empty/><![CDATA[<?not a tag?>]]>\r\n</OrnSettings>\r\n";
+                                 "  <Empty/><![CDATA[<not a tag>]]>\r\n</OrnSettings>\r\n";
 
     struct Case { const char* what; std::string bytes; OrnTextFile::Status expected; };
     const Case cases[] = {
@@ -82,6 +82,10 @@ TEST (TextFile, XmlFilesAreCheckedBeforeTheyAreParsed)
         { "a zero byte", std::string ("<a>\0</a>", 8), OrnTextFile::Status::damaged },
         { "a processing instruction inside the root", piInsideRoot, OrnTextFile::Status::damaged },
         { "a processing instruction after the root", "<a/><?x?>", OrnTextFile::Status::damaged },
+        // Found by fuzzing: the reader gives up on the damaged tag and reads its attribute as
+        // content, so the quoted "<?" becomes an instruction followed by text.
+        { "an instruction inside a damaged tag", "<I>\r\n  <oudScoding=\"UTF-<?g=\"UT8\"?>= \r8\"?>\rn--", OrnTextFile::Status::damaged },
+        { "more elements than any file we write", "<a>" + [] { std::string s; for (int i = 0; i < 2000; ++i) s += "<b/>"; return s; }() + "</a>", OrnTextFile::Status::damaged },
         { "a document type", "<!DOCTYPE a [<!ENTITY e \"e\">]><a>&e;</a>", OrnTextFile::Status::damaged },
         { "an unclosed comment", "<a><!-- </a>", OrnTextFile::Status::damaged },
         { "an unclosed tag", "<a><b x=\"1\"", OrnTextFile::Status::damaged },
@@ -108,7 +112,7 @@ TEST (TextFile, XmlFilesAreCheckedBeforeTheyAreParsed)
     folder.deleteRecursively();
 }
 
-TEST (TextFile, JsonNestingIsBoundedAndStringsDoNotCount)
+TEST (TextFile, JsonIsRefusedWhereTheFrameworkReaderWouldFail)
 {
     struct Case { const char* what; std::string text; bool parsed; };
     const Case cases[] = {
@@ -118,6 +122,14 @@ TEST (TextFile, JsonNestingIsBoundedAndStringsDoNotCount)
         { "one level deeper", std::string (OrnTextFile::maxNesting + 1, '[') + std::string (OrnTextFile::maxNesting + 1, ']'), false },
         { "deep enough to exhaust a stack", std::string (1000000, '['), false },
         { "broken", "{\"a\": ", false },
+        // Found by fuzzing: the reader gathers a number's digits in a 64-bit integer and overflows.
+        { "the largest integer that fits", "[999999999999999999, -999999999999999999]", true },
+        { "an integer too long for 64 bits", "[7777777777777777777]", false },
+        { "too long before its fraction", "[12345678901234567890.5]", false },
+        { "a long fraction", "[0.1234567890123456789012]", true },
+        { "the longest exponent", "[1.5e-123456789, 2E+12]", true },
+        { "an exponent too long for an int", "[6.6e6666666666]", false },
+        { "digits in a string", "[\"12345678901234567890\"]", true },
     };
 
     for (const auto& c : cases)
