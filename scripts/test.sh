@@ -33,7 +33,8 @@ stamp "sanitizer build (clang) done"
 stamp "sanitizer suite done"
 
 # Every reader of outside data, from its seeds for a short while; scripts/fuzz.sh runs longer.
-BUILD_DIR=build-asan SECONDS_EACH="${FUZZ_SECONDS:-20}" JOBS="$JOBS" bash scripts/fuzz.sh || status=1
+# At most five at a time: each may take up to 3 GB before libFuzzer calls it a finding.
+BUILD_DIR=build-asan SECONDS_EACH="${FUZZ_SECONDS:-20}" JOBS=$(( JOBS < 5 ? JOBS : 5 )) bash scripts/fuzz.sh || status=1
 stamp "fuzz targets done"
 
 [ "$status" -eq 0 ] && echo "All test suites passed." || echo "Some tests FAILED (see above)."
