@@ -79,8 +79,17 @@ inline juce::File useScratchDataFolder()
     initialiser would be destroyed. */
 inline void initialiseFramework()
 {
+    // Every damaged file writes a log line; at thousands of inputs a second they would bury
+    // the fuzzer's own report.
+    struct QuietLogger final : juce::Logger
+    {
+        void logMessage (const juce::String&) override {}
+    };
+
     static auto* framework = new juce::ScopedJuceInitialiser_GUI();
+    static QuietLogger logger;
     juce::ignoreUnused (framework);
+    juce::Logger::setCurrentLogger (&logger);
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 }
 
