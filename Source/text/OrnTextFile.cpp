@@ -204,6 +204,10 @@ bool OrnTextFile::isSafeJson (const juce::String& text)
             continue;
         }
 
+        // The reader takes whatever follows a minus sign (white space skipped) for the first digit.
+        if (c == '-' && ! (p[1] >= '0' && p[1] <= '9'))
+            return false;
+
         // The digits before a number's fraction are gathered in a 64-bit integer, those of its
         // exponent in an int; the fraction's are not gathered.
         if (c >= '0' && c <= '9')

@@ -52,8 +52,9 @@ public:
 
     /** True when no array or object in the JSON text nests deeper than maxNesting and no number has
         more than maxDigits digits before its fraction or more than maxExponentDigits in its
-        exponent: the framework's reader gathers those in a 64-bit integer and an int, and
-        overflows. */
+        exponent, and every minus sign is followed by a digit: the framework's reader gathers
+        those digits in a 64-bit integer and an int, and overflows (it takes whatever follows a
+        minus sign for a digit). */
     static bool isSafeJson (const juce::String& text);
 
     static constexpr int maxDigits = 18;

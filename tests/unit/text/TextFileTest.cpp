@@ -122,13 +122,15 @@ TEST (TextFile, JsonIsRefusedWhereTheFrameworkReaderWouldFail)
         { "one level deeper", std::string (OrnTextFile::maxNesting + 1, '[') + std::string (OrnTextFile::maxNesting + 1, ']'), false },
         { "deep enough to exhaust a stack", std::string (1000000, '['), false },
         { "broken", "{\"a\": ", false },
-        // Found by fuzzing: the reader gathers a number's digits in a 64-bit integer and overflows.
+        // Found by fuzzing: the reader gathers a number's digits in 64-bit and 32-bit integers and overflows.
         { "the largest integer that fits", "[999999999999999999, -999999999999999999]", true },
         { "an integer too long for 64 bits", "[7777777777777777777]", false },
         { "too long before its fraction", "[12345678901234567890.5]", false },
         { "a long fraction", "[0.1234567890123456789012]", true },
         { "the longest exponent", "[1.5e-123456789, 2E+12]", true },
         { "an exponent too long for an int", "[6.6e6666666666]", false },
+        { "a minus sign before something else", "[-[666666666666666666]]", false },
+        { "negative numbers", "[-1, -0.5, 2e-3]", true },
         { "digits in a string", "[\"12345678901234567890\"]", true },
     };
 
