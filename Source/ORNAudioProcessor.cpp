@@ -8,6 +8,8 @@
 #include "OrnNoiseRecording.h"
 #include "OrnProgramMigration.h"
 #include "storage/OrnDataFolder.h"
+#include "OrnTextFile.h"
+#include "OrnUtf8.h"
 
 #include <cmath>
 #include <optional>
@@ -829,8 +831,8 @@ void ORNAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     hostValuesStale = false;
     refreshHostParameters (false);
 
-    // The assignments stand only right after the fixed part; a length that runs past the data
-    // skips them alone.
+    // The assignments stand only right after the fixed part; a length that runs past the data,
+    // or text that is not UTF-8, skips them alone.
     if (soundFontLibrary != nullptr)
     {
         constexpr size_t textOffset = (size_t) fixedStateSize + 8;
@@ -840,12 +842,11 @@ void ORNAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
             const auto* l = state.data() + fixedStateSize + 4;
             const auto length = (uint32_t) l[0] | (uint32_t) l[1] << 8 | (uint32_t) l[2] << 16 | (uint32_t) l[3] << 24;
 
-            if ((uint64_t) length <= (uint64_t) (size - textOffset))
-            {
-                const bool empty = length == 0 || state[textOffset] == 0;
-                soundFontLibrary->restoreAssignmentsWithEdit (empty ? juce::String()
-                                                                    : juce::String::fromUTF8 ((const char*) state.data() + textOffset, (int) length));
-            }
+            juce::String text;
+
+            if ((uint64_t) length <= (uint64_t) (size - textOffset)
+                && OrnUtf8::decode (state.data() + textOffset, length, text))
+                soundFontLibrary->restoreAssignmentsWithEdit (text);
         }
 
         soundFontLibrary->loadCurrentAssignment();
@@ -957,10 +958,17 @@ void ORNAudioProcessor::migrateDataFolder()
 
 bool ORNAudioProcessor::loadSystemSettings()
 {
-    const auto xml = juce::XmlDocument::parse (getSystemSettingsFile());
+    const auto file = getSystemSettingsFile();
+    std::unique_ptr<juce::XmlElement> xml;
 
-    if (xml == nullptr)
+    if (const auto status = OrnTextFile::readXml (file, xml); status != OrnTextFile::Status::ok)
+    {
+        // The next save writes the defaults; the damaged file stays for the user to look at.
+        if (status == OrnTextFile::Status::damaged)
+            OrnTextFile::setAside (file, "system settings");
+
         return false;
+    }
 
     const auto textOf = [&xml] (const char* name) -> juce::String
     {

@@ -207,7 +207,7 @@ public:
     void cancelSend();
 
     /** The system's MIDI devices changed (the standalone program's device-list callback). */
-    void midiDevicesChanged();
+    void midiDevicesChanged() override;
 
     RemoteDeviceLink& getRemoteLink() noexcept { return *remoteLink; }
 

@@ -6,7 +6,7 @@
 
 namespace
 {
-const char* const resourceNames[] =
+constexpr const char* resourceNames[] =
 {
     "FactoryPreset_ork8kbank",
     "noise_wav",

@@ -58,7 +58,7 @@ PIN
 }
 
 PACKAGES=(
-    g++ cmake ninja-build pkg-config dpkg-dev patch
+    g++ clang libclang-rt-dev llvm cmake ninja-build pkg-config dpkg-dev patch
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrender-dev
     libxcomposite-dev libxrandr-dev libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev
     zlib1g-dev libflac-dev libvorbis-dev libcurl4-openssl-dev

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite twice: a Release build, then a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Both suites run on one private virtual X
-# display, so tests of windows and editors work on machines without a screen. JOBS limits the
-# parallel compile and test jobs (default: all cores). Between the two, a one-lane build of the
-# engine and benchmark, and an ARM64 build run under qemu-user, must sound as the vector build.
-# Exits non-zero if any check fails.
+# Builds and runs the whole test suite twice: a Release build with GCC, then a build with clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer, so both compilers keep taking the code; the
+# clang build also runs each fuzz target briefly (FUZZ_SECONDS each, default 20). Between the
+# two, a one-lane build of the engine and benchmark, and an ARM64 build run under qemu-user, must
+# sound as the vector build. Both suites run on one private virtual X display, so tests of
+# windows and editors work on machines without a screen. JOBS limits the parallel compile and
+# test jobs (default: all cores). Exits non-zero if any check fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/xvfb.sh
@@ -14,7 +15,7 @@ status=0
 
 stamp() { printf '== %s (%d s)\n' "$*" $((SECONDS - started)); }
 
-BUILD_DIR=build BUILD_TYPE=Release bash scripts/build.sh
+CC=gcc CXX=g++ BUILD_DIR=build BUILD_TYPE=Release bash scripts/build.sh
 stamp "Release build done"
 
 ork_start_xvfb
@@ -60,11 +61,16 @@ stamp "ARM64 engine check done"
 
 # Programs not built with the sanitizers (the VST3 validator, Ardour) cannot load a
 # sanitizer-built bundle; those tests carry the label no-sanitizer.
-BUILD_DIR=build-asan BUILD_TYPE=Release ORK_SANITIZE=1 bash scripts/build.sh
-stamp "sanitizer build done"
+CC=clang CXX=clang++ BUILD_DIR=build-asan BUILD_TYPE=Release ORK_SANITIZE=1 ORK_FUZZ=1 bash scripts/build.sh
+stamp "sanitizer build (clang) done"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j "$JOBS" -LE no-sanitizer) || status=1
 stamp "sanitizer suite done"
+
+# Every reader of outside data, from its seeds for a short while; scripts/fuzz.sh runs longer.
+# At most five at a time: each may take up to 3 GB before libFuzzer calls it a finding.
+BUILD_DIR=build-asan SECONDS_EACH="${FUZZ_SECONDS:-20}" JOBS=$(( JOBS < 5 ? JOBS : 5 )) bash scripts/fuzz.sh || status=1
+stamp "fuzz targets done"
 
 [ "$status" -eq 0 ] && echo "All test suites passed." || echo "Some tests FAILED (see above)."
 exit "$status"

@@ -324,7 +324,7 @@ OrnCore::OrnCore()
     }
 
     for (int j = 0; j < 100; ++j)
-        centRatio[j] = (float) fastExp2 ((double) (j * 0.00083333335f));
+        centRatio[j] = (float) fastExp2 ((double) ((float) j * 0.00083333335f));
 
     for (auto& t : taps)
         t = std::make_unique<ScopeTap>();
@@ -2406,14 +2406,14 @@ void OrnCore::writeTaps (float t0, float t1, float t2, float t3, float t4, float
 }
 
 
-void OrnCore::ScopeBlock::flushInto (ScopeTap* const* taps) noexcept
+void OrnCore::ScopeBlock::flushInto (ScopeTap* const* targets) noexcept
 {
     const int n = count;
     count = 0;
 
     bool wraps = false;
     for (int t = 0; t < numScopeTaps; ++t)
-        wraps = wraps || taps[t]->position + n > ScopeTap::capacity;
+        wraps = wraps || targets[t]->position + n > ScopeTap::capacity;
 
     // A ring that wraps inside the block (once in some five hundred full blocks) takes the
     // samples one by one.
@@ -2421,18 +2421,18 @@ void OrnCore::ScopeBlock::flushInto (ScopeTap* const* taps) noexcept
     {
         for (int i = 0; i < n; ++i)
             for (int t = 0; t < numScopeTaps; ++t)
-                taps[t]->write (rows[i][column (t)]);
+                targets[t]->write (rows[i][column (t)]);
         return;
     }
 
-    // The six DC blockers side by side: taps 0 to 3 in one vector, taps 4 and 5 in lanes 0 and 1
+    // The six DC blockers side by side: targets 0 to 3 in one vector, targets 4 and 5 in lanes 0 and 1
     // of another, in the same operations and order as ScopeTap::write.
-    ScopeTap& t0 = *taps[0];
-    ScopeTap& t1 = *taps[1];
-    ScopeTap& t2 = *taps[2];
-    ScopeTap& t3 = *taps[3];
-    ScopeTap& t4 = *taps[4];
-    ScopeTap& t5 = *taps[5];
+    ScopeTap& t0 = *targets[0];
+    ScopeTap& t1 = *targets[1];
+    ScopeTap& t2 = *targets[2];
+    ScopeTap& t3 = *targets[3];
+    ScopeTap& t4 = *targets[4];
+    ScopeTap& t5 = *targets[5];
 
     const Quad scale = Quad::all (1000.0f), level = Quad::all (-0.5f);
     const Quad cA = Quad::of (t0.dcCoefficient, t1.dcCoefficient, t2.dcCoefficient, t3.dcCoefficient);
@@ -2466,7 +2466,7 @@ void OrnCore::ScopeBlock::flushInto (ScopeTap* const* taps) noexcept
         if (Quad::anyLeft (lowA, nowLowA, lowB, nowLowB))
             for (int t = 0; t < numScopeTaps; ++t)
                 if (out[i][t] * 1000.0f <= -0.5f && out[i + 1][t] * 1000.0f > -0.5f)
-                    taps[t]->triggerIndex.store (taps[t]->position + i, std::memory_order_relaxed);
+                    targets[t]->triggerIndex.store (targets[t]->position + i, std::memory_order_relaxed);
 
         lowA = nowLowA; lowB = nowLowB;
         xA = inA; xB = inB;
@@ -2498,7 +2498,7 @@ void OrnCore::ScopeBlock::flushInto (ScopeTap* const* taps) noexcept
 
     for (int t = 0; t < numScopeTaps; ++t)
     {
-        ScopeTap& tap = *taps[t];
+        ScopeTap& tap = *targets[t];
         tap.previousInput = inputs[t];
         tap.previousOutput = out[n][t];
         tap.position = (tap.position + n) & ScopeTap::mask;

@@ -117,7 +117,7 @@ public:
 
         /** Writes the staged rows into taps[0..5] exactly as that many ScopeTap::write calls per
             tap would, and empties the block. */
-        void flushInto (ScopeTap* const* taps) noexcept;
+        void flushInto (ScopeTap* const* targets) noexcept;
     };
 
     /** The running state of the oversampled stage for both sources side by side (lane 0 source

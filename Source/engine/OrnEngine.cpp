@@ -8,6 +8,7 @@
 #include "OrnMasterEQ.h"
 #include "OrnProgramMigration.h"
 #include "OrnVerb.h"
+#include "OrnUtf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -310,7 +311,8 @@ juce::String OrnEngine::getProgramName (int n) const
         }
     }
 
-    return juce::String::fromUTF8 (text, out);
+    // The bytes come from banks, files, tape and SysEx: whatever is not UTF-8 shows as U+FFFD.
+    return OrnUtf8::decodeLossy (text, (size_t) out);
 }
 
 std::string OrnEngine::getRawProgramName (int n) const

@@ -4,6 +4,7 @@
 #include "OrnEngine.h"
 #include "OrnSoundFontFolderList.h"
 #include "OrnDataFolder.h"
+#include "OrnUtf8.h"
 
 namespace
 {
@@ -338,7 +339,7 @@ juce::Array<OrnSoundFontLibrary::PresetInfo> OrnSoundFontLibrary::listPresetsFor
 
 juce::String OrnSoundFontLibrary::makePresetDisplayName (const ork::SoundFont::Preset& preset, int presetIndex)
 {
-    auto name = juce::String::fromUTF8 (preset.name.data(), (int) preset.name.size()).trim();
+    auto name = OrnUtf8::decodeLossy (preset.name.data(), preset.name.size()).trim();
 
     if (name.isEmpty())
         name = "Preset " + juce::String (presetIndex);

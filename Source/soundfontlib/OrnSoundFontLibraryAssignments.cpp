@@ -1,6 +1,7 @@
 #include "OrnSoundFontLibrary.h"
 
 #include "OrnEngine.h"
+#include "OrnTextFile.h"
 
 //==============================================================================
 SoundFontAssignment OrnSoundFontLibrary::getAssignment (int program) const
@@ -210,12 +211,20 @@ void OrnSoundFontLibrary::loadLegacyAssignments()
 
     if (file != juce::File() && (hasFileContent (file) || file.getSize() > 0))
     {
-        const auto text = file.loadFileAsString().trim();
+        juce::String text;
         juce::var value;
+        const auto status = OrnTextFile::read (file, text);
+        text = text.trim();
 
-        if (text.isNotEmpty() && juce::JSON::parse (text, value).wasOk() && value.isObject())
+        if (status == OrnTextFile::Status::ok && text.isNotEmpty() && OrnTextFile::parseJson (text, value) && value.isObject())
+        {
             if (const auto programs = value.getProperty ("programs", {}); programs.isObject())
                 fillAssignments (programs, loaded);
+        }
+        else if (status == OrnTextFile::Status::damaged || text.isNotEmpty())
+        {
+            OrnTextFile::setAside (file, "SoundFont assignments");
+        }
     }
 
     const juce::ScopedLock sl (listLock);

@@ -1,6 +1,8 @@
 #include "OrnSoundFontLibrary.h"
 
 #include "JuceSoundFontSource.h"
+#include "OrnTextFile.h"
+#include "OrnUtf8.h"
 
 namespace
 {
@@ -170,7 +172,7 @@ juce::Result OrnSoundFontLibrary::importFile (const juce::File& source, bool mov
         std::string message;
 
         if (ork::SoundFont::listPresets (reader, message).empty())
-            return fail (message.empty() ? juce::String ("No presets found") : juce::String::fromUTF8 (message.c_str()));
+            return fail (message.empty() ? juce::String ("No presets found") : OrnUtf8::decodeLossy (message.data(), message.size()));
     }
 
     const auto folder = getSoundFontsFolder();
@@ -296,6 +298,9 @@ juce::String OrnSoundFontLibrary::toCrLf (const juce::String& text)
 
 bool OrnSoundFontLibrary::parseJson (const juce::String& text, juce::var& result)
 {
+    if (! OrnTextFile::isSafeJson (text))
+        return false;
+
     if (juce::JSON::parse (text, result).wasOk())
         return true;
 
@@ -372,11 +377,20 @@ void OrnSoundFontLibrary::loadFavourites()
 
     if (file.existsAsFile())
     {
-        const auto text = file.loadFileAsString();
+        juce::String text;
         juce::var value;
+        const auto status = OrnTextFile::read (file, text);
 
-        if (text.isEmpty() || ! parseJson (text, value))
+        if (status == OrnTextFile::Status::ok && text.isEmpty())
             return;
+
+        if (status != OrnTextFile::Status::ok || ! parseJson (text, value))
+        {
+            if (status != OrnTextFile::Status::missing)
+                OrnTextFile::setAside (file, "SoundFont favourites");
+
+            return;
+        }
 
         if (const auto* list = value.getProperty ("favorites", {}).getArray(); value.isObject() && list != nullptr)
         {

@@ -2,6 +2,8 @@
 
 #include "OrnBankFile.h"
 #include "OrnEngine.h"
+#include "OrnTextFile.h"
+#include "OrnUtf8.h"
 
 namespace
 {
@@ -116,8 +118,9 @@ void OrnUserBank::applySoundFontText (const juce::MemoryBlock& text)
 {
     juce::String json;
 
-    if (text.getSize() > 0 && static_cast<const char*> (text.getData())[0] != 0)
-        json = juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) text.getSize());
+    // Text that is not UTF-8 is as unparsable as broken JSON.
+    if (! OrnUtf8::decode (text.getData(), text.getSize(), json))
+        return;
 
     json = json.trim();
 
@@ -132,7 +135,7 @@ void OrnUserBank::applySoundFontText (const juce::MemoryBlock& text)
     juce::var value;
 
     // Unparsable assignments leave the current ones alone rather than wiping them.
-    if (juce::JSON::parse (json, value).wasOk() && hooks.restore != nullptr)
+    if (OrnTextFile::parseJson (json, value) && hooks.restore != nullptr)
         hooks.restore (value);
 }
 

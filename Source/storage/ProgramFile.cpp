@@ -1,6 +1,8 @@
 #include "ProgramFile.h"
 
 #include "OrnEngine.h"
+#include "OrnTextFile.h"
+#include "OrnUtf8.h"
 
 namespace
 {
@@ -75,11 +77,9 @@ bool ProgramFile::readAssignmentChunk (juce::InputStream& stream, Assignment& ou
     if (stream.read (text.getData(), (int) n) != (int) n)
         return false;
 
-    const auto* bytes = static_cast<const char*> (text.getData());
-    const auto json = bytes[0] == 0 ? juce::String() : juce::String::fromUTF8 (bytes, (int) n);
-
+    juce::String json;
     juce::var value;
-    if (juce::JSON::parse (json, value).failed() || ! value.isObject())
+    if (! OrnUtf8::decode (text.getData(), text.getSize(), json) || ! OrnTextFile::parseJson (json, value) || ! value.isObject())
         return false;
 
     const auto file = value.getProperty ("file", {});

@@ -1,5 +1,6 @@
 #include "BxCloudAuthComponent.h"
 #include "BxCloudHttp.h"
+#include "OrnTextFile.h"
 #include "BxOAuthFormRequest.h"
 
 namespace bxjuce
@@ -172,7 +173,7 @@ void BxCloudAuthComponent::startAuthentication()
 
 void BxCloudAuthComponent::handleDeviceCodeResponse (const juce::String& text)
 {
-    const auto reply = juce::JSON::parse (text);
+    const auto reply = OrnTextFile::parseJson (text);
 
     if (! reply.isObject())
         return failAuthentication (juce::translate ("Invalid response format"));
@@ -281,7 +282,7 @@ void BxCloudAuthComponent::pollForToken()
 
 void BxCloudAuthComponent::handleTokenResponse (const juce::String& text)
 {
-    const auto reply = juce::JSON::parse (text);
+    const auto reply = OrnTextFile::parseJson (text);
 
     if (! reply.isObject())
         return;

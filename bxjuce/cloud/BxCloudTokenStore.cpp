@@ -1,6 +1,7 @@
 #include "BxCloudTokenStore.h"
 
 #include "BxAtomicFile.h"
+#include "OrnTextFile.h"
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -83,9 +84,9 @@ juce::String BxCloudTokenStore::toJson (const Tokens& t)
 
 bool BxCloudTokenStore::fromJson (const juce::String& text, Tokens& t)
 {
-    const auto parsed = juce::JSON::parse (text);
+    juce::var parsed;
 
-    if (! parsed.isObject())
+    if (! OrnTextFile::parseJson (text, parsed) || ! parsed.isObject())
         return false;
 
     t.accessToken = parsed.getProperty ("access_token", {}).toString();
@@ -134,7 +135,23 @@ juce::File BxCloudTokenStore::getDefaultFolder()
 
 bool BxCloudTokenStore::readFile (const juce::File& file, Tokens& t)
 {
-    return file.existsAsFile() && fromJson (file.loadFileAsString(), t);
+    juce::String text;
+    const auto status = OrnTextFile::read (file, text);
+
+    if (status == OrnTextFile::Status::ok)
+    {
+        if (fromJson (text, t))
+            return true;
+
+        if (juce::var parsed; OrnTextFile::parseJson (text, parsed) && parsed.isObject())
+            return false;
+    }
+
+    // Tokens that cannot be read mean signing in again; the file is kept aside, not overwritten.
+    if (status != OrnTextFile::Status::missing)
+        OrnTextFile::setAside (file, "cloud sign-in");
+
+    return false;
 }
 
 bool BxCloudTokenStore::writeFile (const juce::File& file, const Tokens& t)

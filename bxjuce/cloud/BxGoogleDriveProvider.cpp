@@ -1,5 +1,6 @@
 #include "BxGoogleDriveProvider.h"
 #include "BxCloudHttp.h"
+#include "OrnTextFile.h"
 #include "BxCloudPath.h"
 
 namespace bxjuce
@@ -36,7 +37,7 @@ void postIfAlive (std::weak_ptr<BxGoogleDriveProvider> weak, Fn fn)
 
 juce::var firstFileOf (const juce::String& replyText)
 {
-    const auto parsed = juce::JSON::parse (replyText);
+    const auto parsed = OrnTextFile::parseJson (replyText);
 
     if (auto* files = parsed.getProperty ("files", {}).getArray())
         if (! files->isEmpty() && files->getFirst().isObject())
@@ -289,7 +290,7 @@ void BxGoogleDriveProvider::applyTokenReply (const juce::String& replyText, juce
         tokens.updateIf (generation, [this, s] (BxCloudTokenStore::Tokens&) { authStatus = s; });
     };
 
-    const auto reply = juce::JSON::parse (replyText);
+    const auto reply = OrnTextFile::parseJson (replyText);
 
     if (! reply.isObject())
     {
@@ -449,7 +450,7 @@ juce::var BxGoogleDriveProvider::makeAuthorisedRequest (const juce::String& url,
     }
 
     statusCode = response.status;
-    return juce::JSON::parse (response.text());
+    return OrnTextFile::parseJson (response.text());
 }
 
 //==============================================================================
@@ -495,7 +496,7 @@ void BxGoogleDriveProvider::listPage (juce::String folderId, juce::String pageTo
             if (! ok)
                 return fail ("API request to list files failed: " + describeFailure (status, text));
 
-            const auto reply = juce::JSON::parse (text);
+            const auto reply = OrnTextFile::parseJson (text);
             auto* files = reply.getProperty ("files", {}).getArray();
 
             if (! reply.isObject() || files == nullptr)
@@ -592,7 +593,7 @@ void BxGoogleDriveProvider::resolveFolderPath (const juce::StringArray& names, c
                     if (! created)
                         return callback (false, {}, "Failed to create folder: " + describeFailure (createStatus, reply));
 
-                    const auto id = juce::JSON::parse (reply).getProperty ("id", {}).toString();
+                    const auto id = OrnTextFile::parseJson (reply).getProperty ("id", {}).toString();
 
                     if (id.isEmpty())
                         return callback (false, {}, "Failed to parse created folder ID.");
@@ -670,7 +671,7 @@ void BxGoogleDriveProvider::getFileInfoByPath (const juce::String& path, std::fu
         if (! callback)
             return;
 
-        const auto parsed = ok ? juce::JSON::parse (description) : juce::var();
+        const auto parsed = ok ? OrnTextFile::parseJson (description) : juce::var();
 
         if (parsed.isObject())
             callback (true, fileInfoFromJson (parsed));
@@ -871,7 +872,7 @@ void BxGoogleDriveProvider::createFileMultipart (const juce::String& fileName, c
             if (! callback)
                 return;
 
-            if (ok && hasMember (juce::JSON::parse (text), "id"))
+            if (ok && hasMember (OrnTextFile::parseJson (text), "id"))
                 callback (true, "File uploaded successfully");
             else
                 callback (false, "Upload failed: " + describeFailure (status, text));
@@ -890,7 +891,7 @@ void BxGoogleDriveProvider::updateFileContent (const juce::String& fileId, const
             if (! callback)
                 return;
 
-            if (ok && hasMember (juce::JSON::parse (text), "id"))
+            if (ok && hasMember (OrnTextFile::parseJson (text), "id"))
                 callback (true, "File updated successfully");
             else
                 callback (false, "Update failed: " + describeFailure (status, text));

@@ -1,5 +1,6 @@
 #include "BxOneDriveProvider.h"
 #include "BxCloudHttp.h"
+#include "OrnTextFile.h"
 #include "BxCloudPath.h"
 
 namespace bxjuce
@@ -255,7 +256,7 @@ void BxOneDriveProvider::refreshAccessToken (std::function<void (bool, juce::Str
         }
 
         const auto text = response.text();
-        const auto reply = juce::JSON::parse (text);
+        const auto reply = OrnTextFile::parseJson (text);
 
         // An empty access token signs nobody in: such a reply fails like one without it.
         if (response.succeeded() && reply.isObject() && reply.getDynamicObject()->hasProperty ("access_token")
@@ -342,7 +343,7 @@ void BxOneDriveProvider::send (juce::String url, juce::String method, juce::Stri
                 return callback (false, 0, juce::var (streamFailureText));
 
             const auto text = response.text();
-            callback (response.succeeded(), response.status, text.isEmpty() ? juce::var() : juce::JSON::parse (text));
+            callback (response.succeeded(), response.status, text.isEmpty() ? juce::var() : OrnTextFile::parseJson (text));
         });
     });
 }

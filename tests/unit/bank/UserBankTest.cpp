@@ -252,18 +252,22 @@ TEST (UserBank, AssignmentsTravelWithTheBank)
     ASSERT_EQ (bytes.getSize(), (size_t) (17304 + library.json.getNumBytesAsUTF8()));
     EXPECT_EQ (std::memcmp (static_cast<const char*> (bytes.getData()) + 17304, library.json.toRawUTF8(), library.json.getNumBytesAsUTF8()), 0);
 
-    struct Case { const char* what; juce::String text; bool block; const char* expected; };
+    struct Case { const char* what; std::string text; bool block; const char* expected; };
     const Case cases[] = {
-        { "parsed", library.json, true, "restore {\"version\": 1, \"programs\": {\"4\": {\"file\": \"Reed.sf2\", \"preset\": 3}}}" },
+        { "parsed", library.json.toStdString(), true, "restore {\"version\": 1, \"programs\": {\"4\": {\"file\": \"Reed.sf2\", \"preset\": 3}}}" },
         { "empty text clears", "", true, "clear" },
         { "white space clears", " \r\n\t ", true, "clear" },
         { "broken JSON keeps the assignments", "{\"programs\": ", true, "" },
+        { "text that is not UTF-8 keeps the assignments", "{\"programs\": {\"4\": {\"file\": \"Reed\xCC.sf2\", \"preset\": 3}}}", true, "" },
+        // The block ends the file: the lead byte's missing partner would lie past the buffer.
+        { "a lone lead byte at the end keeps the assignments", "{\"programs\": {}} \xCC", true, "" },
+        { "nesting deeper than any bank writes keeps the assignments", std::string (100000, '[') + std::string (100000, ']'), true, "" },
         { "no block reads the legacy file", "", false, "legacy" },
     };
 
     for (auto& c : cases)
     {
-        juce::MemoryBlock text (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8());
+        juce::MemoryBlock text (c.text.data(), c.text.size());
         OrnBankFile::replaceFile (file, programs.data(), OrnBankFile::getWriterVersion(), c.block ? &text : nullptr);
 
         OrnEngine engine;

@@ -82,6 +82,9 @@ TEST_F (StateTest, DamagedOrMissingAssignmentsLeaveTheAssignmentsAsTheyWere)
         { "length past the end", withAssignmentsBlock (good, assignmentsBlock (json, 0x7FFFFFF0u)) },
         { "length of the whole rest plus one", [&] { auto s = withAssignmentsBlock (good, assignmentsBlock (json, (uint32_t) json.size())); s[227] = (uint8_t) (s.size() - 231 + 1); s[228] = 0; return s; }() },
         { "not JSON", withAssignmentsBlock (good, assignmentsBlock ("{ broken", 8)) },
+        { "not UTF-8", withAssignmentsBlock (good, assignmentsBlock ("{\"programs\": {\"1\": {\"file\": \"Other\xCC.sf2\", \"preset\": 0}}}", 56)) },
+        // An older layout ends with the block: the lead byte is the state's last byte.
+        { "a lone lead byte ends the state", [&] { auto s = Bytes (good.begin(), good.begin() + 223); const auto b = assignmentsBlock ("{}\xCC", 3); s.insert (s.end(), b.begin(), b.end()); return s; }() },
         { "empty text", withAssignmentsBlock (good, assignmentsBlock ("", 0)) },
         { "older version without blocks", Bytes (good.begin(), good.begin() + 223) },
     };

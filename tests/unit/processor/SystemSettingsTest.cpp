@@ -174,3 +174,38 @@ TEST (SystemSettings, VersionTextNamesTheWrapper)
     ORNAudioProcessor p;
     EXPECT_EQ (p.getVersionText(), "VER. 1.0.39 Undefined");
 }
+
+TEST (SystemSettings, ADamagedFileIsSetAsideAndTheDefaultsStand)
+{
+    // Each once crashed or hung the framework's reader inside the processor's constructor.
+    const std::string cases[] = {
+        "<?xml version=\"1.0\"?>\n<OrnSettings><?x?><IcloudSyncEnabled>1</IcloudSyncEnabled></OrnSettings>",
+        "<OrnSettings><IcloudSyncEnabled>1</IcloudSyncEnabled></OrnSettings>\xCC",
+        "<OrnSettings><PresetSaveLocation>iCloud\xF0</PresetSaveLocation></OrnSettings>",
+    };
+
+    for (const auto& bytes : cases)
+    {
+        SCOPED_TRACE (bytes);
+        TemporaryRoot root;
+        ASSERT_TRUE (settingsFile().replaceWithData (bytes.data(), bytes.size()));
+
+        {
+            ORNAudioProcessor p;
+            EXPECT_FALSE (p.isIcloudSyncEnabled());
+            EXPECT_EQ (p.getStorageLocation(), 0);
+
+            const auto setAside = settingsFile().getSiblingFile ("SystemSettings.xml.damaged");
+            EXPECT_FALSE (settingsFile().exists());
+            juce::MemoryBlock kept;
+            ASSERT_TRUE (setAside.loadFileAsData (kept));
+            EXPECT_EQ (std::string ((const char*) kept.getData(), kept.getSize()), bytes);
+
+            p.setIcloudSyncEnabled (true);
+            ASSERT_TRUE (p.saveSystemSettings());
+        }
+
+        ORNAudioProcessor q;
+        EXPECT_TRUE (q.isIcloudSyncEnabled());
+    }
+}

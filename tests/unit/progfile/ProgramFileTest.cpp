@@ -68,10 +68,9 @@ TEST_F (ProgramFileFixture, WrittenFileHasTheHeaderAndRoundTripsByteForByte)
 TEST_F (ProgramFileFixture, DamagedFilesAreRefusedAndLeaveTheBankAlone)
 {
     const auto good = validFile ({ "", 0 });
-    const auto chunkText = [] (const juce::String& json)
+    const auto chunkText = [] (const std::string& utf8)
     {
         juce::MemoryOutputStream out;
-        const auto utf8 = json.toStdString();
         out.write ("ORS1", 4);
         out.writeInt ((int) utf8.size());
         out.write (utf8.data(), utf8.size());
@@ -104,6 +103,9 @@ TEST_F (ProgramFileFixture, DamagedFilesAreRefusedAndLeaveTheBankAlone)
         { "string preset", withChunk (chunkText ("{\"file\": \"a\", \"preset\": \"3\"}")) },
         { "negative preset", withChunk (chunkText ("{\"file\": \"a\", \"preset\": -1}")) },
         { "file not a string", withChunk (chunkText ("{\"file\": 1, \"preset\": 3}")) },
+        { "file name not UTF-8", withChunk (chunkText ("{\"file\": \"a\xCC\", \"preset\": 3}")) },
+        { "a lone lead byte ends the file", withChunk (chunkText ("{\"file\": \"a\", \"preset\": 3}\xCC")) },
+        { "nested past any writer", withChunk (chunkText (std::string (100000, '[') + std::string (100000, ']'))) },
     };
 
     engine->selectProgram (4);

@@ -497,6 +497,36 @@ TEST (SoundFontLibrary, FavouritesReadBackAndReloadFromOutside)
     EXPECT_GT (rig.library->getFileListSerial(), serial);
 }
 
+TEST (SoundFontLibrary, DamagedListFilesAreSetAsideForTheUser)
+{
+    const std::string cases[] = { "{\"favorites\": [{\"file\": \"A\xCC.sf2\"}]}", "{\"programs\": {}}\xCC",
+                                  std::string (100000, '[') };
+
+    for (const auto& bytes : cases)
+    {
+        SCOPED_TRACE (bytes.substr (0, 40));
+        LibraryRig rig;
+        rig.library->toggleFavourite ("Keep.sf2", 1);
+
+        const auto favourites = OrnSoundFontLibrary::getFavouritesFile();
+        ASSERT_TRUE (favourites.replaceWithData (bytes.data(), bytes.size()));
+        rig.library->loadFavourites();
+        EXPECT_TRUE (rig.library->isFavourite ("Keep.sf2", 1));
+        EXPECT_FALSE (favourites.exists());
+        EXPECT_EQ (favourites.getSiblingFile ("SoundFontFavorites.json.damaged").getSize(), (juce::int64) bytes.size());
+
+        const auto legacy = OrnSoundFontLibrary::getLegacyAssignmentsFile();
+        ASSERT_TRUE (legacy.replaceWithData (bytes.data(), bytes.size()));
+        rig.library->loadLegacyAssignments();
+        EXPECT_TRUE (rig.library->getAssignments().empty());
+        EXPECT_FALSE (legacy.exists());
+        EXPECT_EQ (legacy.getSiblingFile ("UserPresets.soundfonts.json.damaged").getSize(), (juce::int64) bytes.size());
+
+        favourites.getSiblingFile ("SoundFontFavorites.json.damaged").deleteFile();
+        legacy.getSiblingFile ("UserPresets.soundfonts.json.damaged").deleteFile();
+    }
+}
+
 TEST (SoundFontLibrary, FavouritesFileIsReplacedOnlyByAGoodCopy)
 {
     LibraryRig rig;
