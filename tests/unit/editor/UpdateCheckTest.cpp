@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "MessageLoop.h"
-#include "cloud/FakeHttpService.h"
+#include "FakeHttpService.h"
 #include "editor/UpdateCheck.h"
-#include "processor/TemporaryRoot.h"
+#include "TemporaryRoot.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "MessageLoop.h"
 #include "processor/ProcessorTestRig.h"
-#include "processor/TemporaryRoot.h"
+#include "TemporaryRoot.h"
 #include "sections/OrnScopeComponent.h"
 
 #include <cmath>
