@@ -44,6 +44,7 @@ PACKAGES=(
     xvfb xauth x11-utils imagemagick
     ardour sox
     timgm6mb-soundfont fluid-soundfont-gm
+    python3-fonttools fonts-quicksand
 )
 
 install_packages() {
