@@ -95,6 +95,12 @@ const PanelKnob EditViewLayout::knobs[numKnobs] =
 
 const Bounds EditViewLayout::glideModeSwitch { 168, 408, 16, 48 };
 
+const Bounds EditViewLayout::groupFrames[numGroupFrames] =
+{
+    { 24, 26, 196, 66 },     // PROGRAM: down, up, write
+    { 868, 452, 128, 166 },  // VALUE, its buttons and slider, keyboard and settings
+};
+
 const Bounds EditViewLayout::scopes[numScopes] =
 {
     { 288, 288, 120, 72 }, { 288, 544, 120, 72 }, { 544, 288, 120, 72 }, { 544, 544, 120, 72 },

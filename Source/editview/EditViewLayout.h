@@ -57,6 +57,11 @@ struct EditViewLayout
 
     static const layout::Bounds glideModeSwitch;
 
+    /** Printed outlines around the control groups that stand on the bare panel: the program
+        buttons and the value block. */
+    static constexpr int numGroupFrames = 2;
+    static const layout::Bounds groupFrames[numGroupFrames];
+
     static constexpr int numScopes = 4;
     static const layout::Bounds scopes[numScopes];
 

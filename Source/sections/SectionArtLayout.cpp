@@ -43,7 +43,7 @@ const SectionKnobArt vco1Knobs[] =
 
 const SectionFrame vco1Frames[] =
 {
-    { FrameKind::displayWindow, { 110, 198, 68, 28 } },
+    { FrameKind::displayWindow, { 110, 198, 68, 24 } },
     { FrameKind::buttonSeat,    { 212, 60, 56, 40 } },
     { FrameKind::lampBezel,     { 230, 51, 20, 10 } },
     { FrameKind::group,         { 204, 20, 80, 86 } },
@@ -156,7 +156,7 @@ const SectionFrame mobileExtInFrames[] =
 
 const SectionKnobArt desktopExtInKnobs[] =
 {
-    wide (504, 24, bi, 11, "-24", "+24"), wide (584, 24), wide (664, 24), wide (744, 24),
+    wide (504, 24, bi), wide (584, 24), wide (664, 24), wide (744, 24),
 };
 
 const SectionFrame desktopExtInFrames[] =

@@ -176,6 +176,7 @@ juce::Image ControlPainter::powerRocker (int width, int height, State state, con
     const auto lower = rocker;
     auto red = juce::Colour (0xffc62a22);
     if (state == State::over) red = red.brighter (0.2f);
+    if (state == State::down) red = red.darker (0.25f);
 
     auto half = [&] (juce::Rectangle<float> r, bool raised, bool top)
     {

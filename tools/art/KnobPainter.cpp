@@ -127,10 +127,12 @@ void KnobPainter::paintBody (juce::Graphics& g, juce::Rectangle<float> frame, co
             g.setGradientFill (face);
             g.fillEllipse (cap);
 
-            juce::Random random (7);
-            for (float rr = r * 0.98f; rr > r * 0.05f; rr -= size * 0.006f)
+            // Turning marks: rings whose tone wanders slowly across the face.
+            int ring = 0;
+            for (float rr = r * 0.98f; rr > r * 0.05f; rr -= size * 0.008f, ++ring)
             {
-                g.setColour ((random.nextBool() ? juce::Colours::white : juce::Colours::black).withAlpha (0.03f + 0.05f * random.nextFloat()));
+                const float tone = std::sin ((float) ring * 0.9f) + 0.5f * std::sin ((float) ring * 0.37f);
+                g.setColour ((tone > 0 ? juce::Colours::white : juce::Colours::black).withAlpha (0.02f + 0.03f * std::abs (tone)));
                 g.drawEllipse (juce::Rectangle<float> (rr * 2.0f, rr * 2.0f).withCentre (c), size * 0.004f);
             }
 

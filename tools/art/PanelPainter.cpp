@@ -367,6 +367,17 @@ void PanelPainter::paintEditView (juce::Graphics& g) const
         KnobPainter::paintScale (g, r.getCentre(), radius * 0.92f, radius * 1.08f, k.scale, k.ticks, scale);
     }
 
+    for (const auto& frame : EditViewLayout::groupFrames)
+    {
+        const auto r = toRect (frame);
+        g.setColour (ink.withAlpha (0.06f));
+        g.fillRoundedRectangle (r, 5.0f);
+        g.setColour (ink.withAlpha (0.4f));
+        g.drawRoundedRectangle (r, 5.0f, 0.8f);
+        g.setColour (juce::Colours::white.withAlpha (0.6f));
+        g.drawRoundedRectangle (r.translated (0.7f, 0.7f), 5.0f, 0.5f);
+    }
+
     {
         const auto r = toRect (EditViewLayout::glideModeSwitch);
         ArtSurface::recess (g, r.expanded (2.0f), 3.0f, juce::Colour (0xff2a3038), 2.0f);
