@@ -14,6 +14,7 @@ import pathlib
 import sys
 
 from fontTools.fontBuilder import FontBuilder
+from fontTools.misc.timeTools import timestampSinceEpoch
 from fontTools.pens.t2CharStringPen import T2CharStringPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 
@@ -23,6 +24,9 @@ ADVANCE = 6 * PITCH  # five dots and one column of space
 BASELINE_ROW = 7     # rows 0..6 stand on the baseline; row 7 hangs below it
 ASCENT = 800
 DESCENT = 200
+
+# A fixed date in the font headers, so that the same table always gives the same bytes.
+TIMESTAMP = timestampSinceEpoch(1767225600)  # 2026-01-01
 
 # Where the display's codes sit in Unicode. ASCII maps to itself, except where the display
 # has its own signs.
@@ -168,6 +172,8 @@ def build(table, family, style, path, drawer, truetype):
                 usWinAscent=ASCENT, usWinDescent=DESCENT, usWeightClass=400,
                 fsSelection=0x40, achVendID="ORK ")
     fb.setupPost(isFixedPitch=1)
+    fb.updateHead(created=TIMESTAMP, modified=TIMESTAMP)
+    fb.font.recalcTimestamp = False
     fb.save(str(path))
 
 

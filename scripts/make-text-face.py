@@ -19,7 +19,8 @@ STYLE = "Regular"
 
 
 def main(resources: pathlib.Path) -> None:
-    font = TTFont(SOURCE)
+    # The source's own dates stay, so the same package always gives the same bytes.
+    font = TTFont(SOURCE, recalcTimestamp=False)
     names = font["name"]
     copyright_text = names.getDebugName(0)
 

@@ -5,6 +5,13 @@ namespace ork::zel
 using layout::Bounds;
 using layout::KnobScale;
 
+namespace
+{
+constexpr auto word = ZelCaptionStyle::word;
+constexpr auto numbered = ZelCaptionStyle::numbered;
+constexpr auto white = ZelButtonLook::squareWhite;
+} // namespace
+
 const ZelKnobLayout ZelPanelLayout::knobs[numKnobs] =
 {
     { "setting 16", { 175, 73, 36, 36 },  "OrnKnobRed_png",   "TRANSPOSE",    KnobScale::bipolar,  11, "-24", "+24" },
@@ -20,31 +27,31 @@ const ZelKnobLayout ZelPanelLayout::knobs[numKnobs] =
 // first field is the model's button index.
 const ZelButtonLayout ZelPanelLayout::buttons[numButtons] =
 {
-    { 18, { 320, 152, 52, 28 }, ZelButtonLook::value,       "DOWN",      "-1",        "" },
-    { 19, { 390, 152, 52, 28 }, ZelButtonLook::value,       "UP",        "+1",        "" },
-    { 20, { 492, 152, 28, 28 }, ZelButtonLook::squareRed,   "WRITE",     "",          "" },
-    { 21, { 537, 152, 28, 28 }, ZelButtonLook::squareRed,   "AUTO TUNE", "",          "" },
-    { 22, { 582, 152, 28, 28 }, ZelButtonLook::squareWhite, "MIDI",      "",          "" },
-    { 23, { 627, 152, 28, 28 }, ZelButtonLook::squareWhite, "TAPE",      "CHORD DEF", "" },
-    { 24, { 717, 152, 28, 28 }, ZelButtonLook::squareWhite, "TRANSPOSE", "",          "" },
-    { 16, { 319, 219, 28, 28 }, ZelButtonLook::squareWhite, "EDIT",      "",          "" },
-    { 17, { 319, 276, 28, 28 }, ZelButtonLook::squareWhite, "BACKWARD",  "",          "" },
-    { 0,  { 402, 219, 28, 28 }, ZelButtonLook::squareWhite, "1", "OSC-1",   "" },
-    { 1,  { 447, 219, 28, 28 }, ZelButtonLook::squareWhite, "2", "VCF",     "" },
-    { 2,  { 492, 219, 28, 28 }, ZelButtonLook::squareWhite, "3", "VCF EG",  "" },
-    { 3,  { 537, 219, 28, 28 }, ZelButtonLook::squareWhite, "4", "VCA EG",  "" },
-    { 4,  { 582, 219, 28, 28 }, ZelButtonLook::squareWhite, "5", "S1 OUT",  "" },
-    { 5,  { 627, 219, 28, 28 }, ZelButtonLook::squareWhite, "6", "VIB",     "" },
-    { 6,  { 672, 219, 28, 28 }, ZelButtonLook::squareWhite, "7", "BREATH",  "" },
-    { 7,  { 717, 219, 28, 28 }, ZelButtonLook::squareWhite, "8", "TRG/FLT", "" },
-    { 8,  { 402, 276, 28, 28 }, ZelButtonLook::squareWhite, "1", "OSC-2",   "" },
-    { 9,  { 447, 276, 28, 28 }, ZelButtonLook::squareWhite, "2", "VCF",     "" },
-    { 10, { 492, 276, 28, 28 }, ZelButtonLook::squareWhite, "3", "VCF EG",  "" },
-    { 11, { 537, 276, 28, 28 }, ZelButtonLook::squareWhite, "4", "VCA EG",  "" },
-    { 12, { 582, 276, 28, 28 }, ZelButtonLook::squareWhite, "5", "S2 OUT",  "" },
-    { 13, { 627, 276, 28, 28 }, ZelButtonLook::squareWhite, "6", "CHORD",   "SAVE" },
-    { 14, { 672, 276, 28, 28 }, ZelButtonLook::squareWhite, "7", "BREATH",  "" },
-    { 15, { 717, 276, 28, 28 }, ZelButtonLook::squareWhite, "8", "NAME",    "LOAD" },
+    { 18, { 320, 152, 52, 28 }, ZelButtonLook::value,       ZelCaptionStyle::arrowDown, "DOWN",      "-1",        "" },
+    { 19, { 390, 152, 52, 28 }, ZelButtonLook::value,       ZelCaptionStyle::arrowUp,   "UP",        "+1",        "" },
+    { 20, { 492, 152, 28, 28 }, ZelButtonLook::squareRed, word, "WRITE",     "",          "" },
+    { 21, { 537, 152, 28, 28 }, ZelButtonLook::squareRed, word, "AUTO TUNE", "",          "" },
+    { 22, { 582, 152, 28, 28 }, white, word, "MIDI",      "",          "" },
+    { 23, { 627, 152, 28, 28 }, white, word, "TAPE",      "CHORD DEF", "" },
+    { 24, { 717, 152, 28, 28 }, white, word, "TRANSPOSE", "",          "" },
+    { 16, { 319, 219, 28, 28 }, white, word, "EDIT",      "",          "" },
+    { 17, { 319, 276, 28, 28 }, white, word, "BACKWARD",  "",          "" },
+    { 0,  { 402, 219, 28, 28 }, white, numbered, "1", "OSC-1",   "" },
+    { 1,  { 447, 219, 28, 28 }, white, numbered, "2", "VCF",     "" },
+    { 2,  { 492, 219, 28, 28 }, white, numbered, "3", "VCF EG",  "" },
+    { 3,  { 537, 219, 28, 28 }, white, numbered, "4", "VCA EG",  "" },
+    { 4,  { 582, 219, 28, 28 }, white, numbered, "5", "S1 OUT",  "" },
+    { 5,  { 627, 219, 28, 28 }, white, numbered, "6", "VIB",     "" },
+    { 6,  { 672, 219, 28, 28 }, white, numbered, "7", "BREATH",  "" },
+    { 7,  { 717, 219, 28, 28 }, white, numbered, "8", "TRG/FLT", "" },
+    { 8,  { 402, 276, 28, 28 }, white, numbered, "1", "OSC-2",   "" },
+    { 9,  { 447, 276, 28, 28 }, white, numbered, "2", "VCF",     "" },
+    { 10, { 492, 276, 28, 28 }, white, numbered, "3", "VCF EG",  "" },
+    { 11, { 537, 276, 28, 28 }, white, numbered, "4", "VCA EG",  "" },
+    { 12, { 582, 276, 28, 28 }, white, numbered, "5", "S2 OUT",  "" },
+    { 13, { 627, 276, 28, 28 }, white, numbered, "6", "CHORD",   "SAVE" },
+    { 14, { 672, 276, 28, 28 }, white, numbered, "7", "BREATH",  "" },
+    { 15, { 717, 276, 28, 28 }, white, numbered, "8", "NAME",    "LOAD" },
 };
 
 const ZelLedLayout ZelPanelLayout::leds[numLeds] =
@@ -68,14 +75,14 @@ const Bounds ZelPanelLayout::powerSwitch    { 86, 66, 38, 50 };
 
 const ZelLegend ZelPanelLayout::legends[numLegends] =
 {
-    { "VALUE",          { 236, 52, 60, 12 },  9.0f,  false },
-    { "BANK",           { 228, 226, 66, 14 }, 10.0f, false },
-    { "NUMBER",         { 228, 283, 66, 14 }, 10.0f, false },
-    { "POWER",          { 70, 120, 70, 10 },  8.0f,  false },
-    { "SETTINGS",       { 64, 277, 80, 10 },  8.0f,  false },
-    { "ZEL4400",        { 872, 66, 132, 30 }, 26.0f, false },
-    { "BREATH SYNTHESIZER", { 872, 98, 132, 10 }, 7.5f, false },
-    { "TAPE",           { 627, 318, 118, 9 }, 7.5f, true },
+    { "VALUE",              { 236, 52, 60, 12 },  9.0f,  ZelLegendStyle::plain },
+    { "BANK",               { 228, 226, 66, 14 }, 10.0f, ZelLegendStyle::rightAligned },
+    { "NUMBER",             { 228, 283, 66, 14 }, 10.0f, ZelLegendStyle::rightAligned },
+    { "POWER",              { 70, 120, 70, 10 },  8.0f,  ZelLegendStyle::plain },
+    { "SETTINGS",           { 64, 277, 80, 10 },  8.0f,  ZelLegendStyle::plain },
+    { "ZEL4400",            { 872, 66, 132, 30 }, 26.0f, ZelLegendStyle::heavy },
+    { "BREATH SYNTHESIZER", { 872, 98, 132, 10 }, 7.5f,  ZelLegendStyle::plain },
+    { "TAPE",               { 627, 318, 118, 9 }, 7.5f,  ZelLegendStyle::accentBracket },
 };
 
 const Bounds ZelPanelLayout::groupFrames[numGroupFrames] =

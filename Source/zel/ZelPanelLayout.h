@@ -22,11 +22,21 @@ struct ZelKnobLayout
 
 enum class ZelButtonLook { value, squareRed, squareWhite };
 
+/** How a button's caption is printed above it. */
+enum class ZelCaptionStyle
+{
+    word,               // its name
+    arrowDown,          // its name after a downward arrow
+    arrowUp,            // its name after an upward arrow
+    numbered            // a large digit with the edit row's name over it
+};
+
 struct ZelButtonLayout
 {
     int panelButton;            // the model's button index
     layout::Bounds bounds;
     ZelButtonLook look;
+    ZelCaptionStyle captionStyle;
     const char* caption;        // printed above the button
     const char* function;       // the edit row or second function, printed smaller
     const char* tapeFunction;   // what the button does in the tape menu, if anything
@@ -39,13 +49,21 @@ struct ZelLedLayout
     const char* caption;        // printed to the right of the LED; may be empty
 };
 
+enum class ZelLegendStyle
+{
+    plain,
+    rightAligned,       // row titles, set against the row they name
+    heavy,              // the model name
+    accentBracket       // a second-function group: accent colour, with a bracket either side
+};
+
 /** A silkscreen text that belongs to no single control. */
 struct ZelLegend
 {
     const char* text;
     layout::Bounds bounds;
     float height;
-    bool accent;                // printed in the second-function colour
+    ZelLegendStyle style;
 };
 
 struct ZelPanelLayout

@@ -184,8 +184,7 @@ void PanelPainter::paintZelPanel (juce::Graphics& g) const
         const auto r = toRect (b.bounds);
         ArtSurface::recess (g, r.expanded (2.0f), 3.0f, juce::Colour (0xff101113), 2.0f);
 
-        const bool numbered = b.panelButton <= 15;
-        if (numbered)
+        if (b.captionStyle == ZelCaptionStyle::numbered)
         {
             auto digit = caption (9.0f);
             digit.weight = 0.05f;
@@ -195,20 +194,21 @@ void PanelPainter::paintZelPanel (juce::Graphics& g) const
         else
         {
             const auto area = juce::Rectangle<float> (r.getX() - 14.0f, r.getY() - 13.0f, r.getWidth() + 28.0f, 9.0f);
-            const bool arrow = b.panelButton == 18 || b.panelButton == 19;
-            if (arrow)
+            const auto s = caption (juce::String (b.caption).length() > 6 ? 6.5f : 7.0f);
+
+            if (b.captionStyle == ZelCaptionStyle::word)
             {
-                const auto s = caption (7.0f);
-                const float w = text.widthOf (b.caption, s);
-                text.draw (g, b.caption, area.translated (4.0f, 0.0f), s);
-                triangle (g, { area.getCentreX() + 4.0f - w * 0.5f - 6.0f, area.getCentreY() }, 5.0f, b.panelButton == 19, silkscreen);
+                text.draw (g, b.caption, area, s);
             }
             else
             {
-                text.draw (g, b.caption, area, caption (b.panelButton == 17 ? 6.5f : 7.0f));
+                const float w = text.widthOf (b.caption, s);
+                text.draw (g, b.caption, area.translated (4.0f, 0.0f), s);
+                triangle (g, { area.getCentreX() + 4.0f - w * 0.5f - 6.0f, area.getCentreY() }, 5.0f,
+                          b.captionStyle == ZelCaptionStyle::arrowUp, silkscreen);
             }
 
-            if (*b.function != 0 && ! arrow)
+            if (*b.function != 0 && b.captionStyle == ZelCaptionStyle::word)
                 text.draw (g, b.function, { r.getX() - 14.0f, r.getBottom() + 3.0f, r.getWidth() + 28.0f, 7.0f }, caption (5.5f, accent));
         }
 
@@ -219,17 +219,18 @@ void PanelPainter::paintZelPanel (juce::Graphics& g) const
     for (const auto& legend : ZelPanelLayout::legends)
     {
         const auto r = toRect (legend.bounds);
-        auto s = caption (legend.height, legend.accent ? accent : silkscreen);
-        if (juce::String (legend.text) == "BANK" || juce::String (legend.text) == "NUMBER")
+        const bool bracket = legend.style == ZelLegendStyle::accentBracket;
+        auto s = caption (legend.height, bracket ? accent : silkscreen);
+        if (legend.style == ZelLegendStyle::rightAligned)
             s.justification = juce::Justification::centredRight;
-        if (juce::String (legend.text) == "ZEL4400")
+        if (legend.style == ZelLegendStyle::heavy)
         {
             s.tracking = 0.04f;
             s.weight = 0.06f;
         }
         text.draw (g, legend.text, r, s);
 
-        if (legend.accent)
+        if (bracket)
         {
             // A bracket under the tape functions, broken by its legend.
             const float w = text.widthOf (legend.text, s) + 8.0f;
