@@ -116,16 +116,13 @@ const SectionKnobArt fxKnobs[] =
     knob (10, 226), knob (82, 226), knob (154, 226), knob (226, 226),
 };
 
+// The FX and MASTER editors' indicator lamps stay hidden, so their pictures print no bezels.
 const SectionFrame fxFrames[] =
 {
     { FrameKind::group,       { 2, 22, 140, 86 } },
     { FrameKind::group,       { 146, 22, 140, 86 } },
     { FrameKind::group,       { 2, 110, 284, 86 } },
     { FrameKind::group,       { 2, 198, 284, 88 } },
-    { FrameKind::lampBezel,   { 118, 26, 14, 14 } },
-    { FrameKind::lampBezel,   { 262, 26, 14, 14 } },
-    { FrameKind::lampBezel,   { 262, 114, 14, 14 } },
-    { FrameKind::lampBezel,   { 262, 202, 14, 14 } },
 };
 
 const SectionKnobArt masterKnobs[] =
@@ -138,7 +135,6 @@ const SectionKnobArt masterKnobs[] =
 const SectionFrame masterFrames[] =
 {
     { FrameKind::headingRule, { 0, 172, 288, 2 } },
-    { FrameKind::lampBezel,   { 262, 14, 14, 14 } },
 };
 
 const SectionKnobArt mobileExtInKnobs[] =
