@@ -67,6 +67,7 @@ PACKAGES=(
     ardour sox
     g++-aarch64-linux-gnu qemu-user
     timgm6mb-soundfont fluid-soundfont-gm
+    python3-fonttools fonts-quicksand
 )
 
 install_packages() {
