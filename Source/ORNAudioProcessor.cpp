@@ -1081,6 +1081,11 @@ void ORNAudioProcessor::cancelSend()
     remoteLink->cancelSend();
 }
 
+void ORNAudioProcessor::cancelReceive()
+{
+    remoteLink->cancelReceive();
+}
+
 void ORNAudioProcessor::midiDevicesChanged()
 {
     remoteLink->midiDevicesChanged();

@@ -206,6 +206,12 @@ public:
     /** Stops a running send without another callback. */
     void cancelSend();
 
+    /** Stops a running receive without another callback. */
+    void cancelReceive();
+
+    /** The share of the audio callback's time budget that the last blocks took, 0..1. */
+    double getAudioLoad() const { return loadMeasurer.getLoadAsProportion(); }
+
     /** The system's MIDI devices changed (the standalone program's device-list callback). */
     void midiDevicesChanged();
 
