@@ -265,7 +265,7 @@ void UpdateCheck::showPrompt (juce::Component::SafePointer<juce::Component> edit
 
     new bxjuce::BxAlertComponent (editor.getComponent(), TRANS ("Update Available"), message,
                                   { TRANS ("Download"), TRANS ("Skip this version"), TRANS ("Close") },
-                                  bxjuce::BxAlertComponent::noProgress,
+                                  0,
                                   [latest = result.latestVersion, page, opener] (int button)
                                   {
                                       handlePromptResult (button, latest, page, opener);
