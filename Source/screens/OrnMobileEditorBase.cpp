@@ -24,11 +24,6 @@ bool isRotary (juce::Slider::SliderStyle style)
     return style == juce::Slider::Rotary || style == juce::Slider::RotaryHorizontalDrag
         || style == juce::Slider::RotaryVerticalDrag || style == juce::Slider::RotaryHorizontalVerticalDrag;
 }
-
-const juce::RangedAudioParameter* hostParameter (ORNAudioProcessor& processor, int index)
-{
-    return dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]);
-}
 }
 
 OrnMobileEditorBase::OrnMobileEditorBase (ORNAudioProcessor& p, int page)
@@ -170,7 +165,7 @@ void OrnMobileEditorBase::setParameterFromControl (int parameter, int value)
 
     if (auto* p = processor.getParameters()[parameter])
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            ranged->setValueNotifyingHost (ranged->convertTo0to1 (ranged->snapToLegalValue ((float) value)));
+            ranged->setValueNotifyingHost (ranged->convertTo0to1 (ranged->getNormalisableRange().snapToLegalValue ((float) value)));
 
     processor.sendProgramParameter (parameter);
     engine.setSelectedParameter (parameter);
@@ -368,7 +363,7 @@ void OrnMobileEditorBase::updateBreathSmoothControls()
 
 void OrnMobileEditorBase::updateKnobStyles()
 {
-    const bool linear = engine.getSystemSetting (knobModeSetting) != 0.0f;
+    const bool linear = engine.getSystemSetting (knobModeSetting) >= 0.5f;
     const auto style = linear ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::Rotary;
 
     for (auto* child : getChildren())
