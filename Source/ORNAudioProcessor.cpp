@@ -471,6 +471,14 @@ void ORNAudioProcessor::queueShortMessage (int status, int data1, int data2)
     midiQueue.addEvent (bytes, 3, 0);
 }
 
+juce::MidiBuffer ORNAudioProcessor::takeQueuedMidi()
+{
+    juce::MidiBuffer taken;
+    const juce::ScopedLock sl (midiQueueLock);
+    taken.swapWith (midiQueue);
+    return taken;
+}
+
 void ORNAudioProcessor::queueMidiMessage (const juce::MidiMessage& message)
 {
     const juce::ScopedLock sl (midiQueueLock);

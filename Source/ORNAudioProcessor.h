@@ -70,6 +70,9 @@ public:
     /** Queues any complete message (SysEx included) for the audio thread. */
     void queueMidiMessage (const juce::MidiMessage& message);
 
+    /** Takes out what is queued and not yet handed to the audio thread (for inspection). */
+    juce::MidiBuffer takeQueuedMidi();
+
     /** How many times the current program changed since construction (atomic). */
     int64_t getProgramChangeCount() const noexcept { return programChangeCount.load(); }
 

@@ -3,6 +3,7 @@
 #include "OrnEmbeddedResources.h"
 #include "OrnProgramSendReceiveProgressComponent.h"
 #include "extin/OrnExtSrcCombo.h"
+#include "sections/OrnSectionEditors.h"
 
 #include <cmath>
 #include <cstring>
@@ -707,9 +708,9 @@ juce::String OrnMobileEditorBase::sectionTutorialName (int section)
     return section >= 0 && section < numSections ? sectionNames[section] : "";
 }
 
-std::unique_ptr<OrnMobileEditorBase> OrnMobileEditorBase::createSectionEditor (int, int)
+std::unique_ptr<OrnMobileEditorBase> OrnMobileEditorBase::createSectionEditor (int section, int page)
 {
-    return {};
+    return ::createSectionEditor (section, processor, page);
 }
 
 void OrnMobileEditorBase::handleButtonClick (juce::Button* button)

@@ -2,20 +2,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The section editors' black caption: localised text, centred, never editable. Option
-    legends beside switches use the small left-aligned form, titles the large top-left one. */
+/** The section editors' black text: localised, never editable. Captions are 15 high and
+    centred; titles, headings and legends pass their own height and placement. */
 class OrnCaptionLabel : public juce::Label
 {
 public:
-    enum class Kind
-    {
-        caption, ///< height 15, centred
-        option,  ///< height 12, centred left
-        title,   ///< height 18, top left
-        value    ///< height 15, centred left
-    };
+    static constexpr float captionHeight = 15.0f;
+    static constexpr float titleHeight = 18.0f;
+    static constexpr float legendHeight = 12.0f;
 
-    explicit OrnCaptionLabel (const juce::String& text, Kind kind = Kind::caption);
+    explicit OrnCaptionLabel (const juce::String& text, float height = captionHeight,
+                              juce::Justification justification = juce::Justification::centred);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrnCaptionLabel)
 };
