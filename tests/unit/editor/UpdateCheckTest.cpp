@@ -59,7 +59,8 @@ struct UpdateCheckRig
     {
         auto* a = alert();
         ASSERT_NE (a, nullptr);
-        a->getButton (button - 1)->onClick();
+        a->getButton (button - 1)->triggerClick();
+        messageloop::runUntil ([this] { return alert() == nullptr; }, 2000);
         messageloop::deliverPending();
     }
 
