@@ -95,7 +95,8 @@ void OrnMobileEditorBase::registerParameterCombo (juce::ComboBox* combo, int par
     if (&combo->getLookAndFeel() != &lcdComboLookAndFeel)
         combo->setLookAndFeel (&lcdComboLookAndFeel);
 
-    combo->setColour (juce::ComboBox::textColourId, lcdComboLookAndFeel.findColour (juce::ComboBox::textColourId));
+    // The value label beneath shows the choice in the display's own face; the combo only lists and sets it.
+    combo->setColour (juce::ComboBox::textColourId, juce::Colours::transparentBlack);
     combo->clear (juce::dontSendNotification);
 
     int numChoices = 0;
@@ -398,7 +399,7 @@ juce::Rectangle<int> OrnMobileEditorBase::getOverlayArea()
 
 void OrnMobileEditorBase::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
+    g.fillAll (backgroundColour);
 
     if (backgroundDrawable != nullptr)
         backgroundDrawable->drawWithin (g, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);

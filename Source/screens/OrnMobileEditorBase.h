@@ -241,6 +241,10 @@ protected:
     int sourcePage = 0;
     int currentSection = -1;
 
+    /** What paint fills before the art: black for the screens, the frame colour for the
+        section editors. */
+    juce::Colour backgroundColour { juce::Colours::black };
+
 private:
     void refreshSettingControls (int setting);
     void refreshMeters();

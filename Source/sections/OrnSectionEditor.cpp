@@ -10,6 +10,7 @@ OrnSectionEditor::OrnSectionEditor (ORNAudioProcessor& p, int sourceIndex, bool 
       sectionWord (titleText),
       art (std::move (artForPage))
 {
+    backgroundColour = juce::Colour (frameColour);
 }
 
 OrnSectionEditor::~OrnSectionEditor()
@@ -28,13 +29,6 @@ std::unique_ptr<juce::Drawable> OrnSectionEditor::getBackgroundImage()
     const char* data = name != nullptr ? getEmbeddedResource (name, bytes) : nullptr;
 
     return data != nullptr ? juce::Drawable::createFromImageData (data, (size_t) bytes) : nullptr;
-}
-
-void OrnSectionEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (frameColour));
-    g.setColour (juce::Colours::black);
-    OrnMobileEditorBase::paint (g);
 }
 
 void OrnSectionEditor::resized()

@@ -38,7 +38,6 @@ public:
     ~OrnSectionEditor() override;
 
     std::unique_ptr<juce::Drawable> getBackgroundImage() override;
-    void paint (juce::Graphics&) override;
     void resized() override;
 
     void sliderValueChanged (juce::Slider*) override;
