@@ -1,6 +1,7 @@
 #include "ORNAudioProcessor.h"
 
 #include "OrnEditorLayout.h"
+#include "editor/ORNAudioProcessorEditor.h"
 #include "OrnIntParameter.h"
 #include "OrnEmbeddedResources.h"
 #include "OrnCore.h"
@@ -140,7 +141,7 @@ void ORNAudioProcessor::changeProgramName (int index, const juce::String& newNam
 
 juce::AudioProcessorEditor* ORNAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ORNAudioProcessorEditor (*this);
 }
 
 //==============================================================================

@@ -125,6 +125,14 @@ public:
     int getEditorHeight() const noexcept { return editorHeight; }
     int getEditorLayout() const noexcept { return editorLayout; }
 
+    /** Written by the editor whenever its size or layout changes. */
+    void setEditorState (int width, int height, int layout) noexcept
+    {
+        editorWidth = width;
+        editorHeight = height;
+        editorLayout = layout;
+    }
+
     /** The desktop layout shows the edit view when set (the default), else the play view. */
     bool isEditViewSelected() const noexcept { return editViewSelected.load(); }
     void setEditViewSelected (bool shouldShowEditView) noexcept { editViewSelected = shouldShowEditView; }
