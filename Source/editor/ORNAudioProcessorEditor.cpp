@@ -24,10 +24,12 @@ ORNAudioProcessorEditor::ORNAudioProcessorEditor (ORNAudioProcessor& p)
     setResizable (true, ! ownWindow);
     bxjuce::setGlobalUiScale (1.5f);
 
+    // Read before the first layout: laying out writes the editor's state back.
     const int saved = p.getEditorLayout();
+    int width = p.getEditorWidth(), height = p.getEditorHeight();
+
     setLayout (saved >= 0 && saved <= 2 ? saved : chooseLayoutForDisplay(), false);
 
-    int width = p.getEditorWidth(), height = p.getEditorHeight();
     const auto area = mainUserArea();
 
     if (width < 0 || height < 0 || width > area.getWidth() || height > area.getHeight())
