@@ -1,6 +1,7 @@
 #include "ORNAudioProcessor.h"
 
 #include "OrnEditorLayout.h"
+#include "editor/ORNAudioProcessorEditor.h"
 #include "OrnIntParameter.h"
 #include "OrnEmbeddedResources.h"
 #include "OrnCore.h"
@@ -196,7 +197,7 @@ void ORNAudioProcessor::changeProgramName (int index, const juce::String& newNam
 
 juce::AudioProcessorEditor* ORNAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ORNAudioProcessorEditor (*this);
 }
 
 //==============================================================================
@@ -542,6 +543,14 @@ void ORNAudioProcessor::queueShortMessage (int status, int data1, int data2)
 {
     const juce::uint8 bytes[] = { (juce::uint8) status, (juce::uint8) data1, (juce::uint8) data2 };
     queueBytes (bytes, 3);
+}
+
+juce::MidiBuffer ORNAudioProcessor::takeQueuedMidi()
+{
+    juce::MidiBuffer taken;
+    const juce::ScopedLock sl (midiQueueLock);
+    taken.swapWith (midiQueue);
+    return taken;
 }
 
 void ORNAudioProcessor::queueMidiMessage (const juce::MidiMessage& message)
@@ -1214,6 +1223,11 @@ void ORNAudioProcessor::sendPrograms (int mode, TransferProgressCallback callbac
 void ORNAudioProcessor::cancelSend()
 {
     remoteLink->cancelSend();
+}
+
+void ORNAudioProcessor::cancelReceive()
+{
+    remoteLink->cancelReceive();
 }
 
 void ORNAudioProcessor::midiDevicesChanged()

@@ -70,6 +70,9 @@ public:
     /** Queues any complete message (SysEx included) for the audio thread. */
     void queueMidiMessage (const juce::MidiMessage& message);
 
+    /** Takes out what is queued and not yet handed to the audio thread (for inspection). */
+    juce::MidiBuffer takeQueuedMidi();
+
     /** How many times the current program changed since construction (atomic). */
     int64_t getProgramChangeCount() const noexcept { return programChangeCount.load(); }
 
@@ -121,6 +124,14 @@ public:
     int getEditorWidth() const noexcept { return editorWidth; }
     int getEditorHeight() const noexcept { return editorHeight; }
     int getEditorLayout() const noexcept { return editorLayout; }
+
+    /** Written by the editor whenever its size or layout changes. */
+    void setEditorState (int width, int height, int layout) noexcept
+    {
+        editorWidth = width;
+        editorHeight = height;
+        editorLayout = layout;
+    }
 
     /** The desktop layout shows the edit view when set (the default), else the play view. */
     bool isEditViewSelected() const noexcept { return editViewSelected.load(); }
@@ -205,6 +216,12 @@ public:
 
     /** Stops a running send without another callback. */
     void cancelSend();
+
+    /** Stops a running receive without another callback. */
+    void cancelReceive();
+
+    /** The share of the audio callback's time budget that the last blocks took, 0..1. */
+    double getAudioLoad() const { return loadMeasurer.getLoadAsProportion(); }
 
     /** The system's MIDI devices changed (the standalone program's device-list callback). */
     void midiDevicesChanged() override;

@@ -41,18 +41,18 @@ public:
         float getNote() const noexcept { return note.load (std::memory_order_relaxed); }
         const ScopeTap* getLink() const noexcept { return link.load (std::memory_order_acquire); }
 
-        /** Copies the most recent min (filled, count) samples into destination, oldest first;
+        /** Copies the most recent min (filled, maximum) samples into destination, oldest first;
             returns how many. Safe against the writer as long as it does not lap the ring
             while the copy runs (a display copies a few thousand of 32768 samples). */
-        int readLatest (float* destination, int count) const noexcept
+        int readLatest (float* destination, int maximum) const noexcept
         {
             const int end = getWriteIndex();
             const int available = getNumFilled();
 
-            if (destination == nullptr || count <= 0 || available <= 0)
+            if (destination == nullptr || maximum <= 0 || available <= 0)
                 return 0;
 
-            const int k = available < count ? available : count;
+            const int k = available < maximum ? available : maximum;
 
             for (int i = 0, at = (end - k) & mask; i < k; ++i, at = (at + 1) & mask)
                 destination[i] = buffer[(size_t) at].load (std::memory_order_relaxed);

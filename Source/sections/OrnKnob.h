@@ -8,8 +8,7 @@
 
 /** The rotary knob of the section editors and screens: arrow keys step it, Ctrl or Alt in
     tenths, drags snap to tenths of a step, and a press tells the knob's listeners first. */
-class OrnKnob : public juce::Slider,
-                public juce::SettableTooltipClient
+class OrnKnob : public juce::Slider
 {
 public:
     OrnKnob (const juce::String& name, int tag, float step);

@@ -136,6 +136,10 @@ public:
 
     int getLoadStatus() const noexcept { return loadStatus.load(); }
     int getLoadStatusSerial() const noexcept { return loadStatusSerial.load(); }
+
+    /** Changes whenever the file lists are rebuilt or the current program's SoundFont changes
+        its state: screens compare it with the value they saw last. */
+    int getRevision() const noexcept { return loadStatusSerial.load() + getFileListSerial(); }
     juce::String getLoadStatusText() const;
     void setLoadStatus (int status, const juce::String& text);
 

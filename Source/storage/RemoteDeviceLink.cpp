@@ -397,6 +397,11 @@ void RemoteDeviceLink::sendPrograms (int mode, TransferProgressCallback callback
     newSender->start();
 }
 
+void RemoteDeviceLink::cancelReceive()
+{
+    receiver.reset();
+}
+
 void RemoteDeviceLink::cancelSend()
 {
     std::shared_ptr<ProgramSender> previous;

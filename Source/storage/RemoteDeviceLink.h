@@ -102,6 +102,9 @@ public:
     /** Stops a running send; its callback is not called again. */
     void cancelSend();
 
+    /** Stops a running receive; its callback is not called again. */
+    void cancelReceive();
+
     /** Delete a transfer that has reported done; a newer one that is still running stays. */
     void releaseFinishedReceiver();
     void releaseFinishedSender();

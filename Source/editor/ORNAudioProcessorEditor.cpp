@@ -1,0 +1,179 @@
+#include "ORNAudioProcessorEditor.h"
+
+#include "bxjuce/widgets/BxUiScale.h"
+#include "screens/OrnMainMobileLSComponent.h"
+#include "screens/OrnMainMobilePTComponent.h"
+
+namespace
+{
+juce::Rectangle<int> mainUserArea()
+{
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->userArea;
+
+    return { 0, 0, 1024, 768 };
+}
+}
+
+ORNAudioProcessorEditor::ORNAudioProcessorEditor (ORNAudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      ornProcessor (p)
+{
+    const bool ownWindow = p.wrapperType == juce::AudioProcessor::wrapperType_Standalone
+                        || p.wrapperType == juce::AudioProcessor::wrapperType_AudioUnitv3;
+    setResizable (true, ! ownWindow);
+    bxjuce::setGlobalUiScale (1.5f);
+
+    // Read before the first layout: laying out writes the editor's state back.
+    const int saved = p.getEditorLayout();
+    int width = p.getEditorWidth(), height = p.getEditorHeight();
+
+    setLayout (saved >= 0 && saved <= 2 ? saved : chooseLayoutForDisplay(), false);
+
+    const auto area = mainUserArea();
+
+    if (width < 0 || height < 0 || width > area.getWidth() || height > area.getHeight())
+        computeDefaultSize (width, height);
+
+    setSize (width, height);
+
+    if (p.claimUpdateCheck())
+        p.getUpdateCheck().start (this, {}, "ork8810");
+}
+
+ORNAudioProcessorEditor::~ORNAudioProcessorEditor()
+{
+    portrait.reset();
+    landscape.reset();
+}
+
+int ORNAudioProcessorEditor::chooseLayoutForDisplay()
+{
+    const auto area = mainUserArea();
+
+    if (area.getWidth() < 1000 || area.getHeight() < 1000)
+        return area.getWidth() < area.getHeight() ? 2 : 1;
+
+    return 0;
+}
+
+void ORNAudioProcessorEditor::setLayout (int type, bool resize)
+{
+    // The desktop layouts are shown by the landscape screen in this build.
+    const int shown = type == 0 ? 1 : type;
+    bxjuce::setGlobalUiScale (type == 0 ? 1.5f : 1.0f);
+
+    if (shown == 1 && landscape == nullptr)
+    {
+        portrait.reset();
+        landscape = std::make_unique<OrnMainMobileLSComponent> (ornProcessor);
+        addAndMakeVisible (*landscape);
+        applyAspectRatio (*landscape);
+    }
+    else if (shown == 2 && portrait == nullptr)
+    {
+        landscape.reset();
+        portrait = std::make_unique<OrnMainMobilePTComponent> (ornProcessor);
+        addAndMakeVisible (*portrait);
+        applyAspectRatio (*portrait);
+    }
+    else if (shown != 1 && shown != 2)
+    {
+        return;
+    }
+    else
+    {
+        resize = false;
+    }
+
+    if (resize)
+    {
+        int width = 0, height = 0;
+        computeDefaultSize (width, height);
+        setSize (width, height);
+    }
+
+    resized();
+}
+
+void ORNAudioProcessorEditor::applyAspectRatio (juce::Component& layout)
+{
+    const double ratio = layout.getHeight() > 0 ? (double) layout.getWidth() / layout.getHeight() : 0.0;
+
+    if (auto* constrainer = getConstrainer())
+        constrainer->setFixedAspectRatio (ratio);
+}
+
+juce::Component* ORNAudioProcessorEditor::getActiveLayoutComponent() const
+{
+    if (landscape != nullptr)
+        return landscape.get();
+
+    return portrait.get();
+}
+
+OrnEditorLayout::Screen ORNAudioProcessorEditor::getScreen() const
+{
+    if (landscape != nullptr)
+        return Screen::landscape;
+
+    if (portrait != nullptr)
+        return Screen::portrait;
+
+    return Screen::none;
+}
+
+int ORNAudioProcessorEditor::getLayoutType() const
+{
+    return layoutOf (getScreen());
+}
+
+void ORNAudioProcessorEditor::computeDefaultSize (int& width, int& height) const
+{
+    auto* layout = getActiveLayoutComponent();
+    const int designWidth = layout != nullptr ? layout->getWidth() : 1024;
+    const int designHeight = layout != nullptr ? layout->getHeight() : 768;
+    const int largestWidth = (int) (designWidth * 1.5), largestHeight = (int) (designHeight * 1.5);
+    const double ratio = designHeight > 0 ? (double) designWidth / designHeight : 1.0;
+
+    auto area = mainUserArea();
+    int availableWidth = area.getWidth(), availableHeight = area.getHeight();
+
+    if (auto* top = getTopLevelComponent())
+        if (auto* peer = top->getPeer())
+            if (const auto frame = peer->getFrameSizeIfPresent())
+            {
+                availableWidth -= frame->getLeftAndRight();
+                availableHeight -= frame->getTopAndBottom();
+            }
+
+    if (ratio > (double) availableWidth / juce::jmax (1, availableHeight))
+    {
+        width = availableWidth;
+        height = (int) ((double) availableWidth * designHeight / designWidth);
+    }
+    else
+    {
+        height = availableHeight;
+        width = (int) (availableHeight * ratio);
+    }
+
+    if (largestWidth < width || largestHeight < height)
+    {
+        width = largestWidth;
+        height = largestHeight;
+    }
+}
+
+void ORNAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff404040));
+}
+
+void ORNAudioProcessorEditor::resized()
+{
+    if (auto* layout = getActiveLayoutComponent(); layout != nullptr && layout->getWidth() > 0)
+        layout->setTransform (juce::AffineTransform::scale ((float) getWidth() / (float) layout->getWidth()));
+
+    ornProcessor.setEditorState (getWidth(), getHeight(), getLayoutType());
+}

@@ -1,0 +1,1346 @@
+#include "OrnMobileEditorBase.h"
+
+#include "OrnEmbeddedResources.h"
+#include "OrnProgramSendReceiveProgressComponent.h"
+#include "extin/OrnExtSrcCombo.h"
+#include "sections/OrnSectionEditors.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int breathSmoothMode = 83;
+constexpr int breathSmoothAmount = 82;
+constexpr int extSource = 8;
+constexpr int source1OutLevel = 25;
+constexpr int source2OutLevel = 51;
+constexpr int knobModeSetting = 6;
+constexpr int breathSmoothTypeSetting = 7;
+
+const char* const sectionNames[OrnMobileEditorBase::numSections] = { "vco", "vcf", "vca", "breath", "vib", "fx", "master", "meter" };
+
+bool isRotary (juce::Slider::SliderStyle style)
+{
+    return style == juce::Slider::Rotary || style == juce::Slider::RotaryHorizontalDrag
+        || style == juce::Slider::RotaryVerticalDrag || style == juce::Slider::RotaryHorizontalVerticalDrag;
+}
+}
+
+OrnMobileEditorBase::OrnMobileEditorBase (ORNAudioProcessor& p, int page)
+    : processor (p),
+      engine (p.getEngine()),
+      core (dynamic_cast<OrnCore*> (p.getEngine().getModule (0))),
+      sourcePage (page)
+{
+    parameterDirty.fill (true);
+    for (auto& flag : settingDirty)
+        flag = true;
+
+    engine.addListener (this);
+}
+
+OrnMobileEditorBase::~OrnMobileEditorBase()
+{
+    // First, so that no callback reaches a screen that is half gone.
+    engine.removeListener (this);
+    stopTimer();
+
+    extInSelector.reset();
+    sendReceiveProgress.reset();
+    tutorial.reset();
+    programList.reset();
+    settingsComponent.reset();
+    sectionEditor.reset();
+}
+
+//==============================================================================
+void OrnMobileEditorBase::registerParameterSlider (OrnKnob* slider, int parameter)
+{
+    if (slider == nullptr)
+        return;
+
+    slider->setName (juce::String (parameter));
+
+    if (parameter < 0)
+        return;
+
+    slider->addKnobListener (this);
+    slider->setDoubleClickReturnValue (true, engine.getParameterDefault (parameter), juce::ModifierKeys::altModifier);
+    parameterSliders.add (slider);
+    updateBreathSmoothControls();
+}
+
+void OrnMobileEditorBase::registerSettingSlider (OrnKnob* slider, int setting)
+{
+    if (slider == nullptr || setting < 0 || setting >= OrnEngine::numSystemSettings)
+        return;
+
+    if (setting == 16)
+        slider->setRange (-24.0, 24.0, 1.0);
+
+    slider->addKnobListener (this);
+    slider->setDoubleClickReturnValue (true, OrnEngine::getSystemSettingSpec (setting).defaultValue, juce::ModifierKeys::altModifier);
+    settingSliders.add (slider);
+    settingSliderIndices.add (setting);
+}
+
+void OrnMobileEditorBase::registerParameterCombo (juce::ComboBox* combo, int parameter)
+{
+    if (combo == nullptr)
+        return;
+
+    combo->setName (juce::String (parameter));
+
+    if (&combo->getLookAndFeel() != &lcdComboLookAndFeel)
+        combo->setLookAndFeel (&lcdComboLookAndFeel);
+
+    // The value label beneath shows the choice in the display's own face; the combo only lists and sets it.
+    combo->setColour (juce::ComboBox::textColourId, juce::Colours::transparentBlack);
+    combo->clear (juce::dontSendNotification);
+
+    int numChoices = 0;
+    const char* const* labels = engine.getParameterChoices (parameter, &numChoices);
+
+    // An empty label leaves a gap in the ids, so that every item's id stays its value + 1.
+    for (int i = 0; labels != nullptr && i < numChoices; ++i)
+        if (labels[i] != nullptr && labels[i][0] != 0)
+            combo->addItem (labels[i], i + 1);
+
+    combo->setSelectedId (engine.getParameter (parameter) + 1, juce::dontSendNotification);
+
+    if (auto* ext = dynamic_cast<OrnExtSrcCombo*> (combo))
+    {
+        ext->processor = &processor;
+        ext->hostScreen = findOverlayHost();
+        ext->setScrollWheelEnabled (false);
+        ext->setWantsKeyboardFocus (false);
+        ext->setText (processor.getExtSourceName(), juce::dontSendNotification);
+    }
+
+    parameterCombos.add (combo);
+}
+
+void OrnMobileEditorBase::registerParameterButton (juce::Button* button, int parameter)
+{
+    if (button == nullptr)
+        return;
+
+    button->setName (juce::String (parameter));
+    button->setTriggeredOnMouseDown (true);
+    parameterButtons.add (button);
+}
+
+void OrnMobileEditorBase::registerParameterLed (bxjuce::BxLed* led, int parameter)
+{
+    if (led == nullptr)
+        return;
+
+    led->setName (juce::String (parameter));
+    parameterLeds.add (led);
+}
+
+void OrnMobileEditorBase::registerParameterLabel (juce::Label* label, int parameter)
+{
+    if (label == nullptr)
+        return;
+
+    label->setName (juce::String (parameter));
+    parameterLabels.add (label);
+}
+
+template <typename Widget>
+Widget* OrnMobileEditorBase::findRegistered (const juce::Array<Widget*>& list, int parameter) const
+{
+    for (auto* w : list)
+        if (parseIndex (*w) == parameter)
+            return w;
+
+    return nullptr;
+}
+
+//==============================================================================
+void OrnMobileEditorBase::setParameterFromControl (int parameter, int value)
+{
+    if (parameter < 0 || parameter >= OrnEngine::numParameters)
+        return;
+
+    if (auto* p = processor.getParameters()[parameter])
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            ranged->setValueNotifyingHost (ranged->convertTo0to1 (ranged->getNormalisableRange().snapToLegalValue ((float) value)));
+
+    processor.sendProgramParameter (parameter);
+    engine.setSelectedParameter (parameter);
+}
+
+void OrnMobileEditorBase::setSystemSettingFromControl (int setting, float value)
+{
+    if (setting < 0 || setting >= OrnEngine::numSystemSettings)
+        return;
+
+    {
+        const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
+        engine.setSystemSetting (setting, value);
+    }
+
+    processor.sendSystemSetting (setting);
+    engine.setSelectedSystemSetting (setting);
+}
+
+void OrnMobileEditorBase::handleSliderChange (juce::Slider* slider)
+{
+    if (slider == nullptr)
+        return;
+
+    const std::pair<juce::Slider*, int> settingSlots[] = {
+        { outputLevelSlider, 0 }, { transposeSlider, 16 }, { vibDepthSlider, 24 }, { glideDepthSlider, 25 }
+    };
+
+    for (const auto& [s, setting] : settingSlots)
+    {
+        if (s != slider)
+            continue;
+
+        const auto& spec = OrnEngine::getSystemSettingSpec (setting);
+        auto v = (float) slider->getValue();
+
+        if (v < spec.minimum || v > spec.maximum)
+            v = spec.defaultValue;
+
+        setSystemSettingFromControl (setting, v);
+        return;
+    }
+
+    if (slider == valueSlider)
+    {
+        // The slider edits only what this screen's display shows: after the display moved on to
+        // something else, a late drag must not write into it.
+        const int selectedParameter = engine.getSelectedParameter();
+        const int selectedSetting = engine.getSelectedSystemSetting();
+
+        if (valueDisplayMode == 1 && selectedParameter >= 0 && selectedParameter == shownParameter)
+            setParameterFromControl (selectedParameter, (int) slider->getValue());
+        else if (valueDisplayMode == 2 && selectedSetting >= 0 && selectedSetting == shownSetting)
+            setSystemSettingFromControl (selectedSetting, (float) slider->getValue());
+
+        return;
+    }
+
+    const int p = parseIndex (*slider);
+
+    if (p >= 0)
+        setParameterFromControl (p, (int) slider->getValue());
+}
+
+void OrnMobileEditorBase::handleComboChange (juce::ComboBox* combo)
+{
+    if (combo == nullptr || dynamic_cast<OrnExtSrcCombo*> (combo) != nullptr)
+        return;
+
+    const int id = combo->getSelectedId();
+    const int p = parseIndex (*combo);
+
+    if (id > 0 && p >= 0)
+        setParameterFromControl (p, id - 1);
+}
+
+void OrnMobileEditorBase::knobTouched (OrnKnob* knob)
+{
+    const int position = settingSliders.indexOf (knob);
+
+    if (position >= 0)
+    {
+        engine.setSelectedSystemSetting (settingSliderIndices[position]);
+        return;
+    }
+
+    const int p = knob != nullptr ? parseIndex (*knob) : -1;
+
+    if (p >= 0)
+        engine.setSelectedParameter (p);
+}
+
+void OrnMobileEditorBase::beginGestureFor (const juce::Component& control)
+{
+    const int p = parseIndex (control);
+
+    if (p < 0 || p >= OrnEngine::numParameters)
+        return;
+
+    if (auto* parameter = processor.getParameters()[p])
+        parameter->beginChangeGesture();
+
+    engine.setSelectedParameter (p);
+}
+
+void OrnMobileEditorBase::endGestureFor (const juce::Component& control)
+{
+    const int p = parseIndex (control);
+
+    if (p >= 0 && p < OrnEngine::numParameters)
+        if (auto* parameter = processor.getParameters()[p])
+            parameter->endChangeGesture();
+}
+
+//==============================================================================
+void OrnMobileEditorBase::finishControlSetup()
+{
+    updateVersionLabel();
+
+    if (valueSlider != nullptr && &valueSlider->getLookAndFeel() != &valueSliderLookAndFeel)
+        valueSlider->setLookAndFeel (&valueSliderLookAndFeel);
+
+    if (breathSmoothTypeSwitch != nullptr && &breathSmoothTypeSwitch->getLookAndFeel() != &threeStateSwitchLookAndFeel)
+        breathSmoothTypeSwitch->setLookAndFeel (&threeStateSwitchLookAndFeel);
+
+    for (int s = 0; s < OrnEngine::numSystemSettings; ++s)
+        updateSettingDisplay (s);
+
+    programLineDirty = true;
+
+    if (keyboardPanel != nullptr)
+        keyboardPanel->setVisible (false);
+
+    for (auto* c : initiallyHiddenChildren)
+        if (c != nullptr)
+            c->setVisible (false);
+
+    for (auto* b : { inertButton, programDownButton, programUpButton, writeButton, keyboardButton, settingsButton,
+                     source1Button, source2Button, valueDownButton, valueUpButton })
+    {
+        if (b != nullptr)
+        {
+            b->setWantsKeyboardFocus (false);
+            b->setMouseClickGrabsKeyboardFocus (false);
+        }
+    }
+
+    for (auto* b : { programDownButton, programUpButton, valueDownButton, valueUpButton })
+    {
+        if (b != nullptr)
+        {
+            b->setRepeatSpeed (500, 100);
+            b->setTriggeredOnMouseDown (true);
+        }
+    }
+
+    const bool remote = processor.isRemoteConnected();
+    if (sendButton != nullptr)
+        sendButton->setVisible (remote);
+    if (receiveButton != nullptr)
+        receiveButton->setVisible (remote);
+
+    backgroundDrawable = getBackgroundImage();
+    updateKnobStyles();
+    timerCallback();
+}
+
+void OrnMobileEditorBase::updateVersionLabel()
+{
+    if (versionLabel != nullptr)
+        versionLabel->setText (processor.getVersionText(), juce::dontSendNotification);
+}
+
+void OrnMobileEditorBase::updateBreathSmoothControls()
+{
+    const int mode = engine.getParameter (breathSmoothMode);
+    const bool active = mode == 1 || mode == 2;
+
+    for (auto* s : parameterSliders)
+    {
+        if (parseIndex (*s) != breathSmoothAmount)
+            continue;
+
+        s->setEnabled (active);
+        s->setVisible (active);
+        s->setAlpha (1.0f);
+    }
+
+    if (breathSmoothCover != nullptr)
+    {
+        breathSmoothCover->setInterceptsMouseClicks (false, false);
+        breathSmoothCover->setVisible (! active);
+    }
+}
+
+void OrnMobileEditorBase::updateKnobStyles()
+{
+    const bool linear = engine.getSystemSetting (knobModeSetting) >= 0.5f;
+    const auto style = linear ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::Rotary;
+
+    for (auto* child : getChildren())
+        if (auto* slider = dynamic_cast<juce::Slider*> (child))
+            if (isRotary (slider->getSliderStyle()) && slider->getSliderStyle() != style)
+                slider->setSliderStyle (style);
+
+    if (extInSelectorInterface != nullptr)
+        extInSelectorInterface->updateKnobStyles();
+}
+
+juce::Component* OrnMobileEditorBase::getActiveLayoutComponent()
+{
+    const juce::ScopedLock sl (processor.getCallbackLock());
+    auto* editor = processor.getActiveEditor();
+
+    if (editor == nullptr)
+        return nullptr;
+
+    for (auto* child : editor->getChildren())
+        if (dynamic_cast<OrnMobileEditorBase*> (child) != nullptr)
+            return child;
+
+    return editor->getNumChildComponents() > 0 ? editor->getChildComponent (0) : nullptr;
+}
+
+juce::Rectangle<int> OrnMobileEditorBase::getOverlayArea()
+{
+    return overlayAreaPlaceholder != nullptr ? overlayAreaPlaceholder->getBounds() : juce::Rectangle<int>();
+}
+
+void OrnMobileEditorBase::paint (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+
+    if (backgroundDrawable != nullptr)
+        backgroundDrawable->drawWithin (g, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
+}
+
+//==============================================================================
+juce::String OrnMobileEditorBase::parameterValueText (int parameter) const
+{
+    if (parameter == extSource)
+        return processor.getExtSourceName();
+
+    const int value = engine.getParameter (parameter);
+    int numChoices = 0;
+    const char* const* labels = engine.getParameterChoices (parameter, &numChoices);
+
+    if (labels != nullptr && value >= 0 && value < numChoices)
+        return labels[value];
+
+    return juce::String (value);
+}
+
+juce::String OrnMobileEditorBase::parameterLine (int parameter) const
+{
+    return juce::String (engine.getParameterName (parameter)) + ":" + parameterValueText (parameter);
+}
+
+juce::String OrnMobileEditorBase::settingLine (int setting) const
+{
+    return juce::String (OrnEngine::getSystemSettingSpec (setting).name) + ":" + engine.getSystemSettingText (setting);
+}
+
+juce::String OrnMobileEditorBase::buildProgramLine() const
+{
+    const int program = processor.getCurrentProgram();
+    bool edited = false;
+
+    {
+        const auto& edit = engine.getEditBuffer();
+        const uint8_t* stored = engine.getBankData() + (size_t) program * ProgramRecord::size;
+        edited = std::memcmp (edit.bytes, stored, (size_t) OrnEngine::numParameters) != 0;
+    }
+
+    return juce::String (program).paddedLeft ('0', 3) + (edited ? "*" : ":")
+         + processor.getProgramName (program);
+}
+
+void OrnMobileEditorBase::refreshParameterControls (int parameter)
+{
+    if (parameter == breathSmoothMode)
+        updateBreathSmoothControls();
+
+    const int v = engine.getParameter (parameter);
+
+    if (auto* s = findRegistered (parameterSliders, parameter))
+        s->setValue (v, juce::dontSendNotification);
+
+    if (auto* led = findRegistered (parameterLeds, parameter))
+        led->setValue ((float) v);
+
+    if (auto* combo = findRegistered (parameterCombos, parameter))
+    {
+        combo->setSelectedId (v + 1, juce::dontSendNotification);
+
+        if (parameter == extSource)
+            combo->setText (processor.getExtSourceName(), juce::dontSendNotification);
+    }
+
+    if (auto* label = findRegistered (parameterLabels, parameter))
+        label->setText (parameterValueText (parameter), juce::dontSendNotification);
+
+    if (valueDisplayMode == 1 && parameter == engine.getSelectedParameter() && lcdLabel != nullptr)
+        lcdLabel->setText (parameterLine (parameter), juce::dontSendNotification);
+}
+
+void OrnMobileEditorBase::updateSettingDisplay (int setting)
+{
+    if (valueDisplayMode == 2 && setting == engine.getSelectedSystemSetting() && lcdLabel != nullptr)
+        lcdLabel->setText (settingLine (setting), juce::dontSendNotification);
+}
+
+void OrnMobileEditorBase::refreshSettingControls (int setting)
+{
+    const float v = engine.getSystemSetting (setting);
+
+    switch (setting)
+    {
+        case 0:  if (outputLevelSlider != nullptr) outputLevelSlider->setValue (v, juce::dontSendNotification); break;
+        case breathSmoothTypeSetting: updateBreathSmoothControls(); break;
+        case 16: if (transposeSlider != nullptr) transposeSlider->setValue (v, juce::dontSendNotification); break;
+        case 24: if (vibDepthSlider != nullptr) vibDepthSlider->setValue (v, juce::dontSendNotification); break;
+        case 25: if (glideDepthSlider != nullptr) glideDepthSlider->setValue (v, juce::dontSendNotification); break;
+        default: break;
+    }
+
+    for (int i = 0; i < settingSliders.size(); ++i)
+        if (settingSliderIndices[i] == setting && settingSliders[i] != outputLevelSlider && settingSliders[i] != transposeSlider
+            && settingSliders[i] != vibDepthSlider && settingSliders[i] != glideDepthSlider)
+            settingSliders[i]->setValue (v, juce::dontSendNotification);
+
+    updateSettingDisplay (setting);
+}
+
+void OrnMobileEditorBase::refreshMeters()
+{
+    if (core != nullptr)
+    {
+        if (breathMeter != nullptr) breathMeter->setValue (core->getBreathLevel());
+        if (bendMeter != nullptr) bendMeter->setValue (core->getPitchBend() * 0.5f + 0.5f);
+        if (glideMeter != nullptr) glideMeter->setValue (core->getGlideLevel());
+        if (vibratoMeter != nullptr) vibratoMeter->setValue (core->getVibratoValue() * 0.5f + 0.5f);
+    }
+
+    const auto load = (float) juce::jlimit (0.0, 1.0, processor.getAudioLoad());
+
+    if (cpuMeter != nullptr)
+        cpuMeter->setValue (load);
+
+    cpuLabelCountdownMs -= timerIntervalMs;
+
+    if (cpuLabelCountdownMs < 0)
+    {
+        if (cpuLabel != nullptr)
+            cpuLabel->setText (juce::String ((int) (load * 100.0f)) + "%", juce::dontSendNotification);
+
+        cpuLabelCountdownMs += 1000;
+    }
+}
+
+void OrnMobileEditorBase::timerCallback()
+{
+    engine.dispatchPendingChanges();
+
+    if (tutorial != nullptr && tutorial->isRunning())
+    {
+        tutorial->refreshTargetBounds();
+        tutorial->bringOverlayToFront();
+    }
+
+    if (knobStylesPending.exchange (false))
+        updateKnobStyles();
+
+    if (parameterRefreshPending)
+    {
+        parameterRefreshPending = false;
+
+        for (int i = 0; i < OrnEngine::numParameters; ++i)
+        {
+            if (! parameterDirty[(size_t) i])
+                continue;
+
+            parameterDirty[(size_t) i] = false;
+            refreshParameterControls (i);
+
+            if (i == source1OutLevel && source1OutLed != nullptr)
+                source1OutLed->setValue (engine.getParameter (i) != 0 ? 1.0f : 0.0f);
+            if (i == source2OutLevel && source2OutLed != nullptr)
+                source2OutLed->setValue (engine.getParameter (i) != 0 ? 1.0f : 0.0f);
+        }
+    }
+
+    for (int s = 0; s < OrnEngine::numSystemSettings; ++s)
+        if (settingDirty[(size_t) s].exchange (false))
+            refreshSettingControls (s);
+
+    if (valueDisplayMode == 1)
+    {
+        valueDisplayRemainingMs -= timerIntervalMs;
+
+        if (valueDisplayRemainingMs < 0)
+        {
+            valueDisplayMode = 0;
+            programLineDirty = true;
+        }
+    }
+
+    if (programLineDirty)
+    {
+        programLineDirty = false;
+        valueDisplayMode = 0;
+        shownParameter = shownSetting = -1;
+
+        if (lcdLabel != nullptr)
+            lcdLabel->setText (buildProgramLine(), juce::dontSendNotification);
+    }
+
+    refreshMeters();
+
+    if (auto* library = processor.getSoundFontLibrary())
+    {
+        const int revision = library->getRevision();
+
+        if (revision != lastSoundFontRevision)
+        {
+            lastSoundFontRevision = revision;
+            refreshParameterControls (extSource);
+        }
+    }
+
+    if (extInSelectorInterface != nullptr)
+        extInSelectorInterface->syncWithProcessor (false);
+}
+
+//==============================================================================
+void OrnMobileEditorBase::parameterChanged (int parameter)
+{
+    if (parameter < 0 || parameter >= OrnEngine::numParameters)
+        return;
+
+    parameterDirty[(size_t) parameter] = true;
+    parameterRefreshPending = true;
+}
+
+void OrnMobileEditorBase::applyValueSliderRange()
+{
+    if (valueSlider == nullptr)
+        return;
+
+    if (valueDisplayMode == 1 && shownParameter >= 0)
+    {
+        valueSlider->setRange (engine.getParameterMin (shownParameter), engine.getParameterMax (shownParameter), 1.0);
+        valueSlider->setValue (engine.getParameter (shownParameter), juce::dontSendNotification);
+    }
+    else if (valueDisplayMode == 2 && shownSetting >= 0)
+    {
+        // One display unit a step, and the value as the setting holds it, so that TUNING moves
+        // in tenths of a hertz.
+        const auto& spec = OrnEngine::getSystemSettingSpec (shownSetting);
+        valueSlider->setRange (spec.minimum, spec.maximum, 1.0 / spec.scale);
+        valueSlider->setValue (engine.getSystemSetting (shownSetting), juce::dontSendNotification);
+    }
+}
+
+void OrnMobileEditorBase::parameterShown (int parameter)
+{
+    if (parameter < 0)
+        return;
+
+    valueDisplayMode = 1;
+    valueDisplayRemainingMs = valueDisplayMs;
+    shownParameter = parameter;
+    shownSetting = -1;
+    applyValueSliderRange();
+    refreshParameterControls (parameter);
+}
+
+void OrnMobileEditorBase::currentProgramChanged()
+{
+    programLineDirty = true;
+}
+
+void OrnMobileEditorBase::systemSettingChanged (int setting, float)
+{
+    if (setting < 0 || setting >= OrnEngine::numSystemSettings)
+        return;
+
+    settingDirty[(size_t) setting] = true;
+
+    // A restyle touches components: on the message thread at once, from any other thread at the
+    // next tick.
+    if (setting == knobModeSetting)
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            updateKnobStyles();
+        else
+            knobStylesPending = true;
+    }
+}
+
+void OrnMobileEditorBase::systemSettingShown (int setting)
+{
+    if (setting < 0)
+        return;
+
+    valueDisplayMode = 2;
+    valueDisplayRemainingMs = valueDisplayMs;
+    shownSetting = setting;
+    shownParameter = -1;
+    updateSettingDisplay (setting);
+    applyValueSliderRange();
+}
+
+void OrnMobileEditorBase::remoteConnected()
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<OrnMobileEditorBase> (this)]
+    {
+        if (safe == nullptr)
+            return;
+        if (safe->sendButton != nullptr) safe->sendButton->setVisible (true);
+        if (safe->receiveButton != nullptr) safe->receiveButton->setVisible (true);
+    });
+}
+
+void OrnMobileEditorBase::remoteDisconnected()
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<OrnMobileEditorBase> (this)]
+    {
+        if (safe == nullptr)
+            return;
+        if (safe->sendButton != nullptr) safe->sendButton->setVisible (false);
+        if (safe->receiveButton != nullptr) safe->receiveButton->setVisible (false);
+    });
+}
+
+//==============================================================================
+juce::String OrnMobileEditorBase::sectionTutorialName (int section)
+{
+    return section >= 0 && section < numSections ? sectionNames[section] : "";
+}
+
+std::unique_ptr<OrnMobileEditorBase> OrnMobileEditorBase::createSectionEditor (int section, int page)
+{
+    return ::createSectionEditor (section, processor, page);
+}
+
+void OrnMobileEditorBase::handleButtonClick (juce::Button* button)
+{
+    if (button == nullptr || button == inertButton)
+        return;
+
+    if (button == programListButton)
+        return showProgramList (true, false);
+
+    if (button == source1Button || button == source2Button)
+    {
+        const int page = button == source1Button ? 0 : 1;
+
+        if (sourcePage != page && currentSection >= 0 && currentSection <= 3)
+            openSectionEditor (currentSection);
+
+        return;
+    }
+
+    if (button == programDownButton || button == programUpButton)
+    {
+        const int n = processor.getCurrentProgram();
+
+        if (button == programDownButton && n > 0)
+            processor.setCurrentProgram (n - 1);
+        else if (button == programUpButton && n < processor.getNumPrograms() - 1)
+            processor.setCurrentProgram (n + 1);
+
+        return;
+    }
+
+    if (button == writeButton)
+        return showProgramList (true, true);
+
+    if (button == keyboardButton)
+    {
+        if (keyboardPanel != nullptr)
+        {
+            keyboardPanel->setVisible (! keyboardPanel->isVisible());
+            layoutOverlays();
+            bringOverlaysToFront();
+        }
+
+        return;
+    }
+
+    if (button == settingsButton)
+        return showSettings (true);
+
+    for (int i = 0; i < numSections; ++i)
+    {
+        if (button == sectionButtons[(size_t) i])
+        {
+            setCurrentSection (sectionTutorialName (i));
+            openSectionEditor (i);
+            return;
+        }
+    }
+
+    if (button == valueDownButton)
+        return stepValueDown();
+
+    if (button == valueUpButton)
+        return stepValueUp();
+
+    if (button == sendButton || button == receiveButton)
+        return startTransfer (button == sendButton);
+
+    const int p = parseIndex (*button);
+
+    if (p >= 0)
+        setParameterFromControl (p, 1 - engine.getParameter (p));
+}
+
+void OrnMobileEditorBase::setCurrentSection (const juce::String& name)
+{
+    if (name.isEmpty())
+        return;
+
+    if (name != currentSectionName)
+    {
+        if (currentSectionName.isNotEmpty())
+            sendTutorialEvent (currentSectionName + ".closed");
+
+        currentSectionName = name;
+    }
+
+    sendTutorialEvent (name + ".opened");
+}
+
+void OrnMobileEditorBase::openSectionEditor (int section)
+{
+    if (section < 0 || section >= numSections)
+        return;
+
+    currentSectionName = sectionTutorialName (section);
+
+    if (section != 0 && extInSelector != nullptr)
+        closeExtInSelector();
+
+    if (currentSection >= 0 && currentSection < sectionLeds.size() && sectionLeds[currentSection] != nullptr)
+        sectionLeds[currentSection]->setValue (0.0f);
+
+    const bool onePage = section >= 4;
+
+    if (onePage)
+    {
+        if (source1Led != nullptr) source1Led->setValue (1.0f);
+        if (source2Led != nullptr) source2Led->setValue (1.0f);
+    }
+
+    if (! onePage || section != currentSection)
+    {
+        engine.setSelectedParameter (-1);
+        engine.setSelectedSystemSetting (-1);
+
+        if (! onePage)
+        {
+            if (section == currentSection)
+                sourcePage = 1 - sourcePage;
+
+            if (source1Led != nullptr) source1Led->setValue ((float) (1 - sourcePage));
+            if (source2Led != nullptr) source2Led->setValue ((float) sourcePage);
+        }
+
+        if (sectionEditor != nullptr)
+        {
+            removeChildComponent (sectionEditor.get());
+            sectionEditor.reset();
+        }
+
+        currentSection = section;
+        sectionEditor = createSectionEditor (section, onePage ? 0 : sourcePage);
+
+        if (sectionEditor != nullptr)
+        {
+            static const char* const prefixes[numSections] = { "VCO", "VCF", "VCA", "BREATH", "VIBEFF", "FX", "MASTER", "METER" };
+            sectionEditor->setName (juce::String (prefixes[section]) + juce::String (onePage ? 0 : sourcePage));
+            addAndMakeVisible (sectionEditor.get());
+
+            if (overlayAreaPlaceholder != nullptr)
+                sectionEditor->setTopLeftPosition (overlayAreaPlaceholder->getPosition());
+
+            for (auto* c : { (juce::Component*) sendButton, (juce::Component*) receiveButton, keyboardPanel })
+                if (c != nullptr)
+                    c->toFront (false);
+        }
+    }
+
+    if (currentSection >= 0 && currentSection < sectionLeds.size() && sectionLeds[currentSection] != nullptr)
+        sectionLeds[currentSection]->setValue (1.0f);
+
+    bringOverlaysToFront();
+}
+
+void OrnMobileEditorBase::showProgramList (bool show, bool writeMode)
+{
+    if (show)
+    {
+        const juce::String event = writeMode ? "programWrite.opened" : "programList.opened";
+
+        if (! isTutorialActionAllowed (event))
+            return;
+
+        closeExtInSelector();
+
+        if (programList == nullptr)
+        {
+            if (auto* list = createProgramList (processor, writeMode))
+            {
+                programList.reset (list);
+                programListWriteMode = writeMode;
+                addAndMakeVisible (list);
+                list->setBounds (getLocalBounds());
+                sendTutorialEvent (event);
+            }
+        }
+    }
+    else if (programList != nullptr)
+    {
+        removeChildComponent (programList.get());
+        programList.reset();
+        sendTutorialEvent (writeMode ? "programWrite.closed" : "programList.closed");
+    }
+
+    if (tutorial != nullptr && tutorial->isRunning())
+        tutorial->bringOverlayToFront();
+}
+
+void OrnMobileEditorBase::showSettings (bool show)
+{
+    if (show)
+    {
+        if (! isTutorialActionAllowed ("settings.opened"))
+            return;
+
+        closeExtInSelector();
+
+        if (settingsComponent == nullptr)
+        {
+            if (auto* page = createSettingsComponent (processor))
+            {
+                settingsComponent.reset (page);
+                addAndMakeVisible (page);
+            }
+        }
+
+        if (settingsComponent != nullptr)
+        {
+            settingsComponent->setBounds (getLocalBounds());
+            sendTutorialEvent ("settings.opened");
+        }
+    }
+    else if (settingsComponent != nullptr)
+    {
+        removeChildComponent (settingsComponent.get());
+        settingsComponent.reset();
+        sendTutorialEvent ("settings.closed");
+    }
+
+    if (tutorial != nullptr && tutorial->isRunning())
+        tutorial->bringOverlayToFront();
+}
+
+OrnMobileEditorBase* OrnMobileEditorBase::findOverlayHost()
+{
+    auto hasArea = [] (OrnMobileEditorBase* screen)
+    {
+        if (screen == nullptr)
+            return false;
+        const auto area = screen->getOverlayArea();
+        return area.getWidth() > 0 && area.getHeight() > 0;
+    };
+
+    if (auto* active = dynamic_cast<OrnMobileEditorBase*> (getActiveLayoutComponent()); hasArea (active))
+        return active;
+
+    OrnMobileEditorBase* topmost = nullptr;
+
+    for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        if (auto* screen = dynamic_cast<OrnMobileEditorBase*> (parent))
+            topmost = screen;
+
+    if (hasArea (topmost))
+        return topmost;
+
+    return hasArea (this) ? this : nullptr;
+}
+
+bool OrnMobileEditorBase::setExtInSelectorVisible (bool show)
+{
+    if (! show)
+    {
+        closeExtInSelector();
+        return false;
+    }
+
+    const auto area = getOverlayArea();
+
+    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+        return false;
+
+    if (extInSelector == nullptr)
+    {
+        auto selector = createExtInSelector();
+        auto* face = dynamic_cast<OrnExtInSelector*> (selector.get());
+
+        if (face == nullptr)
+            return false;
+
+        if (face->hidesKeyboard() && keyboardPanel != nullptr)
+        {
+            keyboardWasVisible = keyboardPanel->isVisible();
+            keyboardPanel->setVisible (false);
+        }
+
+        extInSelector = std::move (selector);
+        extInSelectorInterface = face;
+        face->onClose = [this] { closeExtInSelector(); };
+        addAndMakeVisible (extInSelector.get());
+        face->updateKnobStyles();
+    }
+
+    extInSelector->setBounds (area);
+    extInSelectorInterface->syncWithProcessor (false);
+    bringOverlaysToFront();
+
+    auto* target = extInSelectorInterface->getFocusTarget();
+    if (target == nullptr)
+        target = extInSelectorInterface->getFocusTargetWhenEmpty();
+    if (target != nullptr && target->isShowing())
+        target->grabKeyboardFocus();
+
+    return true;
+}
+
+void OrnMobileEditorBase::closeExtInSelector()
+{
+    if (extInSelector == nullptr)
+        return;
+
+    const bool hidKeyboard = extInSelectorInterface != nullptr && extInSelectorInterface->hidesKeyboard();
+    removeChildComponent (extInSelector.get());
+    extInSelectorInterface = nullptr;
+    extInSelector.reset();
+
+    if (hidKeyboard && keyboardPanel != nullptr)
+        keyboardPanel->setVisible (keyboardWasVisible);
+}
+
+void OrnMobileEditorBase::stepValueDown()
+{
+    if (const int p = engine.getSelectedParameter(); p >= 0)
+    {
+        const int v = engine.getParameter (p);
+        if (v > engine.getParameterMin (p))
+            setParameterFromControl (p, v - 1);
+    }
+    else if (const int s = engine.getSelectedSystemSetting(); s >= 0)
+    {
+        const auto& spec = OrnEngine::getSystemSettingSpec (s);
+        const float v = engine.getSystemSetting (s);
+        if (v > spec.minimum)
+            setSystemSettingFromControl (s, juce::jmax (v - 1.0f / spec.scale, spec.minimum));
+    }
+}
+
+void OrnMobileEditorBase::stepValueUp()
+{
+    if (const int p = engine.getSelectedParameter(); p >= 0)
+    {
+        const int v = engine.getParameter (p);
+        if (v < engine.getParameterMax (p))
+            setParameterFromControl (p, v + 1);
+    }
+    else if (const int s = engine.getSelectedSystemSetting(); s >= 0)
+    {
+        const auto& spec = OrnEngine::getSystemSettingSpec (s);
+        const float v = engine.getSystemSetting (s);
+        if (v < spec.maximum)
+            setSystemSettingFromControl (s, juce::jmin (v + 1.0f / spec.scale, spec.maximum));
+    }
+}
+
+void OrnMobileEditorBase::startTransfer (bool send)
+{
+    auto* parent = getActiveLayoutComponent();
+    if (parent == nullptr)
+        parent = this;
+
+    sendReceiveProgress = std::make_unique<OrnProgramSendReceiveProgressComponent>();
+    auto* overlay = sendReceiveProgress.get();
+    overlay->setBounds (parent->getLocalBounds());
+    parent->addAndMakeVisible (overlay);
+
+    const juce::Component::SafePointer<OrnMobileEditorBase> safe (this);
+    const juce::Component::SafePointer<juce::Component> safeOverlay (overlay);
+
+    auto closeOverlay = [safe, safeOverlay]
+    {
+        if (safe == nullptr || safeOverlay == nullptr)
+            return;
+        if (auto* p = safeOverlay->getParentComponent())
+            p->removeChildComponent (safeOverlay.getComponent());
+        safe->sendReceiveProgress.reset();
+    };
+
+    overlay->setOnCancel ([safe, send, closeOverlay]
+    {
+        juce::MessageManager::callAsync ([safe, send, closeOverlay]
+        {
+            if (safe == nullptr)
+                return;
+            if (send)
+                safe->processor.cancelSend();
+            else
+                safe->processor.cancelReceive();
+            closeOverlay();
+        });
+    });
+
+    auto progress = [safe, safeOverlay, closeOverlay] (double value, bool done, const juce::String& message)
+    {
+        juce::MessageManager::callAsync ([safe, safeOverlay, closeOverlay, value, done, message]
+        {
+            if (safe == nullptr || safeOverlay == nullptr)
+                return;
+            if (done)
+                closeOverlay();
+            else if (auto* o = dynamic_cast<OrnProgramSendReceiveProgressComponent*> (safeOverlay.getComponent()))
+                o->setProgress (value, message);
+        });
+    };
+
+    if (send)
+        processor.sendPrograms (0, progress);
+    else
+        processor.receivePrograms (0, progress);
+}
+
+void OrnMobileEditorBase::bringOverlaysToFront()
+{
+    if (extInSelector != nullptr) extInSelector->toFront (false);
+    if (sendButton != nullptr) sendButton->toFront (false);
+    if (receiveButton != nullptr) receiveButton->toFront (false);
+    if (keyboardPanel != nullptr && keyboardPanel->isVisible()) keyboardPanel->toFront (false);
+    if (settingsComponent != nullptr) settingsComponent->toFront (false);
+    if (programList != nullptr) programList->toFront (false);
+    if (tutorial != nullptr && tutorial->isRunning()) tutorial->bringOverlayToFront();
+}
+
+void OrnMobileEditorBase::layoutOverlays()
+{
+    if (tutorial != nullptr)
+        tutorial->setOverlayBounds (getLocalBounds());
+
+    if (extInSelector != nullptr)
+        extInSelector->setBounds (getOverlayArea());
+}
+
+//==============================================================================
+juce::Rectangle<int> OrnMobileEditorBase::getTutorialDesignBounds (const juce::String& layoutKey)
+{
+    if (layoutKey == "portrait")
+        return { 0, 0, 320, 568 };
+    if (layoutKey == "landscape")
+        return { 0, 0, 568, 320 };
+    return { 0, 0, 1024, 768 };
+}
+
+juce::String OrnMobileEditorBase::getTutorialLanguage()
+{
+    return juce::SystemStats::getDisplayLanguage().startsWithIgnoreCase ("ja") ? "ja" : "en";
+}
+
+bool OrnMobileEditorBase::isStandaloneHost()
+{
+    return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+}
+
+void OrnMobileEditorBase::applyTutorialProgram (const bxjuce::BxTutorialProgram& program)
+{
+    processor.saveEditBufferSnapshot (program.factoryIndex, program.dump.getData(), (int) program.dump.getSize());
+}
+
+void OrnMobileEditorBase::restoreProgramAfterTutorial()
+{
+    processor.restoreEditBufferSnapshot();
+}
+
+bool OrnMobileEditorBase::isTutorialProgramActive()
+{
+    return processor.hasEditBufferSnapshot();
+}
+
+juce::String OrnMobileEditorBase::getCurrentPlace()
+{
+    if (settingsComponent != nullptr)
+        return "settings";
+
+    if (programList != nullptr)
+        return programListWriteMode ? "programWrite" : "programList";
+
+    return "main";
+}
+
+void OrnMobileEditorBase::showTutorialPage (const juce::String& page)
+{
+    for (int i = 0; i < numSections; ++i)
+        if (page == sectionNames[i])
+            return openSectionEditor (i);
+}
+
+void OrnMobileEditorBase::goToPlace (const juce::String& place)
+{
+    ++placeNavigationDepth;
+
+    if (place == "main")
+    {
+        showProgramList (false, false);
+        showSettings (false);
+    }
+    else if (place == "settings" || place == "audio")
+    {
+        showProgramList (false, false);
+        showSettings (true);
+    }
+    else if (place == "programList")
+    {
+        showSettings (false);
+        showProgramList (true, false);
+    }
+
+    --placeNavigationDepth;
+}
+
+juce::Rectangle<int> OrnMobileEditorBase::getTargetHighlightBounds (const juce::String&)
+{
+    return {};
+}
+
+juce::Rectangle<int> OrnMobileEditorBase::getTargetCardBounds (const juce::String&)
+{
+    return {};
+}
+
+void OrnMobileEditorBase::tutorialStepShown()
+{
+    updateSettingsTabsForTutorial();
+
+    if (tutorial != nullptr && tutorial->isRunning() && programList != nullptr && ! programListWriteMode
+        && tutorial->getCurrentStepPlace() != "programList")
+        showProgramList (false, false);
+}
+
+juce::File OrnMobileEditorBase::getTutorialFolder()
+{
+    // Developers edit the scripts without rebuilding; a user's build reads only the embedded ones.
+   #if JUCE_DEBUG
+    return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
+               .getChildFile ("Resources").getChildFile ("tutorials");
+   #else
+    return {};
+   #endif
+}
+
+juce::String OrnMobileEditorBase::loadTutorialScript (const juce::String& name, const juce::File& file)
+{
+    if (file != juce::File() && file.existsAsFile())
+        return file.loadFileAsString();
+
+    const auto folder = getTutorialFolder();
+
+    if (folder != juce::File())
+        if (const auto inFolder = folder.getChildFile (name + ".json"); inFolder.existsAsFile())
+            return inFolder.loadFileAsString();
+
+    for (const auto& resource : { name.replace ("-", "_") + "_json", name.removeCharacters ("-") + "_json" })
+    {
+        int size = 0;
+        if (const char* data = getEmbeddedResource (resource.toRawUTF8(), size); data != nullptr && size > 0)
+            return juce::String::fromUTF8 (data, size);
+    }
+
+    return {};
+}
+
+void OrnMobileEditorBase::startFirstRunTutorial()
+{
+    const auto layout = getTutorialLayout();
+    const juce::String key = layout == "portrait" ? "first-run_pt" : layout == "landscape" ? "first-run_ls" : "first-run";
+    const juce::String scriptId = layout == "portrait" ? "ftue_pt" : layout == "landscape" ? "ftue_ls" : "ftue";
+
+    if (processor.hasSeenTutorial (key) || processor.hasSeenTutorial (scriptId))
+        return;
+
+    if (tutorial != nullptr && tutorial->isRunning())
+        return;
+
+    const auto folder = getTutorialFolder();
+    const auto text = loadTutorialScript (key, folder != juce::File() ? folder.getChildFile (key + ".json") : juce::File());
+
+    if (text.isEmpty())
+        return;
+
+    juce::String error;
+    auto script = bxjuce::BxTutorialScript::parse (text, error);
+
+    if (script.id.isEmpty() || processor.hasSeenTutorial (key) || processor.hasSeenTutorial (script.id))
+        return;
+
+    tutorial = std::make_unique<bxjuce::BxTutorialController>();
+    layoutOverlays();
+    bringOverlaysToFront();
+
+    const juce::Component::SafePointer<OrnMobileEditorBase> safe (this);
+    const auto id = script.id;
+
+    auto finished = [safe, key, id]
+    {
+        if (safe == nullptr)
+            return;
+
+        safe->processor.addSeenTutorial (key);
+        safe->processor.addSeenTutorial (id);
+        safe->processor.saveSystemSettings();
+
+        juce::MessageManager::callAsync ([safe]
+        {
+            if (safe != nullptr)
+                safe->tutorial.reset();
+        });
+    };
+
+    if (! tutorial->start (this, std::move (script), finished))
+        tutorial.reset();
+    else
+        bringOverlaysToFront();
+}
+
+void OrnMobileEditorBase::sendTutorialEvent (const juce::String& event)
+{
+    if (placeNavigationDepth > 0 || tutorial == nullptr)
+        return;
+
+    if (tutorial->isRunning() && event.isNotEmpty())
+    {
+        tutorial->handleEvent (event);
+
+        if (tutorial != nullptr && tutorial->isRunning())
+            tutorial->bringOverlayToFront();
+    }
+
+    updateSettingsTabsForTutorial();
+}
+
+bool OrnMobileEditorBase::isTutorialActionAllowed (const juce::String& event)
+{
+    if (tutorial == nullptr || ! tutorial->isRunning())
+        return true;
+
+    if (tutorial->isEventExpected (event))
+        return true;
+
+    const auto place = tutorial->getCurrentStepPlace();
+    return place.isNotEmpty() && event == place + ".opened";
+}
+
+void OrnMobileEditorBase::updateSettingsTabsForTutorial()
+{
+}

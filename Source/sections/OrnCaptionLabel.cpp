@@ -1,0 +1,12 @@
+#include "OrnCaptionLabel.h"
+
+OrnCaptionLabel::OrnCaptionLabel (const juce::String& text, float height, juce::Justification justification)
+    : juce::Label ({}, juce::translate (text))
+{
+    setFont (juce::FontOptions (height, juce::Font::plain));
+    setJustificationType (justification);
+    setEditable (false, false, false);
+    setColour (juce::Label::textColourId, juce::Colours::black);
+    setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+}

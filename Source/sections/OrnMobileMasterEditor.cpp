@@ -1,0 +1,65 @@
+#include "OrnMobileMasterEditor.h"
+
+namespace
+{
+constexpr int equaliser = 5;
+}
+
+OrnMobileMasterEditor::OrnMobileMasterEditor (ORNAudioProcessor& p, int sourceIndex)
+    : OrnSectionEditor (p, sourceIndex, false, "EQ", { "MobileMasterBack_png" })
+{
+    // LOW moves in tenths on screen; the parameter takes the value truncated toward zero.
+    const std::vector<OrnSectionKnobRow> eq = {
+        { "LOW",  { 16, 24, 64, 24 },  { 22, 50, 52, 52 },  { 0, 0 }, -18, 18, true, 0.1 },
+        { "HIGH", { 112, 24, 64, 24 }, { 118, 50, 52, 52 }, { 1, 1 }, -18, 18, true },
+        { "GAIN", { 208, 24, 64, 24 }, { 214, 50, 52, 52 }, { 2, 2 }, -18, 18, true },
+    };
+
+    const auto eqKnobs = addKnobs (eq);
+
+    addLabel ("OUTPUT LEVEL", { 192, 200, 96, 24 });
+    auto& output = addKnob ({ 214, 226, 52, 52 }, 0, 100, false);
+    masterHeading = &addLabel ("MASTER", { 0, 176, 288, 24 }, OrnCaptionLabel::titleHeight, juce::Justification::topLeft);
+    auto& lamp = addLamp ({ 264, 16, 10, 10 });
+    addLabel ("GLIDE", { 96, 200, 96, 24 });
+    auto& glide = addKnob ({ 118, 226, 52, 52 }, 0, 100, false);
+    addLabel ("VIBRATO", { 0, 200, 96, 24 });
+    auto& vibrato = addKnob ({ 22, 226, 52, 52 }, 0, 100, false);
+
+    for (auto* k : { &output, &glide, &vibrato })
+        k->setColour (juce::Slider::thumbColourId, juce::Colour (0xffff0000));
+
+    for (size_t i = 0; i < eq.size(); ++i)
+        registerParameterSlider (eqKnobs[i], engine.getModuleBase (equaliser) + eq[i].parameter[0]);
+
+    outputLevelSlider = &output;
+    vibDepthSlider = &vibrato;
+    glideDepthSlider = &glide;
+    registerSettingSlider (&output, 0);
+    registerSettingSlider (&vibrato, 24);
+    registerSettingSlider (&glide, 25);
+    initiallyHiddenChildren[0] = &lamp;
+
+    finishSection();
+}
+
+void OrnMobileMasterEditor::resized()
+{
+    OrnSectionEditor::resized();
+
+    if (masterHeading != nullptr)
+        masterHeading->setBounds (0, 176, getWidth(), 24);
+}
+
+void OrnMobileMasterEditor::sliderDragStarted (juce::Slider* slider)
+{
+    // The setting knobs carry no parameter name: they show their setting and begin no host gesture.
+    if (slider == outputLevelSlider)
+        engine.setSelectedSystemSetting (0);
+    else if (slider == vibDepthSlider)
+        engine.setSelectedSystemSetting (24);
+    else if (slider == glideDepthSlider)
+        engine.setSelectedSystemSetting (25);
+    else
+        OrnSectionEditor::sliderDragStarted (slider);
+}

@@ -1,0 +1,26 @@
+#include "OrnMobileVcaEditor.h"
+
+const std::vector<OrnSectionKnobRow>& OrnMobileVcaEditor::rows()
+{
+    static const std::vector<OrnSectionKnobRow> table = {
+        { "LEVEL",    { 36, 24, 72, 24 },   { 46, 50, 52, 52 },   { 25, 51 }, 0, 100 },
+        { "EG DEPTH", { 180, 24, 72, 24 },  { 190, 50, 52, 52 },  { 24, 50 }, 0, 100 },
+        { "ATTACK",   { 0, 112, 72, 24 },   { 10, 138, 52, 52 },  { 20, 46 }, 0, 100 },
+        { "DECAY",    { 72, 112, 72, 24 },  { 82, 138, 52, 52 },  { 21, 47 }, 0, 100 },
+        { "SUSTAIN",  { 144, 112, 72, 24 }, { 154, 138, 52, 52 }, { 22, 48 }, 0, 100 },
+        { "RELEASE",  { 216, 112, 72, 24 }, { 226, 138, 52, 52 }, { 23, 49 }, 0, 100 },
+    };
+    return table;
+}
+
+OrnMobileVcaEditor::OrnMobileVcaEditor (ORNAudioProcessor& p, int sourceIndex)
+    : OrnSectionEditor (p, sourceIndex, true, "VCA", { "MobileVcaBack_png" })
+{
+    const auto& table = rows();
+    const auto k = addKnobs (table);
+
+    for (int i : { 0, 2, 3, 4, 5, 1 })
+        bind (k[(size_t) i], table[(size_t) i]);
+
+    finishSection();
+}

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "MessageLoop.h"
+#include "cloud/FakeHttpService.h"
+#include "editor/ORNAudioProcessorEditor.h"
+#include "editor/UpdateCheck.h"
+#include "processor/TemporaryRoot.h"
+#include "screens/OrnMainMobileLSComponent.h"
+#include "screens/OrnMainMobilePTComponent.h"
+
+namespace
+{
+/** A processor in a fresh data folder whose update check asks a stub on this machine. */
+struct ShellRig
+{
+    ShellRig()
+    {
+        service.setHandler ([] (const cloudtest::FakeHttpService::Request&)
+        {
+            return cloudtest::FakeHttpService::json (200, "{ \"latest\": { \"windows\": { \"version\": \"1.0.39\" } } }");
+        });
+
+        const auto settings = UpdateCheck::getSettingsFile();
+        settings->setValue ("updateServiceAddress", service.baseUrl());
+        settings->saveIfNeeded();
+    }
+
+    std::unique_ptr<ORNAudioProcessorEditor> open()
+    {
+        std::unique_ptr<ORNAudioProcessorEditor> editor (dynamic_cast<ORNAudioProcessorEditor*> (processor.createEditor()));
+        messageloop::deliverPending();
+        return editor;
+    }
+
+    TemporaryRoot root;
+    cloudtest::FakeHttpService service;
+    ORNAudioProcessor processor;
+};
+
+float scaleOf (juce::Component& c)
+{
+    return c.getTransform().mat00;
+}
+} // namespace
+
+TEST (EditorShell, OpensTheTouchScreenScaledToTheWindow)
+{
+    ShellRig rig;
+    auto editor = rig.open();
+    ASSERT_NE (editor, nullptr);
+
+    auto* screen = editor->getActiveLayoutComponent();
+    ASSERT_NE (screen, nullptr);
+
+    // Wide displays get the landscape screen until the desktop layouts exist, at most 1.5 times
+    // its design size.
+    if (ORNAudioProcessorEditor::chooseLayoutForDisplay() != 2)
+    {
+        EXPECT_NE (dynamic_cast<OrnMainMobileLSComponent*> (screen), nullptr);
+        EXPECT_EQ (editor->getLayoutType(), 1);
+        EXPECT_LE (editor->getWidth(), 852);
+    }
+
+    editor->setSize (screen->getWidth() * 2, screen->getHeight() * 2);
+    EXPECT_FLOAT_EQ (scaleOf (*screen), 2.0f);
+    EXPECT_EQ (rig.processor.getEditorWidth(), screen->getWidth() * 2);
+    EXPECT_EQ (rig.processor.getEditorLayout(), editor->getLayoutType());
+
+    // The size and layout come back with the next editor.
+    const int savedWidth = rig.processor.getEditorWidth();
+    editor.reset();
+    auto again = rig.open();
+    EXPECT_EQ (again->getWidth(), savedWidth);
+}
+
+TEST (EditorShell, SwitchesLayoutsAndKeepsTheAspect)
+{
+    ShellRig rig;
+    auto editor = rig.open();
+
+    editor->setLayout (2, true);
+    auto* portrait = dynamic_cast<OrnMainMobilePTComponent*> (editor->getActiveLayoutComponent());
+    ASSERT_NE (portrait, nullptr);
+    EXPECT_EQ (editor->getLayoutType(), 2);
+    EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 320.0 / 568.0, 0.01);
+    EXPECT_NEAR (scaleOf (*portrait), (float) editor->getWidth() / 320.0f, 1.0e-4f);
+
+    // Asking for the layout already shown changes nothing.
+    const auto size = editor->getBounds();
+    editor->setLayout (2, true);
+    EXPECT_EQ (editor->getActiveLayoutComponent(), portrait);
+    EXPECT_EQ (editor->getBounds(), size);
+
+    editor->setLayout (1, true);
+    EXPECT_NE (dynamic_cast<OrnMainMobileLSComponent*> (editor->getActiveLayoutComponent()), nullptr);
+}
+
+TEST (EditorShell, OnlyTheFirstEditorOfAProcessorAsksForUpdates)
+{
+    ShellRig rig;
+    auto first = rig.open();
+    messageloop::runUntil ([&] { return ! rig.processor.getUpdateCheck().isChecking() && rig.service.count() > 0; }, 10000);
+    EXPECT_EQ (rig.service.count(), 1);
+
+    first.reset();
+    auto second = rig.open();
+    messageloop::runUntil ([] { return false; }, 300);
+    EXPECT_EQ (rig.service.count(), 1);
+}
