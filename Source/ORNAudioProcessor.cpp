@@ -547,10 +547,21 @@ void ORNAudioProcessor::queueShortMessage (int status, int data1, int data2)
 
 juce::MidiBuffer ORNAudioProcessor::takeQueuedMidi()
 {
-    juce::MidiBuffer taken;
-    const juce::ScopedLock sl (midiQueueLock);
-    taken.swapWith (midiQueue);
-    return taken;
+    // The empty queue that takes its place is sized before the lock, as every writer's is.
+    int capacity = 0;
+    {
+        const juce::ScopedLock sl (midiQueueLock);
+        capacity = midiQueue.capacity;
+    }
+
+    ReservedMidi fresh;
+    fresh.reserve (capacity);
+    {
+        const juce::ScopedLock sl (midiQueueLock);
+        midiQueue.swapWith (fresh);
+    }
+
+    return std::move (fresh.events);
 }
 
 void ORNAudioProcessor::queueMidiMessage (const juce::MidiMessage& message)

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "MessageLoop.h"
-#include "cloud/FakeHttpService.h"
+#include "FakeHttpService.h"
 #include "editor/ORNAudioProcessorEditor.h"
 #include "editor/UpdateCheck.h"
-#include "processor/TemporaryRoot.h"
+#include "TemporaryRoot.h"
 #include "screens/OrnMainMobileLSComponent.h"
 #include "screens/OrnMainMobilePTComponent.h"
 

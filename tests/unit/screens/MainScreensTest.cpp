@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MessageLoop.h"
-#include "processor/TemporaryRoot.h"
+#include "TemporaryRoot.h"
 #include "screens/OrnMainMobileLSComponent.h"
 #include "screens/OrnMainMobilePTComponent.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MessageLoop.h"
-#include "processor/TemporaryRoot.h"
+#include "TemporaryRoot.h"
 #include "sections/OrnMobileBreathEditor.h"
 #include "sections/OrnMobileMasterEditor.h"
 #include "sections/OrnMobileVcoEditor.h"
