@@ -41,6 +41,7 @@ PACKAGES=(
     libxcomposite-dev libxrandr-dev libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev
     zlib1g-dev libflac-dev libvorbis-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev
+    fonts-ipafont-gothic locales
     xvfb xauth x11-utils imagemagick
     ardour sox
     timgm6mb-soundfont fluid-soundfont-gm
@@ -60,6 +61,13 @@ install_packages() {
         log "installing ${missing[*]}"
         $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
+}
+
+# The Japanese texts are tested under LANG=ja_JP.UTF-8, which needs that locale compiled.
+make_japanese_locale() {
+    locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' && return 0
+    log "compiling the ja_JP.UTF-8 locale"
+    $SUDO localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 }
 
 build_juce() {
@@ -106,6 +114,7 @@ build_validator() {
 }
 
 install_packages
+make_japanese_locale
 build_juce
 build_validator
 log "dependencies ready in $DEPS"
