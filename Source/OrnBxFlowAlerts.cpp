@@ -52,7 +52,7 @@ void OrnBxFlowAlerts::ask (const juce::String& title, const juce::String& messag
         texts.add (TRANS (b));
 
     new bxjuce::BxAlertComponent (list.getComponent(), TRANS (title), TRANS (message), texts,
-                                  bxjuce::BxAlertComponent::noProgress, std::move (onResult));
+                                  false, std::move (onResult));
 }
 
 std::shared_ptr<OrnFlowAlerts::Progress> OrnBxFlowAlerts::showProgress (const juce::String& title, const juce::String& message,

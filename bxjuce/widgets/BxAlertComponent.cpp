@@ -1,82 +1,111 @@
 #include "BxAlertComponent.h"
 
+#include "BxUiScale.h"
+
 namespace bxjuce
 {
 
 namespace
 {
-constexpr int boxWidth = 420;
-constexpr int margin = 16;
-constexpr int titleHeight = 28;
-constexpr int messageHeight = 72;
-constexpr int progressHeight = 20;
-constexpr int buttonHeight = 32;
-constexpr int buttonGap = 8;
+constexpr float titleFontHeight = 20.0f;
+constexpr float messageFontHeight = 15.0f;
+constexpr int stackBelowContentWidth = 260;
+constexpr int singleButtonWidth = 120;
+
+int scaled (float design, float scale) { return juce::roundToInt (design * scale); }
+int scaled (float design, float scale, int low, int high) { return juce::jlimit (low, high, scaled (design, scale)); }
 } // namespace
 
-BxAlertComponent::BxAlertComponent (juce::Component* parent,
+BxAlertComponent::BxAlertComponent (juce::Component* parentComponent,
                                     const juce::String& title,
                                     const juce::String& message,
                                     const juce::StringArray& buttonTexts,
-                                    int option,
+                                    bool withProgress,
                                     std::function<void (int)> onResult)
-    : parentComponent (parent),
-      titleText (title),
-      messageText (message),
-      callback (std::move (onResult))
+    : parent (parentComponent),
+      callback (std::move (onResult)),
+      numButtons (buttonTexts.size()),
+      showProgress (withProgress)
 {
-    setWantsKeyboardFocus (true);
+    titleLabel.setFont (juce::FontOptions (titleFontHeight));
+    titleLabel.setJustificationType (juce::Justification::centredLeft);
+    messageLabel.setFont (juce::FontOptions (messageFontHeight));
+    messageLabel.setJustificationType (juce::Justification::topLeft);
 
-    // Between one and three buttons: an alert that could not be answered would never close.
-    auto texts = buttonTexts;
-    texts.removeEmptyStrings();
+    for (auto* c : std::initializer_list<juce::Component*> { &titleLabel, &messageLabel, &button1, &button2, &button3, &progressBar })
+        addAndMakeVisible (c);
 
-    if (texts.isEmpty())
-        texts.add (TRANS ("OK"));
+    for (auto* b : { &button1, &button2, &button3 })
+        b->addListener (this);
 
-    for (int i = 0; i < juce::jmin (3, texts.size()); ++i)
+    // The alert needs somewhere to show: without a parent it only takes itself down again,
+    // and nobody is answered.
+    if (parentComponent == nullptr)
     {
-        auto* b = buttons.add (new juce::TextButton (texts[i]));
-        const int number = i + 1;
-        b->onClick = [this, number] { buttonPressed (number); };
-        addAndMakeVisible (b);
+        jassertfalse;
+        closeAsync();
+        return;
     }
 
-    if (option == withProgress)
-    {
-        progressBar = std::make_unique<juce::ProgressBar> (progress);
-        addAndMakeVisible (*progressBar);
-    }
+    parentComponent->addAndMakeVisible (this);
 
-    if (parent != nullptr)
-    {
-        setBounds (parent->getLocalBounds());
-        parent->addAndMakeVisible (this);
-        parent->addComponentListener (this);
-    }
+    titleLabel.setText (title, juce::dontSendNotification);
+    messageLabel.setText (message, juce::dontSendNotification);
+
+    juce::TextButton* buttons[] = { &button1, &button2, &button3 };
+    for (int i = 0; i < juce::jmin (numButtons, 3); ++i)
+        buttons[i]->setButtonText (buttonTexts[i]);
+
+    if (showProgress)
+        progressBar.setColour (juce::ProgressBar::foregroundColourId, juce::Colours::white);
     else
+        progressBar.setVisible (false);
+
+    setBounds (parentComponent->getLocalBounds());
+    setWantsKeyboardFocus (true);
+    grabKeyboardFocus();
+
+    selected = 1;
+    updateButtonColours();
+
+    if (const auto scale = getGlobalUiScale(); scale > 1.0f)
     {
-        setSize (boxWidth + 2 * margin, 2 * margin + titleHeight + messageHeight
-                                             + (progressBar != nullptr ? progressHeight + margin : 0)
-                                             + buttonHeight + 2 * margin);
-        addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow);
-        centreWithSize (getWidth(), getHeight());
-        setVisible (true);
+        titleLabel.setFont (juce::FontOptions (titleFontHeight * scale));
+        messageLabel.setFont (juce::FontOptions (messageFontHeight * scale));
     }
 
-    toFront (true);
+    parentComponent->addComponentListener (this);
 }
 
 BxAlertComponent::~BxAlertComponent()
 {
-    if (auto* p = parentComponent.getComponent())
+    if (auto* p = parent.getComponent())
         p->removeComponentListener (this);
 }
 
-void BxAlertComponent::setProgress (double value)
+juce::TextButton* BxAlertComponent::getButton (int index) noexcept
 {
-    if (progressBar != nullptr)
-        progress = juce::jlimit (0.0, 1.0, value);
+    juce::TextButton* buttons[] = { &button1, &button2, &button3 };
+    return index >= 0 && index < numShownButtons() ? buttons[index] : nullptr;
+}
+
+void BxAlertComponent::dismiss (int result)
+{
+    // Once closing, the answer is settled: a press that arrives before the alert is gone from
+    // the screen (say, after the job behind a progress alert ended) answers nothing.
+    if (closing)
+        return;
+
+    auto answer = std::move (callback);
+    callback = nullptr;
+    juce::Component::SafePointer<BxAlertComponent> self (this);
+
+    if (answer)
+        answer (result);
+
+    // The callback may have deleted the parent, and the alert with it.
+    if (self != nullptr)
+        closeAsync();
 }
 
 void BxAlertComponent::closeAsync()
@@ -89,128 +118,216 @@ void BxAlertComponent::closeAsync()
     juce::MessageManager::callAsync ([self]
     {
         if (auto* alert = self.getComponent())
-            alert->close();
+        {
+            if (auto* p = alert->getParentComponent())
+                p->removeChildComponent (alert);
+
+            delete alert;
+        }
     });
 }
 
-void BxAlertComponent::buttonPressed (int number)
+void BxAlertComponent::setProgress (double value)
 {
-    if (closing)
-        return;
-
-    closing = true;
-    auto result = std::move (callback);
-    callback = nullptr;
-
-    // The alert is gone from the screen before the caller hears the answer, so a callback that
-    // opens the next alert finds a clean parent.
-    setVisible (false);
-    if (auto* p = getParentComponent())
-        p->removeChildComponent (this);
-
-    juce::Component::SafePointer<BxAlertComponent> self (this);
-    juce::MessageManager::callAsync ([self] { delete self.getComponent(); });
-
-    if (result)
-        result (number);
+    if (showProgress)
+        progress = juce::jlimit (0.0, 1.0, value);
 }
 
-void BxAlertComponent::close()
+void BxAlertComponent::updateButtonColours()
 {
-    setVisible (false);
-    delete this;
+    juce::TextButton* buttons[] = { &button1, &button2, &button3 };
+
+    for (int k = 1; k <= 3; ++k)
+        buttons[k - 1]->setColour (juce::TextButton::buttonColourId,
+                                   juce::Colour (selected == k ? selectedButtonColour : otherButtonColour));
+
+    repaint();
+}
+
+bool BxAlertComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return true;
+
+    const int code = key.getKeyCode();
+
+    if (code == juce::KeyPress::spaceKey || code == juce::KeyPress::returnKey)
+    {
+        dismiss (selected);
+    }
+    else if (code == juce::KeyPress::escapeKey)
+    {
+        dismiss (numButtons);
+    }
+    else if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
+    {
+        selected += code == juce::KeyPress::leftKey ? -1 : 1;
+
+        if (selected < 1)
+            selected = numButtons;
+        else if (selected > numButtons)
+            selected = 1;
+
+        updateButtonColours();
+    }
+
+    return true;
+}
+
+void BxAlertComponent::buttonClicked (juce::Button* b)
+{
+    if (b == &button1)
+        dismiss (1);
+    else if (b == &button2)
+        dismiss (2);
+    else if (b == &button3)
+        dismiss (3);
 }
 
 void BxAlertComponent::componentMovedOrResized (juce::Component& c, bool, bool wasResized)
 {
-    if (wasResized && &c == parentComponent.getComponent())
+    if (wasResized && &c == parent.getComponent())
         setBounds (c.getLocalBounds());
 }
 
 void BxAlertComponent::componentBeingDeleted (juce::Component& c)
 {
     c.removeComponentListener (this);
-    parentComponent = nullptr;
+    parent = nullptr;
     closing = true;
-    callback = nullptr;
-
-    if (auto* p = getParentComponent())
-        p->removeChildComponent (this);
-
-    juce::Component::SafePointer<BxAlertComponent> self (this);
-    juce::MessageManager::callAsync ([self] { delete self.getComponent(); });
-}
-
-juce::Rectangle<int> BxAlertComponent::getBoxBounds() const
-{
-    const int height = 2 * margin + titleHeight + messageHeight
-                     + (progressBar != nullptr ? progressHeight + margin : 0)
-                     + buttonHeight;
-    return getLocalBounds().withSizeKeepingCentre (juce::jmin (boxWidth, getWidth()), juce::jmin (height, getHeight()));
+    delete this;
 }
 
 void BxAlertComponent::paint (juce::Graphics& g)
 {
-    if (isOnDesktop())
-        g.fillAll (findColour (juce::AlertWindow::backgroundColourId));
-    else
-        g.fillAll (juce::Colours::black.withAlpha (0.6f));
-
-    const auto box = getBoxBounds();
-    g.setColour (findColour (juce::AlertWindow::backgroundColourId));
-    g.fillRoundedRectangle (box.toFloat(), 6.0f);
-    g.setColour (findColour (juce::AlertWindow::outlineColourId));
-    g.drawRoundedRectangle (box.toFloat().reduced (0.5f), 6.0f, 1.0f);
-
-    auto area = box.reduced (margin);
-    g.setColour (findColour (juce::AlertWindow::textColourId));
-    g.setFont (juce::FontOptions (18.0f, juce::Font::bold));
-    g.drawFittedText (titleText, area.removeFromTop (titleHeight), juce::Justification::centred, 1);
-    g.setFont (juce::FontOptions (15.0f));
-    g.drawFittedText (messageText, area.removeFromTop (messageHeight), juce::Justification::centred, 4);
+    // Two coats of the veil: the parent shows through at about 6 %.
+    g.fillAll (juce::Colour (veilColour));
+    g.fillAll (juce::Colour (veilColour));
+    g.setColour (juce::Colour (panelColour));
+    g.fillRect (panelBounds);
 }
 
 void BxAlertComponent::resized()
 {
-    auto area = getBoxBounds().reduced (margin);
-    area.removeFromTop (titleHeight + messageHeight);
+    const int W = getWidth(), H = getHeight();
+    const float s = juce::jmax (getGlobalUiScale(), 1.0f);
 
-    if (progressBar != nullptr)
+    const int m = scaled (16.0f, s);
+    const int mx = juce::jmin (W / 8, m), my = juce::jmin (H / 8, m);
+    const int aw = W - 2 * mx, ah = H - 2 * my;
+
+    if (aw < 1 || ah < 1)
     {
-        progressBar->setBounds (area.removeFromTop (progressHeight));
-        area.removeFromTop (margin);
+        panelBounds = {};
+        return;
     }
 
-    auto row = area.removeFromTop (buttonHeight);
-    const int n = buttons.size();
-    const int width = n > 0 ? (row.getWidth() - (n - 1) * buttonGap) / n : 0;
+    const int pw = juce::jmin (aw, scaled (520.0f, s));
+    const int ph = juce::jmin (ah, scaled (showProgress ? 250.0f : 220.0f, s));
+    const int px = mx + aw / 2 - pw / 2;
+    const int py = my + ah / 2 - ph / 2;
+    panelBounds = { px, py, pw, ph };
 
-    for (auto* b : buttons)
+    const int padY = scaled (20.0f, s, 10, 24);
+    const int padX = scaled (24.0f, s, 12, 28);
+    const int titleH = scaled (32.0f, s, 24, 40);
+    const int gap = scaled (10.0f, s, 6, 14);
+    const int btnH = scaled (28.0f, s, 24, 34);
+    const int progH = showProgress ? scaled (16.0f, s, 12, 24) : 0;
+
+    const int cx = px + padX, cw = juce::jmax (0, pw - 2 * padX);
+    int cy = py + padY, ch = juce::jmax (0, ph - 2 * padY);
+
+    const int shown = juce::jmin (numButtons, 3);
+    const bool stacked = cw < stackBelowContentWidth && numButtons > 1;
+    const int rows = stacked ? shown : 1;
+    const int blockHeight = (showProgress ? gap + progH : 0) + (rows - 1) * gap + rows * btnH;
+
+    const int th = juce::jmin (ch, titleH);
+    titleLabel.setBounds (cx, cy, cw, th);
+    cy += th;
+    ch -= th;
+
+    const int g1 = juce::jmin (ch, gap);
+    int F = juce::jmin (ch - g1, blockHeight);
+    int bottom = cy + ch - F;
+    messageLabel.setBounds (cx, cy + g1, cw, ch - g1 - F);
+
+    if (showProgress)
     {
-        b->setBounds (row.removeFromLeft (width));
-        row.removeFromLeft (buttonGap);
+        const int h = juce::jmin (F, progH);
+        progressBar.setBounds (cx, bottom, cw, h);
+        const int g2 = juce::jmin (F - h, gap);
+        bottom += h + g2;
+        F -= h + g2;
+    }
+
+    juce::TextButton* buttons[] = { &button1, &button2, &button3 };
+    button2.setVisible (numButtons > 1);
+    button3.setVisible (numButtons > 2);
+    const int bh = juce::jmin (F, btnH);
+
+    if (shown <= 1)
+    {
+        const int w = juce::jmin (cw, singleButtonWidth);
+        button1.setBounds (cx + (cw - w) / 2, bottom, w, bh);
+    }
+    else if (! stacked)
+    {
+        const int w0 = (cw - (shown - 1) * gap) / shown;
+        int x = cx, A = cw;
+
+        for (int i = 0; i < shown; ++i)
+        {
+            const int w = juce::jmin (A, w0);
+            buttons[i]->setBounds (x, bottom, w, bh);
+            x += w;
+            A -= w;
+            const int step = juce::jmin (A, gap);
+            x += step;
+            A -= step;
+        }
+    }
+    else
+    {
+        int y = bottom;
+
+        for (int i = 0; i < shown; ++i)
+        {
+            const int h = juce::jmin (F, btnH);
+            buttons[i]->setBounds (cx, y, cw, h);
+            const int step = juce::jmin (F - h, gap);
+            y += h + step;
+            F -= h + step;
+        }
     }
 }
 
-BxAlertComponent* showMessageAlert (juce::Component* parent,
-                                    const juce::String& title,
-                                    const juce::String& message,
-                                    std::function<void (int)> onResult)
+void showMessageAlert (juce::Component* parent, const juce::String& title, const juce::String& message,
+                       std::function<void (int)> callback)
 {
-    return new BxAlertComponent (parent, title, message, { TRANS ("OK") },
-                                 BxAlertComponent::noProgress, std::move (onResult));
+    new BxAlertComponent (parent, title, message, { TRANS ("OK") }, false, std::move (callback));
 }
 
-BxAlertComponent* showCancelAlert (juce::Component* parent,
-                                   const juce::String& title,
-                                   const juce::String& message,
-                                   std::function<void (int)> onCancel,
-                                   double initialProgress)
+void showConfirmAlert (juce::Component* parent, const juce::String& title, const juce::String& message,
+                       std::function<void (int)> callback)
 {
-    auto* alert = new BxAlertComponent (parent, title, message, { TRANS ("Cancel") },
-                                        BxAlertComponent::withProgress, std::move (onCancel));
-    alert->setProgress (initialProgress);
+    new BxAlertComponent (parent, title, message, { TRANS ("Yes"), TRANS ("No") }, false, std::move (callback));
+}
+
+BxAlertComponent* showCancelAlert (juce::Component* parent, const juce::String& title, const juce::String& message,
+                                   std::function<void (int)> callback, double progress)
+{
+    auto* alert = new BxAlertComponent (parent, title, message, { TRANS ("Cancel") }, true, std::move (callback));
+    alert->setProgress (progress);
     return alert;
+}
+
+void showYesNoCancelAlert (juce::Component* parent, const juce::String& title, const juce::String& message,
+                           std::function<void (int)> callback)
+{
+    new BxAlertComponent (parent, title, message, { TRANS ("Yes"), TRANS ("No"), TRANS ("Cancel") }, false,
+                          std::move (callback));
 }
 
 } // namespace bxjuce

@@ -33,14 +33,16 @@ TEST (BxFlowAlerts, FailuresCoverTheWindowAndQuestionsTheList)
     EXPECT_EQ (error->getMessage(), "Could not save a file.");
     ASSERT_EQ (error->getNumButtons(), 1);
     EXPECT_EQ (error->getButton (0)->getButtonText(), "OK");
-    error->getButton (0)->onClick();
+    error->getButton (0)->triggerClick();
+    messageloop::deliverPending();
 
     std::vector<int> answers;
     alerts.ask ("Confirm overwrite", "Overwrite?", { "OK", "Cancel" }, [&] (int k) { answers.push_back (k); });
     auto* question = alertIn (list);
     ASSERT_NE (question, nullptr) << "over the list";
     ASSERT_EQ (question->getNumButtons(), 2);
-    question->getButton (1)->onClick();
+    question->getButton (1)->triggerClick();
+    messageloop::deliverPending();
     EXPECT_EQ (answers, std::vector<int> { 2 });
 
     int cancels = 0;
@@ -60,7 +62,8 @@ TEST (BxFlowAlerts, FailuresCoverTheWindowAndQuestionsTheList)
     progress->close();
 
     alerts.showProgress ("Export ZEL4400 tape", "Encoding tape audio...", [&] { ++cancels; });
-    alertIn (list)->getButton (0)->onClick();
+    alertIn (list)->getButton (0)->triggerClick();
+    messageloop::deliverPending();
     EXPECT_EQ (cancels, 1);
     messageloop::deliverPending();
 }

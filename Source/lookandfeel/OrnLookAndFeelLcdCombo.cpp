@@ -1,0 +1,5 @@
+#include "OrnLookAndFeelLcdCombo.h"
+
+void OrnLookAndFeelLcdCombo::drawComboBox (juce::Graphics&, int, int, bool, int, int, int, int, juce::ComboBox&)
+{
+}
