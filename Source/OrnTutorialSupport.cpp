@@ -9,7 +9,14 @@ namespace
 #if JUCE_DEBUG
 juce::String readFile (const juce::File& file)
 {
-    return file.existsAsFile() ? file.loadFileAsString() : juce::String();
+    juce::MemoryBlock bytes;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+        return {};
+
+    const auto* text = static_cast<const char*> (bytes.getData());
+    const auto size = (int) bytes.getSize();
+    return juce::CharPointer_UTF8::isValidString (text, size) ? juce::String::fromUTF8 (text, size) : juce::String();
 }
 #endif
 

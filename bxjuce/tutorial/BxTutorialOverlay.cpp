@@ -287,14 +287,13 @@ void BxTutorialOverlay::confirmEnd()
 {
     juce::Component::SafePointer<BxTutorialOverlay> self (this);
 
-    new BxAlertComponent (this, TRANS ("End Tutorial"), TRANS ("Do you really want to end the tutorial?"),
-                          { TRANS ("Yes"), TRANS ("No") }, BxAlertComponent::noProgress,
-                          [self] (int answer)
-                          {
-                              // The tutorial may have ended while the question was open.
-                              if (answer == 1 && self != nullptr && self->onEnd)
-                                  self->onEnd();
-                          });
+    showConfirmAlert (this, TRANS ("End Tutorial"), TRANS ("Do you really want to end the tutorial?"),
+                      [self] (int answer)
+                      {
+                          // The tutorial may have ended while the question was open.
+                          if (answer == 1 && self != nullptr && self->onEnd)
+                              self->onEnd();
+                      });
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "BxTutorialScript.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace bxjuce
@@ -156,31 +157,74 @@ BxTutorialStep readStep (const juce::var& element)
     return step;
 }
 
-/** The deepest nesting of brackets and braces outside string constants. */
-int nestingDepth (const juce::String& text)
+/** What the framework's JSON parser cannot take safely: it recurses once per nesting level, and
+    it gathers a number's integer digits in a 64-bit integer and its exponent digits in an int,
+    without checking for overflow. Empty when the text can be handed to it. */
+juce::String findUnsafeJson (const juce::String& text)
 {
-    int depth = 0, deepest = 0;
+    constexpr int maxIntegerDigits = 18, maxExponentDigits = 9;
+    enum class Part { none, integer, fraction, exponent };
+
+    int depth = 0, digits = 0;
     bool inString = false, escaped = false;
     juce::juce_wchar quote = 0;
+    auto part = Part::none;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    // getAndAdvance, unlike the increment operator, stops at a truncated UTF-8 sequence
+    // instead of stepping over the terminating zero.
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
-        const auto c = *p;
+        const auto c = p.getAndAdvance();
 
         if (inString)
         {
             if (escaped)          escaped = false;
             else if (c == '\\')   escaped = true;
             else if (c == quote)  inString = false;
+            continue;
         }
-        else if (c == '"' || c == '\'')
+
+        if (c >= '0' && c <= '9')
+        {
+            if (part == Part::none)
+            {
+                part = Part::integer;
+                digits = 0;
+            }
+
+            if (part != Part::fraction && ++digits > (part == Part::exponent ? maxExponentDigits : maxIntegerDigits))
+                return "JSON number with too many digits";
+
+            continue;
+        }
+
+        if (c == '.' && part == Part::integer)
+        {
+            part = Part::fraction;
+            continue;
+        }
+
+        if ((c == 'e' || c == 'E') && (part == Part::integer || part == Part::fraction))
+        {
+            part = Part::exponent;
+            digits = 0;
+            continue;
+        }
+
+        if ((c == '+' || c == '-') && (part == Part::exponent || part == Part::none))
+            continue;
+
+        part = Part::none;
+
+        if (c == '"' || c == '\'')
         {
             inString = true;
             quote = c;
         }
         else if (c == '[' || c == '{')
         {
-            deepest = juce::jmax (deepest, ++depth);
+            if (++depth > BxTutorialScript::maxNestingDepth)
+                return "JSON nesting deeper than " + juce::String (BxTutorialScript::maxNestingDepth) + " levels";
         }
         else if (c == ']' || c == '}')
         {
@@ -188,7 +232,7 @@ int nestingDepth (const juce::String& text)
         }
     }
 
-    return deepest;
+    return {};
 }
 } // namespace
 
@@ -210,11 +254,17 @@ BxTutorialScript BxTutorialScript::parse (const juce::String& text, juce::String
 {
     error.clear();
 
-    if (nestingDepth (text) > maxNestingDepth)
+    // A string built from broken UTF-8 would lead the character walks below past its end.
+    const char* raw = text.toRawUTF8();
+
+    if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
     {
-        error = "JSON nesting deeper than " + juce::String (maxNestingDepth) + " levels";
+        error = "Tutorial script is not valid UTF-8 text";
         return {};
     }
+
+    if (error = findUnsafeJson (text); error.isNotEmpty())
+        return {};
 
     juce::var root;
 

@@ -1,5 +1,7 @@
 #include "BxWiFiProcessRunner.h"
 
+#include "BxWiFiNetworkList.h"
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <cerrno>
  #include <csignal>
@@ -62,7 +64,7 @@ public:
         {
         }
 
-        return juce::String::fromUTF8 (collected.data(), (int) collected.size());
+        return BxWiFiNetworkList::decodeOutput (collected.data(), collected.size());
     }
 
     juce::uint32 getExitCode() override

@@ -4,8 +4,6 @@
 #include "ConnectingOverlay.h"
 #include "PasswordInputOverlay.h"
 
-#include <algorithm>
-
 namespace bxjuce
 {
 
@@ -19,35 +17,6 @@ juce::StringArray nmcli (std::initializer_list<const char*> words)
     return arguments;
 }
 
-/** The fields of one terse line: ':' ends a field, a backslash takes the next character
-    literally. */
-juce::StringArray splitTerseLine (const juce::String& line)
-{
-    juce::StringArray fields;
-    juce::String field;
-
-    for (auto p = line.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (c == '\\' && ! p.isEmpty())
-        {
-            field << p.getAndAdvance();
-        }
-        else if (c == ':')
-        {
-            fields.add (field);
-            field.clear();
-        }
-        else
-        {
-            field << c;
-        }
-    }
-
-    fields.add (field);
-    return fields;
-}
 } // namespace
 
 //==============================================================================
@@ -107,49 +76,9 @@ BxWiFiSelector::~BxWiFiSelector()
 }
 
 //==============================================================================
-std::vector<BxWiFiSelector::Network> BxWiFiSelector::parseNetworkList (const juce::String& output)
-{
-    std::vector<Network> result;
-
-    for (const auto& line : juce::StringArray::fromLines (output))
-    {
-        const auto fields = splitTerseLine (line);
-
-        if (fields.size() < 4 || fields[0].isEmpty())
-            continue;
-
-        Network n;
-        n.ssid = fields[0];
-        n.signal = fields[1].getIntValue();
-        n.secured = fields[2].isNotEmpty() && fields[2] != "--";
-        n.active = fields[3] == "yes";
-        result.push_back (n);
-    }
-
-    return result;
-}
-
-void BxWiFiSelector::sortNetworks (std::vector<Network>& list)
-{
-    std::stable_sort (list.begin(), list.end(), [] (const Network& a, const Network& b)
-                      {
-                          if (a.active != b.active)
-                              return a.active;
-                          return a.ssid.compareIgnoreCase (b.ssid) < 0;
-                      });
-}
-
-int BxWiFiSelector::signalLevel (int signal) noexcept
-{
-    if (signal >= 90) return 3;
-    if (signal >= 66) return 2;
-    if (signal >= 33) return 1;
-    return 0;
-}
-
 void BxWiFiSelector::drawSignalBars (juce::Graphics& g, int x, int y, int signal)
 {
-    const int level = signalLevel (signal);
+    const int level = BxWiFiNetworkList::signalLevel (signal);
     const int heights[] = { 4, 7, 10 };
 
     for (int bar = 1; bar <= 3; ++bar)
@@ -200,9 +129,9 @@ void BxWiFiSelector::refreshNetworks()
     if (hasSelectedEntry())
         selectedSsid = networks[(size_t) selectedRow].ssid;
 
-    networks = parseNetworkList (output);
+    networks = BxWiFiNetworkList::parse (output);
     selectedRow = -1;
-    sortNetworks (networks);
+    BxWiFiNetworkList::sort (networks);
 
     if (selectedSsid.isNotEmpty())
         for (size_t i = 0; i < networks.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include "BxWiFiCommandRunner.h"
 #include "BxWiFiConnectWorker.h"
+#include "BxWiFiNetworkList.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,13 +29,7 @@ class BxWiFiSelector : public juce::Component,
                        private juce::Button::Listener
 {
 public:
-    struct Network
-    {
-        juce::String ssid;
-        int signal = 0;
-        bool active = false;
-        bool secured = false;
-    };
+    using Network = BxWiFiNetwork;
 
     /** What a connection attempt shares with its worker. The worker holds it after the
         selector has gone, so it can finish without touching the selector. */
@@ -61,17 +56,7 @@ public:
     std::function<void()> onClose;
 
     //==============================================================================
-    /** Splits the terse list of "nmcli -t -f SSID,SIGNAL,SECURITY,ACTIVE device wifi list" into
-        entries: fields end at ':' and a backslash takes the next character literally ("\:" and
-        "\\" in names). Lines with fewer than four fields or an empty name are left out. */
-    static std::vector<Network> parseNetworkList (const juce::String& output);
-
-    /** Active entries first, then by name ignoring case; equal entries keep their order. */
-    static void sortNetworks (std::vector<Network>& networks);
-
-    /** 0 to 3 lit bars for a signal strength. */
-    static int signalLevel (int signal) noexcept;
-
+    /** Three bars around x, y, lit by the signal's level. */
     static void drawSignalBars (juce::Graphics& g, int x, int y, int signal);
 
     //==============================================================================

@@ -22,7 +22,7 @@ PasswordInputOverlay::PasswordInputOverlay (BxWiFiSelector& o)
       titleLabel (makeLabel ("Enter WiFi Password", 24.0f, juce::Justification::centred)),
       ssidLabel (makeLabel ("SSID: ", 15.0f, juce::Justification::centred)),
       passwordLabel (makeLabel ("Password:", 15.0f, juce::Justification::centredLeft)),
-      passwordInput (std::make_unique<juce::TextEditor> ("passwordInput")),
+      passwordInput (std::make_unique<BxTextEditor> ("passwordInput")),
       connectButton (std::make_unique<juce::TextButton> ("Connect")),
       cancelButton (std::make_unique<juce::TextButton> ("Cancel"))
 {
@@ -33,7 +33,7 @@ PasswordInputOverlay::PasswordInputOverlay (BxWiFiSelector& o)
     passwordInput->setCaretVisible (true);
     passwordInput->setPopupMenuEnabled (true);
     passwordInput->setPasswordCharacter (passwordCharacter);
-    passwordInput->addListener (this);
+    passwordInput->addKeyListener (this);
 
     connectButton->addListener (this);
     cancelButton->addListener (this);
@@ -45,7 +45,7 @@ PasswordInputOverlay::PasswordInputOverlay (BxWiFiSelector& o)
 
 PasswordInputOverlay::~PasswordInputOverlay()
 {
-    passwordInput->removeListener (this);
+    passwordInput->removeKeyListener (this);
 }
 
 void PasswordInputOverlay::setNetworkName (const juce::String& name)
@@ -89,10 +89,16 @@ void PasswordInputOverlay::buttonClicked (juce::Button* button)
         owner.closePasswordInput();
 }
 
-void PasswordInputOverlay::textEditorReturnKeyPressed (juce::TextEditor& editor)
+bool PasswordInputOverlay::keyPressed (const juce::KeyPress& key, juce::Component* origin)
 {
-    if (&editor == passwordInput.get())
-        connect();
+    // Return in the field connects. The widget library's editor ends an edit on Return by
+    // giving its focus away, so no text-editor listener would hear of the key; key listeners
+    // are asked before the editor itself.
+    if (origin != passwordInput.get() || key != juce::KeyPress (juce::KeyPress::returnKey))
+        return false;
+
+    connect();
+    return true;
 }
 
 } // namespace bxjuce

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bxjuce/widgets/BxTextEditor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace bxjuce
@@ -11,7 +13,7 @@ class BxWiFiSelector;
     masked, and the text goes nowhere but to the connect attempt. */
 class PasswordInputOverlay : public juce::Component,
                              private juce::Button::Listener,
-                             private juce::TextEditor::Listener
+                             private juce::KeyListener
 {
 public:
     explicit PasswordInputOverlay (BxWiFiSelector& owner);
@@ -23,7 +25,7 @@ public:
     juce::Label& getTitleLabel() noexcept { return *titleLabel; }
     juce::Label& getSsidLabel() noexcept { return *ssidLabel; }
     juce::Label& getPasswordLabel() noexcept { return *passwordLabel; }
-    juce::TextEditor& getPasswordInput() noexcept { return *passwordInput; }
+    BxTextEditor& getPasswordInput() noexcept { return *passwordInput; }
     juce::TextButton& getConnectButton() noexcept { return *connectButton; }
     juce::TextButton& getCancelButton() noexcept { return *cancelButton; }
 
@@ -34,12 +36,12 @@ public:
 
 private:
     void buttonClicked (juce::Button*) override;
-    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     void connect();
 
     BxWiFiSelector& owner;
     std::unique_ptr<juce::Label> titleLabel, ssidLabel, passwordLabel;
-    std::unique_ptr<juce::TextEditor> passwordInput;
+    std::unique_ptr<BxTextEditor> passwordInput;
     std::unique_ptr<juce::TextButton> connectButton, cancelButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PasswordInputOverlay)

@@ -151,6 +151,7 @@ TEST (TutorialPictures, GalleryOfCardsOnEachCanvas)
             const int tileW = host.screen.getWidth() / 2, tileH = host.screen.getHeight() / 2;
             juce::Image sheet (juce::Image::RGB, columns * tileW, rows * tileH, true);
             juce::Graphics g (sheet);
+            g.fillAll (juce::Colour (0xff1b2226));
 
             for (size_t i = 0; i < steps.size(); ++i)
             {

@@ -71,6 +71,11 @@ TEST (TutorialScript, FailuresGiveTheirTextAndAnEmptyScript)
 
 TEST (TutorialScript, TextThatIsNotJsonGivesTheParsersMessage)
 {
+    juce::String error;
+    // A sequence cut off at the end of the text.
+    EXPECT_TRUE (BxTutorialScript::parse (juce::String::fromUTF8 ("{ \"id\": \"x\", \"steps\": [] }\xe9\xa1"), error).id.isEmpty());
+    EXPECT_EQ (error, "Tutorial script is not valid UTF-8 text");
+
     for (const auto* text : { "", "not json", "{ \"id\": \"x\", ", "{ \"id\" \"x\" }" })
     {
         SCOPED_TRACE (text);
@@ -81,12 +86,27 @@ TEST (TutorialScript, TextThatIsNotJsonGivesTheParsersMessage)
     }
 }
 
-TEST (TutorialScript, DeepNestingIsRefusedInsteadOfOverflowingTheStack)
+TEST (TutorialScript, TextTheJsonParserCannotTakeIsRefused)
 {
-    const auto deep = "{ \"id\": \"x\", \"steps\": [] , \"more\": " + juce::String::repeatedString ("[", 100000) + " }";
-    juce::String error;
-    EXPECT_TRUE (BxTutorialScript::parse (deep, error).id.isEmpty());
-    EXPECT_TRUE (error.isNotEmpty());
+    // Deep nesting would exhaust the stack; long numbers overflow the parser's integers.
+    const juce::String unsafe[] = {
+        "{ \"id\": \"x\", \"steps\": [] , \"more\": " + juce::String::repeatedString ("[", 100000) + " }",
+        R"({ "id": "x", "steps": [], "program": { "factoryIndex": 1234567890123456789012 } })",
+        R"({ "id": "x", "steps": [], "program": { "factoryIndex": -99999999999999999999 } })",
+        R"({ "id": "x", "steps": [], "program": { "factoryIndex": 1e99999999999 } })",
+    };
+
+    for (const auto& text : unsafe)
+    {
+        SCOPED_TRACE (text.substring (0, 80));
+        juce::String error;
+        EXPECT_TRUE (BxTutorialScript::parse (text, error).id.isEmpty());
+        EXPECT_TRUE (error.isNotEmpty());
+    }
+
+    // Long digit runs in strings and fractions are harmless.
+    EXPECT_EQ (parseOk (R"({ "id": "12345678901234567890123", "steps": [], "program": { "factoryIndex": 2.12345678901234567890123 } })")
+                   .program.factoryIndex, 2);
 
     // Brackets inside strings are text, not nesting.
     const auto quoted = R"({ "id": "x", "steps": [ { "id": ")" + juce::String::repeatedString ("[", 1000) + R"(" } ] })";

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "bxjuce/wifi/BxWiFiNetworkList.h"
 #include "bxjuce/wifi/BxWiFiSelector.h"
 
+using bxjuce::BxWiFiNetworkList;
 using bxjuce::BxWiFiSelector;
 
 namespace
@@ -13,7 +15,7 @@ struct Expected
     bool secured, active;
 };
 
-void expectNetworks (const std::vector<BxWiFiSelector::Network>& got, const std::vector<Expected>& expected)
+void expectNetworks (const std::vector<bxjuce::BxWiFiNetwork>& got, const std::vector<Expected>& expected)
 {
     ASSERT_EQ (got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i)
@@ -49,14 +51,14 @@ TEST (WiFiList, TerseLinesBecomeEntries)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.output);
-        expectNetworks (BxWiFiSelector::parseNetworkList (juce::String::fromUTF8 (c.output)), c.expected);
+        expectNetworks (BxWiFiNetworkList::parse (juce::String::fromUTF8 (c.output)), c.expected);
     }
 }
 
 TEST (WiFiList, ActiveFirstThenByNameIgnoringCase)
 {
-    auto list = BxWiFiSelector::parseNetworkList ("zeta:10:--:no\nAlpha:20:--:no\nhome:30:WPA2:yes\nbeta:40:--:no\nAlpha:25:--:no");
-    BxWiFiSelector::sortNetworks (list);
+    auto list = BxWiFiNetworkList::parse ("zeta:10:--:no\nAlpha:20:--:no\nhome:30:WPA2:yes\nbeta:40:--:no\nAlpha:25:--:no");
+    BxWiFiNetworkList::sort (list);
     expectNetworks (list, { { "home", 30, true, true }, { "Alpha", 20, false, false }, { "Alpha", 25, false, false },
                             { "beta", 40, false, false }, { "zeta", 10, false, false } });
 }
@@ -68,7 +70,7 @@ TEST (WiFiList, SignalBars)
                            Case { 90, 3 }, Case { 100, 3 }, Case { -5, 0 } })
     {
         SCOPED_TRACE (c.signal);
-        EXPECT_EQ (BxWiFiSelector::signalLevel (c.signal), c.level);
+        EXPECT_EQ (BxWiFiNetworkList::signalLevel (c.signal), c.level);
 
         juce::Image image (juce::Image::ARGB, 40, 30, true);
         {
@@ -90,4 +92,31 @@ TEST (WiFiList, SignalBars)
             EXPECT_EQ (image.getPixelAt (x + 2, 19), juce::Colour (0xff404040)) << bar;
         }
     }
+}
+
+TEST (WiFiList, OutputThatIsNotUtf8IsMendedNotTrusted)
+{
+    struct Case { std::vector<uint8_t> bytes; const char* text; };
+    const Case cases[] = {
+        { { 'C', 'a', 'f', 0xc3, 0xa9 }, "Caf\xc3\xa9" },
+        { { 'a', 0xff, 'b' }, "a\xef\xbf\xbd" "b" },
+        { { 'a', 0xc3, 'A' }, "a\xef\xbf\xbd" "A" },
+        { { 'a', 0xe2, 0x98 }, "a\xef\xbf\xbd\xef\xbf\xbd" },
+        { { 0xc0, 0xaf }, "\xef\xbf\xbd\xef\xbf\xbd" },
+        { { 0xed, 0xa0, 0x80 }, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" },
+        { { 0xf0, 0x9f, 0x93, 0xb6, ':' }, "\xf0\x9f\x93\xb6:" },
+        { { 'x', 0, 'y' }, "x\xef\xbf\xbdy" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = BxWiFiNetworkList::decodeOutput (reinterpret_cast<const char*> (c.bytes.data()), c.bytes.size());
+        EXPECT_EQ (text, juce::String::fromUTF8 (c.text)) << c.text;
+    }
+
+    // A name with a byte that is not UTF-8 still lists, with the replacement character.
+    const std::string line = "Bad\xff" "Name:50:WPA2:no\nGood:40:--:no";
+    const auto list = BxWiFiNetworkList::parse (BxWiFiNetworkList::decodeOutput (line.data(), line.size()));
+    ASSERT_EQ (list.size(), 2u);
+    EXPECT_EQ (list[0].ssid, juce::String::fromUTF8 ("Bad\xef\xbf\xbdName"));
 }

@@ -259,7 +259,14 @@ TEST (WiFiSelector, PasswordTravelsOnStandardInputOnly)
         overlay->getPasswordInput().setText (password);
 
         if (byReturnKey)
-            overlay->getPasswordInput().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        {
+            // Typed on a real window, as a user would.
+            rig.selector->addToDesktop (0);
+            rig.selector->setVisible (true);
+            overlay->focusPasswordInput();
+            ASSERT_TRUE (messageloop::runUntil ([&] { return overlay->getPasswordInput().hasKeyboardFocus (false); }, 2000));
+            ASSERT_TRUE (rig.selector->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
+        }
         else
             overlay->getConnectButton().triggerClick();
 
