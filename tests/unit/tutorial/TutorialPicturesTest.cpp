@@ -5,6 +5,7 @@
 #include "OrnTutorialSupport.h"
 #include "TutorialTestSupport.h"
 #include "bxjuce/tutorial/BxTutorialController.h"
+#include "bxjuce/widgets/BxAlertComponent.h"
 
 #include <cstdlib>
 
@@ -167,6 +168,37 @@ TEST (TutorialPictures, GalleryOfCardsOnEachCanvas)
 
             tutorialtest::saveToGallery (sheet, juce::String ("tutorial-sheet-") + canvas.layout + "-" + language);
         }
+    }
+}
+
+TEST (TutorialPictures, EndQuestionInBothLanguages)
+{
+    struct Case { const char* language; const char* yes; const char* no; };
+    for (const auto& c : { Case { "en", "Yes", "No" }, Case { "ja", "\xe3\x81\xaf\xe3\x81\x84", "\xe3\x81\x84\xe3\x81\x84\xe3\x81\x88" } })
+    {
+        SCOPED_TRACE (c.language);
+        tutorialtest::ScopedTranslations translations (c.language);
+        PictureHost host ("landscape", c.language);
+        BxTutorialController controller;
+        ASSERT_TRUE (controller.start (&host, tutorialtest::embeddedScript ("firstrun_ls_json"), {}));
+        controller.getOverlay()->getEndButton().triggerClick();
+        messageloop::deliverPending();
+
+        bxjuce::BxAlertComponent* alert = nullptr;
+        for (auto* child : controller.getOverlay()->getChildren())
+            if (auto* a = dynamic_cast<bxjuce::BxAlertComponent*> (child))
+                alert = a;
+
+        ASSERT_NE (alert, nullptr);
+        ASSERT_EQ (alert->getNumButtons(), 2);
+        EXPECT_EQ (alert->getButton (0)->getButtonText(), juce::String::fromUTF8 (c.yes));
+        EXPECT_EQ (alert->getButton (1)->getButtonText(), juce::String::fromUTF8 (c.no));
+        tutorialtest::saveToGallery (tutorialtest::snapshot (host.screen, 2.0f), juce::String ("tutorial-end-question-") + c.language);
+
+        // Escape answers "No": the tutorial goes on.
+        alert->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        messageloop::deliverPending();
+        EXPECT_TRUE (controller.isRunning());
     }
 }
 
