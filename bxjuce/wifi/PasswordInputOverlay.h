@@ -36,6 +36,7 @@ public:
 
 private:
     void buttonClicked (juce::Button*) override;
+    using juce::Component::keyPressed;
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     void connect();
 

@@ -6,6 +6,7 @@
 #include "processor/TemporaryRoot.h"
 #include "ORNAudioProcessor.h"
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -21,9 +22,11 @@ juce::String embeddedText (const char* name)
 
 Bytes chunkOf (const ProgramRecord& record, uint32_t version)
 {
-    Bytes chunk { 'O', 'R', 'K', 'P', (uint8_t) (version >> 24), (uint8_t) (version >> 16), (uint8_t) (version >> 8),
-                  (uint8_t) version, 0, (uint8_t) ProgramRecord::size };
-    chunk.insert (chunk.end(), record.bytes, record.bytes + ProgramRecord::size);
+    const uint8_t header[] = { 'O', 'R', 'K', 'P', (uint8_t) (version >> 24), (uint8_t) (version >> 16),
+                               (uint8_t) (version >> 8), (uint8_t) version, 0, (uint8_t) ProgramRecord::size };
+    Bytes chunk (sizeof (header) + (size_t) ProgramRecord::size);
+    std::memcpy (chunk.data(), header, sizeof (header));
+    std::memcpy (chunk.data() + sizeof (header), record.bytes, (size_t) ProgramRecord::size);
     return chunk;
 }
 
