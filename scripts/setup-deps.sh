@@ -63,6 +63,7 @@ PACKAGES=(
     libxcomposite-dev libxrandr-dev libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev
     zlib1g-dev libflac-dev libvorbis-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev
+    fonts-ipafont-gothic locales
     xvfb xauth x11-utils imagemagick
     ardour sox
     g++-aarch64-linux-gnu qemu-user
@@ -84,6 +85,13 @@ install_packages() {
         log "installing ${missing[*]}"
         $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
+}
+
+# The Japanese texts are tested under LANG=ja_JP.UTF-8, which needs that locale compiled.
+make_japanese_locale() {
+    locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' && return 0
+    log "compiling the ja_JP.UTF-8 locale"
+    $SUDO localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 }
 
 build_juce() {
@@ -161,6 +169,7 @@ fetch_zlib_source() {
 }
 
 install_packages
+make_japanese_locale
 stamp "packages installed"
 build_juce
 apply_juce_patches "$DEPS/juce/include/JUCE-$JUCE_VERSION"

@@ -31,11 +31,14 @@ TEST (EmbeddedResources, EveryKnownNameHasItsOwnHash)
 
 TEST (EmbeddedResources, LooksUpByName)
 {
+    // The localised texts grow with the screens: their size is that of the file in the tree.
+    const auto textSize = [] (const char* file) { return (int) juce::File (ORK_LOCALISED_STRINGS_DIR).getChildFile (file).getSize(); };
+
     struct Case { const char* name; int size; const char* prefix; };
     const Case cases[] = {
         { "noise_wav", 3043220, "RIFF" },
-        { "en_US_txt", 183, "language: English" },
-        { "ja_JP_txt", 221, "language: Japanese" },
+        { "en_US_txt", textSize ("en_US.txt"), "language: English" },
+        { "ja_JP_txt", textSize ("ja_JP.txt"), "language: Japanese" },
         // Same hash as "noise_wav": "no" -> "oP" keeps 31 * 'n' + 'o' == 31 * 'o' + 'P'.
         { "oPise_wav", 3043220, "RIFF" },
     };
