@@ -3,7 +3,7 @@
 #include "OrnEmbeddedResources.h"
 #include "OrnProgramMigration.h"
 #include "OrnTutorialSupport.h"
-#include "processor/TemporaryRoot.h"
+#include "TemporaryRoot.h"
 #include "ORNAudioProcessor.h"
 
 #include <cstring>
