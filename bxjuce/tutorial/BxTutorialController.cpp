@@ -72,8 +72,13 @@ bool BxTutorialController::start (BxTutorialHost* newHost, BxTutorialScript newS
         sourceIndex.push_back ((int) i);
     }
 
+    // Nothing was shown and no program replaced: the host is let go, so that a later reset
+    // neither restores a program this controller never loaded nor calls a host that may be gone.
     if (steps.empty())
+    {
+        host = nullptr;
         return false;
+    }
 
     onFinished = std::move (finished);
     index = 0;

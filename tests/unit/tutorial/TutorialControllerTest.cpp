@@ -166,6 +166,13 @@ TEST (TutorialController, RefusedStarts)
     EXPECT_EQ (plugin.screen.getNumChildComponents(), 0);
     EXPECT_EQ (run.host.screen.getNumChildComponents(), 0);
 
+    // The refused host is not asked anything afterwards, not even when its program is a
+    // tutorial's that another controller loaded.
+    plugin.programActive = true;
+    run.controller.reset();
+    EXPECT_EQ (plugin.restored, 0);
+    EXPECT_EQ (plugin.stepShownCalls, 0);
+
     // An empty script never starts.
     EXPECT_FALSE (run.controller.start (&plugin, parse (R"({ "id": "none", "steps": [] })"), {}));
     messageloop::deliverPending();
