@@ -1,7 +1,7 @@
 #include "OrnMobileEditorBase.h"
 
-#include "OrnEmbeddedResources.h"
 #include "OrnProgramSendReceiveProgressComponent.h"
+#include "OrnTutorialSupport.h"
 #include "extin/OrnExtSrcCombo.h"
 #include "sections/OrnSectionEditors.h"
 
@@ -1145,7 +1145,7 @@ juce::Rectangle<int> OrnMobileEditorBase::getTutorialDesignBounds (const juce::S
 
 juce::String OrnMobileEditorBase::getTutorialLanguage()
 {
-    return juce::SystemStats::getDisplayLanguage().startsWithIgnoreCase ("ja") ? "ja" : "en";
+    return OrnTutorialSupport::getTutorialLanguage();
 }
 
 bool OrnMobileEditorBase::isStandaloneHost()
@@ -1155,7 +1155,7 @@ bool OrnMobileEditorBase::isStandaloneHost()
 
 void OrnMobileEditorBase::applyTutorialProgram (const bxjuce::BxTutorialProgram& program)
 {
-    processor.saveEditBufferSnapshot (program.factoryIndex, program.dump.getData(), (int) program.dump.getSize());
+    OrnTutorialSupport::applyProgram (processor, program);
 }
 
 void OrnMobileEditorBase::restoreProgramAfterTutorial()
@@ -1230,34 +1230,12 @@ void OrnMobileEditorBase::tutorialStepShown()
 
 juce::File OrnMobileEditorBase::getTutorialFolder()
 {
-    // Developers edit the scripts without rebuilding; a user's build reads only the embedded ones.
-   #if JUCE_DEBUG
-    return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
-               .getChildFile ("Resources").getChildFile ("tutorials");
-   #else
-    return {};
-   #endif
+    return OrnTutorialSupport::getTutorialFolder();
 }
 
 juce::String OrnMobileEditorBase::loadTutorialScript (const juce::String& name, const juce::File& file)
 {
-    if (file != juce::File() && file.existsAsFile())
-        return file.loadFileAsString();
-
-    const auto folder = getTutorialFolder();
-
-    if (folder != juce::File())
-        if (const auto inFolder = folder.getChildFile (name + ".json"); inFolder.existsAsFile())
-            return inFolder.loadFileAsString();
-
-    for (const auto& resource : { name.replace ("-", "_") + "_json", name.removeCharacters ("-") + "_json" })
-    {
-        int size = 0;
-        if (const char* data = getEmbeddedResource (resource.toRawUTF8(), size); data != nullptr && size > 0)
-            return juce::String::fromUTF8 (data, size);
-    }
-
-    return {};
+    return OrnTutorialSupport::loadTutorialScript (name, file);
 }
 
 void OrnMobileEditorBase::startFirstRunTutorial()

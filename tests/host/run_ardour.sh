@@ -12,6 +12,8 @@ rm -rf "$work"
 mkdir -p "$work/home/.config/ardour7"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
        XDG_DATA_HOME="$work/home/.local/share"
+. "$here/update_check.sh"
+ork_local_update_service "$XDG_CONFIG_HOME/BELMORAX/ORK8810"
 
 cat > "$XDG_CONFIG_HOME/ardour7/config" <<XML
 <?xml version="1.0" encoding="UTF-8"?>

@@ -23,6 +23,8 @@ rm -rf "$work"; mkdir -p "$work/home"
 ork_start_desktop "$xwindow" "$work"
 ork_bind_private_var_tmp "$work/var-tmp"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+. "$here/update_check.sh"
+ork_local_update_service "$XDG_CONFIG_HOME/BELMORAX/ORK8810"
 
 "$program" >"$work/program.log" 2>&1 &
 pid=$!

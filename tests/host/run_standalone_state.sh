@@ -25,6 +25,8 @@ trap 'ork_stop_desktop; ork_stop_xvfb' EXIT
 ork_start_desktop "$xwindow" "$work"
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+. "$here/update_check.sh"
+ork_local_update_service "$XDG_CONFIG_HOME/BELMORAX/ORK8810"
 settings="$HOME/.ORK8810/ORK8810.settings"
 bank="$XDG_CONFIG_HOME/BELMORAX/ORK8810/UserPresets.ork8kbank"
 
