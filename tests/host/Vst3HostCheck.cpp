@@ -35,6 +35,7 @@ struct Options
     juce::String expectedName = "ORK8810";
     int expectedParameterCount = -1;
     bool editor = false;
+    juce::File editorSnapshot;
 };
 
 bool parseCount (const juce::String& text, int& out)
@@ -69,6 +70,8 @@ bool parseArgs (const juce::StringArray& args, Options& o)
         }
         else if (a == "--editor")
             o.editor = true;
+        else if (a == "--editor-snapshot")
+            o.editorSnapshot = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (o.bundle.isEmpty() && ! a.startsWith ("--"))
             o.bundle = a;
         else
@@ -115,6 +118,9 @@ void listParameters (juce::AudioPluginInstance& p, const Options& o)
         check (name.isNotEmpty(), "parameter " + juce::String (param->getParameterIndex()) + " has no name");
         check (def >= 0.0f && def <= 1.0f, "parameter " + name + " default outside [0, 1]");
         check (param->getValue() >= 0.0f && param->getValue() <= 1.0f, "parameter " + name + " value outside [0, 1]");
+        // Every value the instrument takes is a whole number or a label: hosts must see steps.
+        check (param->getNumSteps() != juce::AudioProcessor::getDefaultNumParameterSteps(),
+               "parameter " + name + " looks continuous to the host");
     }
 
     if (o.expectedParameterCount >= 0)
@@ -302,8 +308,8 @@ juce::MemoryBlock hostStateWith (const juce::MemoryBlock& component)
     return out;
 }
 
-// The plain value a parameter names as the text of a normalised value: a number (tens of
-// milliseconds where it ends in " ms"), or nothing for the label of a list.
+// The plain value a parameter names as the text of a normalised value: a number (milliseconds
+// where it ends in " ms"), or nothing for the label of a list.
 std::optional<int> plainValueOfText (juce::AudioProcessorParameter& param, float normalised)
 {
     auto text = param.getText (normalised, 64).trim();
@@ -317,7 +323,7 @@ std::optional<int> plainValueOfText (juce::AudioProcessorParameter& param, float
     if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
         return std::nullopt;
 
-    return text.getIntValue() / (milliseconds ? 10 : 1);
+    return text.getIntValue();
 }
 
 // The host's 0..1 spans a parameter's plain values from its lowest to its highest, evenly: a
@@ -608,7 +614,7 @@ void checkDamagedStates (juce::VST3PluginFormat& format, const juce::PluginDescr
     p->releaseResources();
 }
 
-void checkEditor (juce::VST3PluginFormat& format, const juce::PluginDescription& desc)
+void checkEditor (juce::VST3PluginFormat& format, const juce::PluginDescription& desc, const juce::File& snapshotFile)
 {
     auto p = load (format, desc, 48000.0, 256);
     if (p == nullptr || ! p->hasEditor())
@@ -624,6 +630,17 @@ void checkEditor (juce::VST3PluginFormat& format, const juce::PluginDescription&
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     std::printf ("editor: %d x %d\n", editor->getWidth(), editor->getHeight());
     check (editor->getWidth() > 0 && editor->getHeight() > 0, "editor has no size");
+
+    // The instrument's own screen, not the framework's generic editor: its warm panel colour
+    // fills the bottom corner of every layout it shows.
+    const auto shot = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    if (snapshotFile != juce::File())
+    {
+        snapshotFile.deleteFile();
+        juce::FileOutputStream out (snapshotFile);
+        juce::PNGImageFormat().writeImageToStream (shot, out);
+    }
+    check (shot.getPixelAt (2, shot.getHeight() - 2) == juce::Colour (0xfff0ede4), "the editor is not the instrument's own screen");
     editor.reset();
 }
 } // namespace
@@ -676,7 +693,7 @@ int main (int argc, char** argv)
     if (o.editor && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         std::printf ("editor: not opened, no X display\n");
     else if (o.editor)
-        checkEditor (format, desc);
+        checkEditor (format, desc, o.editorSnapshot);
 
     if (failures > 0)
     {
