@@ -632,15 +632,25 @@ void checkEditor (juce::VST3PluginFormat& format, const juce::PluginDescription&
     check (editor->getWidth() > 0 && editor->getHeight() > 0, "editor has no size");
 
     // The instrument's own screen, not the framework's generic editor: its warm panel colour
-    // fills the bottom corner of every layout it shows.
-    const auto shot = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    // fills the bottom corner of every layout it shows. The plug-in draws into a window of its
+    // own inside the host's, so the picture is taken of the screen, as a user sees it.
     if (snapshotFile != juce::File())
     {
         snapshotFile.deleteFile();
-        juce::FileOutputStream out (snapshotFile);
-        juce::PNGImageFormat().writeImageToStream (shot, out);
+        juce::ChildProcess shot;
+        const bool taken = shot.start (juce::StringArray { "import", "-window", "root", snapshotFile.getFullPathName() })
+                        && shot.waitForProcessToFinish (20000) && snapshotFile.existsAsFile();
+        check (taken, "no screenshot of the editor");
+
+        if (taken)
+        {
+            const auto screen = juce::ImageFileFormat::loadFrom (snapshotFile);
+            const auto corner = editor->getScreenPosition() + juce::Point<int> (2, editor->getHeight() - 2);
+            check (screen.isValid() && screen.getPixelAt (corner.x, corner.y) == juce::Colour (0xfff0ede4),
+                   "the editor is not the instrument's own screen");
+        }
     }
-    check (shot.getPixelAt (2, shot.getHeight() - 2) == juce::Colour (0xfff0ede4), "the editor is not the instrument's own screen");
+
     editor.reset();
 }
 } // namespace

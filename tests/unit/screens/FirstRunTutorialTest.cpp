@@ -9,14 +9,13 @@ namespace
 /** Builds processors as the standalone program does: the tutorial's steps depend on the host. */
 struct AsStandalone
 {
-    AsStandalone() : previous (juce::PluginHostType::jucePlugInClientCurrentWrapperType)
+    static std::unique_ptr<ORNAudioProcessor> makeProcessor()
     {
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        auto p = std::make_unique<ORNAudioProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return p;
     }
-
-    ~AsStandalone() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
-
-    const juce::AudioProcessor::WrapperType previous;
 };
 
 bxjuce::BxTutorialController* waitForTutorial (OrnMobileEditorBase& screen)
@@ -29,10 +28,11 @@ bxjuce::BxTutorialController* waitForTutorial (OrnMobileEditorBase& screen)
 TEST (FirstRunTutorial, RunsOnceOnTheLandscapeScreenAndGivesTheProgramBack)
 {
     TemporaryRoot root;
-    AsStandalone standalone;
 
     {
-        ORNAudioProcessor processor;
+        auto made = AsStandalone::makeProcessor();
+        auto& processor = *made;
+        ASSERT_EQ (processor.wrapperType, juce::AudioProcessor::wrapperType_Standalone);
         auto& engine = processor.getEngine();
         processor.setCurrentProgram (3);
         const auto userRecord = engine.getEditBuffer();
@@ -45,12 +45,10 @@ TEST (FirstRunTutorial, RunsOnceOnTheLandscapeScreenAndGivesTheProgramBack)
         ASSERT_NE (tutorial->getOverlay(), nullptr);
         EXPECT_EQ (tutorial->getOverlay()->getParentComponent(), &screen);
 
-        // While the tutorial plays its own program, the bank takes no store.
-        if (processor.hasEditBufferSnapshot())
-        {
-            engine.storeProgram (5);
-            EXPECT_EQ (juce::MemoryBlock (engine.getBankData(), bankBefore.getSize()), bankBefore);
-        }
+        // The tutorial plays its own program; meanwhile the bank takes no store.
+        ASSERT_TRUE (processor.hasEditBufferSnapshot());
+        engine.storeProgram (5);
+        EXPECT_EQ (juce::MemoryBlock (engine.getBankData(), bankBefore.getSize()), bankBefore);
 
         tutorial->end();
         messageloop::runUntil ([&] { return screen.getTutorial() == nullptr; }, 2000);
@@ -66,8 +64,8 @@ TEST (FirstRunTutorial, RunsOnceOnTheLandscapeScreenAndGivesTheProgramBack)
     }
 
     // The next start shows none.
-    ORNAudioProcessor processor;
-    OrnMainMobileLSComponent screen (processor);
+    auto processor = AsStandalone::makeProcessor();
+    OrnMainMobileLSComponent screen (*processor);
     messageloop::runUntil ([] { return false; }, 700);
     EXPECT_TRUE (screen.getTutorial() == nullptr || ! screen.getTutorial()->isRunning());
 }
