@@ -27,15 +27,26 @@ stamp "Release suite done"
 
 # The engine's one-lane build must give every sound the very samples of the vector build: the
 # benchmark's list of output hashes of the two must be equal.
+# A build step that fails shows the end of its log and fails the run, and the run goes on.
+built() {   # built <log> <command...>
+    local log=$1; shift
+    mkdir -p "$(dirname "$log")"
+    if "$@" >"$log" 2>&1; then return 0; fi
+    tail -n 40 "$log"; echo "FAILED: $*"; return 1
+}
+
 BUILD_DIR=build-scalar
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" \
-      -DORK_SCALAR_ENGINE=ON -DORK_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS" --target ork_bench >/dev/null
-build/bench/ork_bench sounds >"$BUILD_DIR/sounds-vector.txt" &
-vector=$!
-"$BUILD_DIR/bench/ork_bench" sounds >"$BUILD_DIR/sounds-scalar.txt"
-wait "$vector"
-if diff "$BUILD_DIR/sounds-vector.txt" "$BUILD_DIR/sounds-scalar.txt"; then
+if built "$BUILD_DIR/configure.log" cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+         -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" -DORK_SCALAR_ENGINE=ON -DORK_BUILD_TESTS=OFF \
+   && built "$BUILD_DIR/build.log" cmake --build "$BUILD_DIR" -j "$JOBS" --target ork_bench; then
+    build/bench/ork_bench sounds >"$BUILD_DIR/sounds-vector.txt" &
+    vector=$!
+    "$BUILD_DIR/bench/ork_bench" sounds >"$BUILD_DIR/sounds-scalar.txt"
+    wait "$vector"
+else
+    status=1
+fi
+if [ -s "$BUILD_DIR/sounds-scalar.txt" ] && diff "$BUILD_DIR/sounds-vector.txt" "$BUILD_DIR/sounds-scalar.txt"; then
     echo "the one-lane engine sounds as the vector engine"
 else
     echo "FAILED: the one-lane engine's sounds differ from the vector engine's (lines above)"; status=1
@@ -47,12 +58,15 @@ stamp "scalar engine check done"
 # twenty minutes, so the list is made of each sound's first tenth of a second, which every
 # stage of the voice and the effects (and so every lane path) already runs through.
 BUILD_DIR=build-aarch64
-cmake -S bench/cross -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" \
-      -DCMAKE_TOOLCHAIN_FILE="$PWD/bench/cross/aarch64-linux-gnu.cmake" >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS" >/dev/null
-build/bench/ork_bench sounds 0.1 >"$BUILD_DIR/sounds-x86-64.txt"
-qemu-aarch64 -L /usr/aarch64-linux-gnu "$BUILD_DIR/ork_bench" sounds 0.1 >"$BUILD_DIR/sounds-aarch64.txt"
-if diff "$BUILD_DIR/sounds-x86-64.txt" "$BUILD_DIR/sounds-aarch64.txt"; then
+if built "$BUILD_DIR/configure.log" cmake -S bench/cross -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+         -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" -DCMAKE_TOOLCHAIN_FILE="$PWD/bench/cross/aarch64-linux-gnu.cmake" \
+   && built "$BUILD_DIR/build.log" cmake --build "$BUILD_DIR" -j "$JOBS"; then
+    build/bench/ork_bench sounds 0.1 >"$BUILD_DIR/sounds-x86-64.txt"
+    qemu-aarch64 -L /usr/aarch64-linux-gnu "$BUILD_DIR/ork_bench" sounds 0.1 >"$BUILD_DIR/sounds-aarch64.txt"
+else
+    status=1
+fi
+if [ -s "$BUILD_DIR/sounds-aarch64.txt" ] && diff "$BUILD_DIR/sounds-x86-64.txt" "$BUILD_DIR/sounds-aarch64.txt"; then
     echo "the ARM64 engine sounds as the x86-64 engine"
 else
     echo "FAILED: the ARM64 engine's sounds differ from the x86-64 engine's (lines above)"; status=1
