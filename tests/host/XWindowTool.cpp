@@ -126,8 +126,22 @@ const char* const windowManagerAtoms[] = {
 }
 } // namespace
 
+// Other programs on the display (tests running side by side) open and close windows while the
+// tree is walked: a window gone between listing and asking is skipped, not fatal.
+static int ignoreVanishedWindows (Display*, XErrorEvent* e)
+{
+    if (e->error_code == BadWindow || e->error_code == BadDrawable)
+        return 0;
+
+    char text[256] {};
+    XGetErrorText (e->display, e->error_code, text, (int) sizeof (text));
+    std::fprintf (stderr, "X error: %s\n", text);
+    std::exit (3);
+}
+
 int main (int argc, char** argv)
 {
+    XSetErrorHandler (ignoreVanishedWindows);
     const bool desktop = argc == 3 && std::strcmp (argv[1], "desktop") == 0;
 
     if (! desktop && (argc < 4 || (std::strcmp (argv[1], "wait") != 0 && std::strcmp (argv[1], "close") != 0)))

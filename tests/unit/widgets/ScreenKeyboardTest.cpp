@@ -175,13 +175,16 @@ TEST_F (KeyboardAndEditor, APhysicalPressTypesOnMouseDownAndRepeats)
     };
 
     mouse ({});
+    const auto pressed = juce::Time::getMillisecondCounterHiRes();
     mouse (juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ (editor->getText(), "q") << "fires on the press";
     EXPECT_TRUE (editor->hasKeyboardFocus (false)) << "the press leaves the focus where it was";
 
-    // Held: repeats after 500 ms, then every 100 ms.
+    // Held: repeats after 500 ms, then every 100 ms. (A loaded machine may hand this thread
+    // back only after the first repeat is due; then there is nothing to see before it.)
     messageloop::runUntil ([] { return false; }, 300);
-    EXPECT_EQ (editor->getText(), "q");
+    if (juce::Time::getMillisecondCounterHiRes() - pressed < 450.0)
+        EXPECT_EQ (editor->getText(), "q");
     EXPECT_TRUE (messageloop::runUntil ([&] { return editor->getText().length() >= 3; }, 5000));
 
     mouse ({});
