@@ -87,7 +87,9 @@ bool PlayComponent::Runtime::isHeld (const juce::Slider& knob)
 
 void PlayComponent::Runtime::timerCallback()
 {
+    const bool anyButtonDown = juce::Desktop::getInstance().getNumDraggingMouseSources() > 0;
+
     for (const auto& binding : bindings)
-        if (! isHeld (*binding.knob))
+        if (! (anyButtonDown && isHeld (*binding.knob)))
             binding.knob->setValue (moduleValue (binding.parameter), juce::dontSendNotification);
 }
