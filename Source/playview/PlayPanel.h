@@ -8,8 +8,8 @@
 class ORNAudioProcessor;
 
 /** The instrument panel that the play view holds above its rack: what the view and the editor
-    need of it. The panel owns its own controls and runtime; the view only places it, shows the
-    touched knob on its character display and routes its three click actions. */
+    need of it. The panel owns its own controls and runtime; the view only places it and shows
+    the touched knob on its character display. */
 class PlayPanel : public juce::Component
 {
 public:
@@ -19,11 +19,6 @@ public:
 
     /** The invisible button over the panel's logo; the editor makes it ask for the edit view. */
     virtual void setLogoClickAction (std::function<void()> action) = 0;
-
-    /** The panel's settings button and its display; the play view points them at its own
-        pages when it has them, so that they open over the whole view. */
-    virtual void setSettingsClickAction (std::function<void()> action) = 0;
-    virtual void setDisplayClickAction (std::function<void()> action) = 0;
 };
 
 /** The product's panel for a processor, or null while the build has none. */

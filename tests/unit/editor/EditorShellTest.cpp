@@ -125,6 +125,9 @@ TEST (EditorShell, TheDesktopPlayViewScalesWithItsAspectAndIsBuiltAfresh)
     EXPECT_EQ (view->getBounds(), juce::Rectangle<int> (0, 0, 1024, 768));
 
     // The default size fits the display and never exceeds the design.
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    if (area.getWidth() >= 1024 && area.getHeight() >= 768)
+        EXPECT_EQ (editor->getBounds().withZeroOrigin(), juce::Rectangle<int> (0, 0, 1024, 768));
     EXPECT_LE (editor->getWidth(), 1024);
     EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1024.0 / 768.0, 0.01);
 

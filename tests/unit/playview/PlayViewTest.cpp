@@ -25,8 +25,6 @@ struct RecordingPanel final : PlayPanel
     }
 
     void setLogoClickAction (std::function<void()>) override {}
-    void setSettingsClickAction (std::function<void()>) override {}
-    void setDisplayClickAction (std::function<void()>) override {}
 
     std::vector<Hint> hints;
 };
