@@ -1,6 +1,7 @@
 #include "ORNAudioProcessorEditor.h"
 
 #include "bxjuce/widgets/BxUiScale.h"
+#include "playview/PlayComponent.h"
 #include "screens/OrnMainMobileLSComponent.h"
 #include "screens/OrnMainMobilePTComponent.h"
 
@@ -45,6 +46,7 @@ ORNAudioProcessorEditor::~ORNAudioProcessorEditor()
 {
     portrait.reset();
     landscape.reset();
+    playView.reset();
 }
 
 int ORNAudioProcessorEditor::chooseLayoutForDisplay()
@@ -59,31 +61,41 @@ int ORNAudioProcessorEditor::chooseLayoutForDisplay()
 
 void ORNAudioProcessorEditor::setLayout (int type, bool resize)
 {
-    // The desktop layouts are shown by the landscape screen in this build.
-    const int shown = type == 0 ? 1 : type;
     bxjuce::setGlobalUiScale (type == 0 ? 1.5f : 1.0f);
 
-    if (shown == 1 && landscape == nullptr)
+    if (type == 0 && ! ornProcessor.isEditViewSelected())
     {
-        portrait.reset();
-        landscape = std::make_unique<OrnMainMobileLSComponent> (ornProcessor);
-        addAndMakeVisible (*landscape);
-        applyAspectRatio (*landscape);
-    }
-    else if (shown == 2 && portrait == nullptr)
-    {
-        landscape.reset();
-        portrait = std::make_unique<OrnMainMobilePTComponent> (ornProcessor);
-        addAndMakeVisible (*portrait);
-        applyAspectRatio (*portrait);
-    }
-    else if (shown != 1 && shown != 2)
-    {
-        return;
+        showPlayView();
     }
     else
     {
-        resize = false;
+        // The desktop edit view is shown by the landscape screen in this build.
+        const int shown = type == 0 ? 1 : type;
+
+        if (shown == 1 && landscape == nullptr)
+        {
+            playView.reset();
+            portrait.reset();
+            landscape = std::make_unique<OrnMainMobileLSComponent> (ornProcessor);
+            addAndMakeVisible (*landscape);
+            applyAspectRatio (*landscape);
+        }
+        else if (shown == 2 && portrait == nullptr)
+        {
+            playView.reset();
+            landscape.reset();
+            portrait = std::make_unique<OrnMainMobilePTComponent> (ornProcessor);
+            addAndMakeVisible (*portrait);
+            applyAspectRatio (*portrait);
+        }
+        else if (shown != 1 && shown != 2)
+        {
+            return;
+        }
+        else
+        {
+            resize = false;
+        }
     }
 
     if (resize)
@@ -96,6 +108,40 @@ void ORNAudioProcessorEditor::setLayout (int type, bool resize)
     resized();
 }
 
+void ORNAudioProcessorEditor::showPlayView()
+{
+    landscape.reset();
+    portrait.reset();
+
+    if (playView == nullptr)
+    {
+        playView = std::make_unique<PlayComponent>();
+        playView->attachProcessor (ornProcessor, createPlayPanel (ornProcessor));
+
+        if (auto* panel = playView->getPanel())
+            panel->setLogoClickAction ([this] { requestDesktopView (true); });
+
+        addAndMakeVisible (*playView);
+    }
+
+    applyAspectRatio (*playView);
+}
+
+void ORNAudioProcessorEditor::setEditViewFlag (bool showEditView)
+{
+    ornProcessor.setEditViewSelected (showEditView);
+    setLayout (0, false);
+}
+
+void ORNAudioProcessorEditor::requestDesktopView (bool editView)
+{
+    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<ORNAudioProcessorEditor> (this), editView]
+    {
+        if (editor != nullptr)
+            editor->setEditViewFlag (editView);
+    });
+}
+
 void ORNAudioProcessorEditor::applyAspectRatio (juce::Component& layout)
 {
     const double ratio = layout.getHeight() > 0 ? (double) layout.getWidth() / layout.getHeight() : 0.0;
@@ -106,6 +152,9 @@ void ORNAudioProcessorEditor::applyAspectRatio (juce::Component& layout)
 
 juce::Component* ORNAudioProcessorEditor::getActiveLayoutComponent() const
 {
+    if (playView != nullptr)
+        return playView.get();
+
     if (landscape != nullptr)
         return landscape.get();
 
@@ -114,6 +163,9 @@ juce::Component* ORNAudioProcessorEditor::getActiveLayoutComponent() const
 
 OrnEditorLayout::Screen ORNAudioProcessorEditor::getScreen() const
 {
+    if (playView != nullptr)
+        return Screen::playView;
+
     if (landscape != nullptr)
         return Screen::landscape;
 
@@ -133,7 +185,10 @@ void ORNAudioProcessorEditor::computeDefaultSize (int& width, int& height) const
     auto* layout = getActiveLayoutComponent();
     const int designWidth = layout != nullptr ? layout->getWidth() : 1024;
     const int designHeight = layout != nullptr ? layout->getHeight() : 768;
-    const int largestWidth = (int) (designWidth * 1.5), largestHeight = (int) (designHeight * 1.5);
+    // The touch screens may grow to one and a half times their design; the desktop views are
+    // drawn for their design size.
+    const double largest = layout == nullptr || layout == playView.get() ? 1.0 : 1.5;
+    const int largestWidth = (int) (designWidth * largest), largestHeight = (int) (designHeight * largest);
     const double ratio = designHeight > 0 ? (double) designWidth / designHeight : 1.0;
 
     auto area = mainUserArea();

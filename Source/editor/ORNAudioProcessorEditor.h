@@ -7,14 +7,16 @@
 
 class OrnMainMobileLSComponent;
 class OrnMainMobilePTComponent;
+class PlayComponent;
 
 /** The plug-in's editor: it picks a layout (the saved one, else by the main display's size),
     shows one layout component at a time scaled uniformly to the window, keeps the size and
     layout in the processor for the plug-in state, and starts the update check once per
     processor.
 
-    The desktop layouts are not part of this build yet: where the desktop layout would be
-    chosen, the landscape screen stands in for it. */
+    The desktop layout shows the play view while the processor's edit-view flag is clear. The
+    desktop edit view is not part of this build yet: while the flag is set, the landscape screen
+    stands in for it. */
 class ORNAudioProcessorEditor final : public juce::AudioProcessorEditor,
                                       public OrnEditorLayout
 {
@@ -22,7 +24,7 @@ public:
     explicit ORNAudioProcessorEditor (ORNAudioProcessor& processor);
     ~ORNAudioProcessorEditor() override;
 
-    /** 1 landscape, 2 portrait; by the display rule for a saved type outside 0..2. */
+    /** 0 desktop, 1 landscape, 2 portrait, by the main display's size. */
     static int chooseLayoutForDisplay();
 
     void setLayout (int type, bool resize) override;
@@ -32,13 +34,22 @@ public:
     int getLayoutType() const;
     juce::Component* getActiveLayoutComponent() const;
 
+    /** Stores the flag in the processor and shows the desktop view it selects. */
+    void setEditViewFlag (bool showEditView);
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
     void applyAspectRatio (juce::Component& layout);
+    void showPlayView();
+
+    /** Switches desktop views from a posted message, so that the view that asked has returned
+        from its click handler before the switch deletes it. */
+    void requestDesktopView (bool editView);
 
     ORNAudioProcessor& ornProcessor;
+    std::unique_ptr<PlayComponent> playView;
     std::unique_ptr<OrnMainMobileLSComponent> landscape;
     std::unique_ptr<OrnMainMobilePTComponent> portrait;
 

@@ -5,6 +5,8 @@
 #include "editor/ORNAudioProcessorEditor.h"
 #include "editor/UpdateCheck.h"
 #include "TemporaryRoot.h"
+#include "bxjuce/widgets/BxUiScale.h"
+#include "playview/PlayComponent.h"
 #include "screens/OrnMainMobileLSComponent.h"
 #include "screens/OrnMainMobilePTComponent.h"
 
@@ -106,4 +108,52 @@ TEST (EditorShell, OnlyTheFirstEditorOfAProcessorAsksForUpdates)
     auto second = rig.open();
     messageloop::runUntil ([] { return false; }, 300);
     EXPECT_EQ (rig.service.count(), 1);
+}
+
+TEST (EditorShell, TheDesktopPlayViewScalesWithItsAspectAndIsBuiltAfresh)
+{
+    ShellRig rig;
+    rig.processor.setEditViewSelected (false);
+    auto editor = rig.open();
+    editor->setLayout (0, true);
+
+    auto* view = dynamic_cast<PlayComponent*> (editor->getActiveLayoutComponent());
+    ASSERT_NE (view, nullptr);
+    EXPECT_EQ (editor->getLayoutType(), 0);
+    EXPECT_EQ (rig.processor.getEditorLayout(), 0);
+    EXPECT_FLOAT_EQ (bxjuce::getGlobalUiScale(), 1.5f);
+    EXPECT_EQ (view->getBounds(), juce::Rectangle<int> (0, 0, 1024, 768));
+
+    // The default size fits the display and never exceeds the design.
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    if (area.getWidth() >= 1024 && area.getHeight() >= 768)
+        EXPECT_EQ (editor->getBounds().withZeroOrigin(), juce::Rectangle<int> (0, 0, 1024, 768));
+    EXPECT_LE (editor->getWidth(), 1024);
+    EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1024.0 / 768.0, 0.01);
+
+    // Widening the window as a host does: the aspect brings the height along.
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1024.0 / 768.0);
+    constrainer->setBoundsForComponent (editor.get(), editor->getBounds().withWidth (2048), false, false, false, true);
+    EXPECT_EQ (editor->getBounds().getWidth(), 2048);
+    EXPECT_EQ (editor->getBounds().getHeight(), 1536);
+    EXPECT_FLOAT_EQ (scaleOf (*view), 2.0f);
+    EXPECT_EQ (editor->getLocalArea (view, view->getKnob (8).getBounds()).getWidth(), 64);
+    EXPECT_EQ (rig.processor.getEditorWidth(), 2048);
+
+    // Away to the edit view and back: a new play view that shows the current values at once.
+    editor->setEditViewFlag (true);
+    EXPECT_TRUE (rig.processor.isEditViewSelected());
+    EXPECT_EQ (dynamic_cast<PlayComponent*> (editor->getActiveLayoutComponent()), nullptr);
+
+    auto* reverbTime = dynamic_cast<juce::RangedAudioParameter*> (rig.processor.getParameters()[117]);
+    reverbTime->setValueNotifyingHost (reverbTime->convertTo0to1 (55.0f));
+
+    editor->setEditViewFlag (false);
+    view = dynamic_cast<PlayComponent*> (editor->getActiveLayoutComponent());
+    ASSERT_NE (view, nullptr);
+    EXPECT_FALSE (rig.processor.isEditViewSelected());
+    EXPECT_EQ ((int) view->getKnob (8).getValue(), 55);
+    EXPECT_FLOAT_EQ (scaleOf (*view), 2.0f) << "the switch keeps the editor's size";
 }
