@@ -470,11 +470,9 @@ ZelPanelProgram ZelComponent::Runtime::programToPanel (const ProgramRecord& reco
     for (int i = 0; i < ZelPanelProgram::numValues; ++i)
         panel.values[(size_t) i] = record.getValue (parameterMap[i]) + (isFreq (i) ? freqOffset : 0);
 
-    for (int k = 0; k < ZelPanelProgram::nameLength; ++k)
-    {
-        const auto byte = record.name()[k];
-        panel.name[(size_t) k] = byte == 0 ? ' ' : (char) byte;
-    }
+    // The bytes after the name's NUL are left over from older names: they are no part of it.
+    for (int k = 0; k < ZelPanelProgram::nameLength && record.name()[k] != 0; ++k)
+        panel.name[(size_t) k] = (char) record.name()[k];
 
     return panel;
 }
