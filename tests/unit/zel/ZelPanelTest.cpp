@@ -442,3 +442,70 @@ TEST (ZelPanel, EveryModeInTheGallery)
     EXPECT_EQ (rig.line(), "MEMORY PROTECT !");
     saveToGallery (*rig.panel, "protect-message");
 }
+
+TEST (ZelPanel, KeyAndMouseOnOneButtonCountAsOnePress)
+{
+    PanelRig rig;
+    auto& write = rig.panel->getPanelButton (B::write);
+
+    rig.runtime().setKeyDown (B::write, true);
+    EXPECT_EQ (rig.model().mode, ZelPanelMode::write);
+    write.setState (juce::Button::buttonDown);
+    rig.runtime().setKeyDown (B::write, false);
+    EXPECT_TRUE (rig.model().buttonDown[B::write]);       // the mouse still holds it
+    EXPECT_EQ (rig.model().mode, ZelPanelMode::write);
+
+    write.setState (juce::Button::buttonNormal);
+    EXPECT_FALSE (rig.model().buttonDown[B::write]);
+
+    // A panel closed while Up is held leaves nothing held for the next one.
+    rig.runtime().setKeyDown (B::up, true);
+    rig.panel = nullptr;
+    EXPECT_FALSE (rig.model().buttonDown[B::up]);
+    const int program = rig.engine().getCurrentProgramIndex();
+    rig.panel = std::make_unique<ZelComponent> (rig.processor);
+    rig.runtime().stopTimer();
+    rig.tick (1000);
+    EXPECT_EQ (rig.engine().getCurrentProgramIndex(), program);
+}
+
+TEST (ZelPanel, ValueSliderTakesPositionsBeyondItsDeadBand)
+{
+    PanelRig rig;
+    auto& value = rig.panel->getValueSlider();
+    rig.press (B::edit);
+
+    value.setValue (5.0, juce::sendNotificationSync);      // within 8 of where it was
+    EXPECT_EQ (rig.line(), "OSC-1 FREQ  : 00");
+
+    value.setValue (200.0, juce::sendNotificationSync);    // 78 % of the travel: 28 on 0..36
+    EXPECT_EQ (rig.line(), "OSC-1 FREQ  :+16");
+    EXPECT_EQ (rig.engine().getParameter (0), 16);
+
+    value.setValue (0.0, juce::sendNotificationSync);
+    EXPECT_EQ (rig.engine().getParameter (0), -12);
+
+    // In Play mode the slider selects nothing.
+    rig.press (B::edit);
+    value.setValue (255.0, juce::sendNotificationSync);
+    EXPECT_EQ (rig.engine().getCurrentProgramIndex(), 0);
+}
+
+TEST (ZelPanel, ContrastKnobRecoloursTheDisplayAndFollowsTheProcessor)
+{
+    struct Case { int contrast; juce::uint8 lit, unlit; };
+    PanelRig rig;
+
+    for (const auto& c : { Case { 0, 0, 0 }, Case { 50, 191, 38 }, Case { 100, 230, 178 } })
+    {
+        rig.panel->getContrastKnob().setValue (c.contrast, juce::sendNotificationSync);
+        EXPECT_EQ (rig.processor.getLcdContrast(), c.contrast);
+        EXPECT_EQ (rig.panel->getDisplay().getStyle().lit.getAlpha(), c.lit) << c.contrast;
+        EXPECT_EQ (rig.panel->getDisplay().getStyle().unlit.getAlpha(), c.unlit) << c.contrast;
+        EXPECT_EQ (rig.panel->getDisplay().getStyle().background.getAlpha(), 0);
+    }
+
+    rig.processor.setLcdContrast (20);
+    rig.runtime().refresh();
+    EXPECT_EQ (rig.panel->getContrastKnob().getValue(), 20.0);
+}
