@@ -6,6 +6,8 @@
 #include "zel/ZelComponent.h"
 #include "zel/ZelComponentRuntime.h"
 #include "zel/ZelPanelState.h"
+#include "OrnTapeFlows.h"
+#include "bxjuce/widgets/BxAlertComponent.h"
 
 namespace
 {
@@ -508,4 +510,39 @@ TEST (ZelPanel, ContrastKnobRecoloursTheDisplayAndFollowsTheProcessor)
     rig.processor.setLcdContrast (20);
     rig.runtime().refresh();
     EXPECT_EQ (rig.panel->getContrastKnob().getValue(), 20.0);
+}
+
+TEST (ZelPanel, TapeMenuStartsTheExportOnlyWhileThePanelLives)
+{
+    auto findAlert = [] (juce::Component& root) -> bxjuce::BxAlertComponent*
+    {
+        std::function<bxjuce::BxAlertComponent* (juce::Component&)> search = [&search] (juce::Component& c) -> bxjuce::BxAlertComponent*
+        {
+            if (auto* alert = dynamic_cast<bxjuce::BxAlertComponent*> (&c))
+                return alert;
+            for (auto* child : c.getChildren())
+                if (auto* found = search (*child))
+                    return found;
+            return nullptr;
+        };
+        return search (root);
+    };
+
+    PanelRig rig;
+    rig.press ({ B::tape, B::number1 + 6 });     // 7 is no tape function
+    EXPECT_EQ (rig.model().mode, ZelPanelMode::tape);
+    rig.press (B::number1 + 5);                  // SAVE
+    EXPECT_EQ (rig.model().mode, ZelPanelMode::play);
+    messageloop::deliverPending();
+
+    auto* alert = findAlert (*rig.panel);
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getMessage(), OrnTapeFlows::exportQuestion);
+    saveToGallery (*rig.panel, "tape-export-question");
+
+    // A load asked for by a panel that is gone before the message arrives does nothing.
+    PanelRig other;
+    other.press ({ B::tape, B::number1 + 7 });
+    other.panel = nullptr;
+    messageloop::deliverPending();
 }
