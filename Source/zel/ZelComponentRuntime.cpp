@@ -308,8 +308,10 @@ void ZelComponent::Runtime::timerCallback()
 
     model.sync (*this);
     model.advance (elapsed, *this);
+
+    // The display, the LEDs and the knobs repaint themselves when they change; the panel
+    // picture under them never does, so it is not redrawn 100 times a second.
     refresh();
-    component.repaint();
 }
 
 void ZelComponent::Runtime::showHint (const juce::String& label, const juce::String& value, bool sticky)
