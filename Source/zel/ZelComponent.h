@@ -18,8 +18,9 @@ class ORNAudioProcessor;
     logo, all placed from ZelPanelLayout, the table the picture is painted from. It also turns
     the computer keyboard into panel buttons.
 
-    The owner scales the component, creates its Runtime (which brings it to life against the
-    processor) and sets the callbacks. Message thread only. */
+    The component makes its own Runtime, which brings it to life against the processor; the
+    owner scales it and sets the callbacks. Without a display or settings callback those clicks
+    do nothing. Message thread only. */
 class ZelComponent : public juce::Component,
                      public juce::Slider::Listener,
                      public juce::Button::Listener

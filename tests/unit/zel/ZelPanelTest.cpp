@@ -546,3 +546,27 @@ TEST (ZelPanel, TapeMenuStartsTheExportOnlyWhileThePanelLives)
     other.panel = nullptr;
     messageloop::deliverPending();
 }
+
+TEST (ZelPanel, ClickButtonsForAutoTuneAndTheMidiPage)
+{
+    PanelRig rig;
+    rig.panel->getPanelButton (B::autoTune).triggerClick();
+    messageloop::deliverPending();
+    EXPECT_EQ (rig.line(), "-<<AUTO  TUNE>>-");
+    rig.tick (999);
+    EXPECT_EQ (rig.line(), "-<<AUTO  TUNE>>-");
+    rig.tick (1);
+    EXPECT_EQ (rig.line(), rig.playLine ("P11"));
+
+    rig.panel->getPanelButton (B::midi).triggerClick();
+    messageloop::deliverPending();
+    EXPECT_EQ (rig.line(), "P.CHANG ENABLE  ");
+    rig.press (B::down);
+    EXPECT_EQ (rig.line(), "P.CHANG DISABLE ");
+    EXPECT_EQ (rig.engine().getSystemSetting (OrnEngine::receiveProgramChange), 0.0f);
+    EXPECT_EQ (rig.engine().getCurrentProgramIndex(), 0);   // Down edits the page, not the program
+
+    rig.panel->getPanelButton (B::midi).triggerClick();
+    messageloop::deliverPending();
+    EXPECT_EQ (rig.model().mode, ZelPanelMode::play);
+}
