@@ -771,6 +771,7 @@ void ORNAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto size = (size_t) sizeInBytes;
     std::vector<uint8_t> state (given, given + size);
+    ++reloadCounter;
 
     // Checks the program chunk and brings a program of an older layout up to date.
     if (! isValidProgramChunk (state.data(), OrnEngine::programChunkSize, ProgramRecord::size))

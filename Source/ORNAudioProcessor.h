@@ -5,7 +5,7 @@
 #include "OrnEngine.h"
 #include "OrnLookAndFeel.h"
 #include "OrnRemoteMidiPorts.h"
-#include "ZelPanelState.h"
+#include "zel/ZelPanelState.h"
 #include "bxjuce/cloud/BxCloudStorageManager.h"
 #include "soundfontlib/OrnSoundFontLibrary.h"
 #include "storage/OrnDataFolder.h"
@@ -118,6 +118,10 @@ public:
     OrnUserBank& getUserBank() noexcept { return userBank; }
 
     ZelPanelState& getPanelState() noexcept { return panelState; }
+
+    /** Rises with every restored state, so that the panel starts again from the engine
+        (atomic). */
+    int64_t getReloadCounter() const noexcept { return reloadCounter.load(); }
 
     /** The editor's size and layout (0 desktop, 1 landscape, 2 portrait) as last saved with an
         editor open or restored from a state; -1 each until then. */
@@ -352,6 +356,7 @@ private:
     UserBankSaver userBankSaver { userBank };
 
     ZelPanelState panelState;
+    std::atomic<int64_t> reloadCounter { 0 };
     int editorWidth = -1, editorHeight = -1, editorLayout = -1;
     std::atomic<bool> editViewSelected { true };
     std::atomic<int> lcdContrast { 50 };

@@ -234,13 +234,14 @@ void OrnEngine::loadEditBuffer (const ProgramRecord& record)
     setProgramName (currentProgram, name.text);
 }
 
-void OrnEngine::storeProgram (int n)
+bool OrnEngine::storeProgram (int n)
 {
-    if (writeProtected != 0)
-        return;
+    if (writeProtected != 0 || (unsigned int) n >= (unsigned int) numPrograms)
+        return false;
 
     bank[n] = editBuffer;
     broadcast ([n] (OrnManagerListener& l) { l.programStored (n); });
+    return true;
 }
 
 void OrnEngine::setProgramRecord (int n, const ProgramRecord& record)

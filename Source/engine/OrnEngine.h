@@ -74,8 +74,9 @@ public:
     /** Loads a record into the edit buffer and the modules; the current index and the bank stay. */
     void loadEditBuffer (const ProgramRecord& record);
 
-    /** Copies the edit buffer into slot n and tells the listeners, unless write-protected. */
-    void storeProgram (int n);
+    /** Copies the edit buffer into slot n and tells the listeners. False, with nothing
+        written and nobody told, while the bank is write-protected or n is no slot. */
+    bool storeProgram (int n);
 
     /** Replaces slot n silently, unless write-protected. */
     void setProgramRecord (int n, const ProgramRecord& record);

@@ -133,7 +133,7 @@ TEST (EnginePrograms, WriteProtectionGuardsStoreAndRecordButNotTheWholeBank)
     engine.setParameter (10, 42);
     engine.setWriteProtected (true);
 
-    engine.storeProgram (5);
+    EXPECT_FALSE (engine.storeProgram (5));
     engine.setProgramRecord (6, recordWithValue (10, 33, "X"));
 
     EXPECT_EQ (std::memcmp (engine.getProgramRecord (5).bytes, before.bytes, ProgramRecord::size), 0);
@@ -146,7 +146,8 @@ TEST (EnginePrograms, WriteProtectionGuardsStoreAndRecordButNotTheWholeBank)
     EXPECT_TRUE (listener.calls.empty());
 
     engine.setWriteProtected (false);
-    engine.storeProgram (5);
+    EXPECT_FALSE (engine.storeProgram (128));
+    EXPECT_TRUE (engine.storeProgram (5));
     EXPECT_EQ (engine.getProgramRecord (5).getValue (10), 42);
     EXPECT_EQ (listener.calls, std::vector<std::string> { "programStored 5" });
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ZelPanelState.h"
+#include "zel/ZelPanelState.h"
 
 #include <vector>
 
@@ -45,8 +45,8 @@ TEST (PanelState, NewRecordWritesTheDefaultBlock)
     EXPECT_EQ (blockOf (state), expectedDefaultBlock());
     const auto defaults = ZelPanelState::getDefaultSettingsBlock();
     EXPECT_EQ (blockOf (state), std::vector<uint8_t> (defaults.begin(), defaults.end()));
-    EXPECT_EQ (state.runtimeCounter, 300);
-    EXPECT_EQ (state.displayText, "          ");
+    EXPECT_EQ (state.repeatNextMs, 300);
+    EXPECT_EQ (state.editCopy.name, "          ");
 }
 
 TEST (PanelState, RefusedBlocksChangeNothing)
@@ -73,8 +73,8 @@ TEST (PanelState, RefusedBlocksChangeNothing)
     {
         SCOPED_TRACE (c.what);
         ZelPanelState state;
-        state.runtimeFlag = true;
-        state.runtimeText = "kept";
+        state.synced = true;
+        state.showMessage ("kept", 2, 100);
         const auto before = blockOf (state);
 
         auto block = maximalBlock();
@@ -84,8 +84,8 @@ TEST (PanelState, RefusedBlocksChangeNothing)
 
         EXPECT_FALSE (state.readSettingsBlock (block.data(), (int) block.size()));
         EXPECT_EQ (blockOf (state), before);
-        EXPECT_TRUE (state.runtimeFlag);
-        EXPECT_EQ (state.runtimeText, "kept");
+        EXPECT_TRUE (state.synced);
+        EXPECT_EQ (state.message, "kept");
     }
 
     ZelPanelState state;
@@ -104,19 +104,18 @@ TEST (PanelState, AcceptedBlocksComeBackByteForByteAndRestartTheRuntime)
     for (const auto& block : { maximalBlock(), varied, expectedDefaultBlock() })
     {
         ZelPanelState state;
-        state.runtimeFlag = true;
-        state.runtimeBuffer.fill (7);
-        state.runtimeText = "MENU";
-        state.runtimeCount = 4;
+        state.synced = true;
+        state.buttonDown.fill (true);
+        state.showMessage ("MENU", 4, 100);
 
         ASSERT_TRUE (state.readSettingsBlock (block.data(), (int) block.size()));
         EXPECT_EQ (blockOf (state), block);
-        EXPECT_EQ (state.settingsFlag, block[71] != 0);
-        EXPECT_EQ (state.settings[1], block[2]);
-        EXPECT_EQ (state.settingGroups[15][3], block[69]);
-        EXPECT_FALSE (state.runtimeFlag);
-        EXPECT_EQ (state.runtimeBuffer, decltype (state.runtimeBuffer) {});
-        EXPECT_TRUE (state.runtimeText.isEmpty());
-        EXPECT_EQ (state.runtimeCount, 0);
+        EXPECT_EQ (state.transposeOn, block[71] != 0);
+        EXPECT_EQ (state.threshold, block[2]);
+        EXPECT_EQ (state.chordTable[15][3], block[69]);
+        EXPECT_FALSE (state.synced);
+        EXPECT_EQ (state.buttonDown, decltype (state.buttonDown) {});
+        EXPECT_TRUE (state.message.isEmpty());
+        EXPECT_FALSE (state.isMessageShowing());
     }
 }

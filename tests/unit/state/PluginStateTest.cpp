@@ -282,7 +282,7 @@ TEST_F (StateTest, OlderStatesRestoreWhatTheyCarryAndDefaultTheRest)
         p.setEditViewSelected (! c.editView);
         {
             const std::lock_guard<std::recursive_mutex> guard (p.getPanelState().lock);
-            p.getPanelState().settings[4] = 9;
+            p.getPanelState().cptValue = 9;
         }
 
         restore (p, c.state);

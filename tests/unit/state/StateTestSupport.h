@@ -87,9 +87,9 @@ inline void makeUsed (ORNAudioProcessor& p)
 
     auto& panel = p.getPanelState();
     const std::lock_guard<std::recursive_mutex> guard (panel.lock);
-    panel.settings[1] = 77;
-    panel.settingGroups[3][2] = 4;
-    panel.settingsFlag = true;
+    panel.threshold = 77;
+    panel.chordTable[3][2] = 4;
+    panel.transposeOn = true;
 }
 
 /** True when a short phrase renders finite samples. */
