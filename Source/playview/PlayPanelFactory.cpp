@@ -1,8 +1,33 @@
 #include "playview/PlayPanel.h"
 
-// The instrument panel is not part of this build yet: the play view shows its rack under an
-// empty panel area.
-std::unique_ptr<PlayPanel> createPlayPanel (ORNAudioProcessor&)
+#include "zel/ZelComponent.h"
+
+namespace
 {
-    return nullptr;
+/** The emulated front panel in the play view's panel area. */
+class ZelPlayPanel final : public PlayPanel
+{
+public:
+    explicit ZelPlayPanel (ORNAudioProcessor& processor) : panel (processor)
+    {
+        addAndMakeVisible (panel);
+    }
+
+    void resized() override { panel.setBounds (getLocalBounds()); }
+
+    void showHint (const juce::String& label, const juce::String& value, bool sticky) override
+    {
+        panel.showHint (label, value, sticky);
+    }
+
+    void setLogoClickAction (std::function<void()> action) override { panel.onLogoClick = std::move (action); }
+
+private:
+    ZelComponent panel;
+};
+} // namespace
+
+std::unique_ptr<PlayPanel> createPlayPanel (ORNAudioProcessor& processor)
+{
+    return std::make_unique<ZelPlayPanel> (processor);
 }
