@@ -20,6 +20,9 @@ if [ -f "$BUILD_DIR/CMakeCache.txt" ] && [ -n "${CXX:-}" ] \
 fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DORK_SANITIZE="$SAN" -DORK_FUZZ="$FUZZ" \
       "${COMPILERS[@]}" -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" >/dev/null
-cmake --build "$BUILD_DIR" ${JOBS:+-j "$JOBS"}
+# The framework's build step that writes the bundle's module description loads the plug-in into
+# a helper program; in the sanitizer build that helper is instrumented too, and what the
+# system's font and X libraries keep until its exit is not a leak of ours.
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" cmake --build "$BUILD_DIR" ${JOBS:+-j "$JOBS"}
 echo "VST3 bundle: $BUILD_DIR/ORK8810_artefacts/$BUILD_TYPE/VST3/ORK8810.vst3"
 echo "Standalone:  $BUILD_DIR/ORK8810_artefacts/$BUILD_TYPE/Standalone/ORK8810"
