@@ -1,0 +1,137 @@
+#include "OrnSettingsPage.h"
+
+#include "bxjuce/widgets/BxSlider.h"
+
+namespace
+{
+void styleLabel (juce::Label& l, const OrnSettingsControlSpec& spec)
+{
+    l.setText (juce::translate (spec.text), juce::dontSendNotification);
+    l.setFont (juce::FontOptions (spec.fontHeight, juce::Font::plain).withStyle ("Regular"));
+    l.setJustificationType (juce::Justification::centredLeft);
+    l.setEditable (false, false, false);
+    l.setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
+    l.setColour (juce::TextEditor::textColourId, juce::Colour (0xff000000));
+    l.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+}
+
+void styleSlider (juce::Slider& s, const OrnSettingsControlSpec& spec)
+{
+    s.setRange (spec.minimum, spec.maximum, spec.step);
+    s.setSliderStyle (juce::Slider::LinearHorizontal);
+    s.setTextBoxStyle (juce::Slider::TextBoxRight, false, spec.boxWidth, 15);
+    s.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffe0e0e0));
+    s.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff263238));
+    s.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x008e989b));
+}
+} // namespace
+
+OrnSettingsPage::OrnSettingsPage (ORNAudioProcessor& p, const std::vector<OrnSettingsControlSpec>& table,
+                                  bool followsEngine, int width, int height)
+    : OrnSettingsComponentBase (p)
+{
+    build (table);
+    finishPage (followsEngine, width, height);
+}
+
+OrnSettingsPage::OrnSettingsPage (ORNAudioProcessor& p, const std::vector<OrnSettingsControlSpec>& table)
+    : OrnSettingsComponentBase (p)
+{
+    build (table);
+}
+
+OrnSettingsPage::~OrnSettingsPage()
+{
+    stopListeningToEngine();
+    controls.clear();
+}
+
+void OrnSettingsPage::build (const std::vector<OrnSettingsControlSpec>& table)
+{
+    for (const auto& spec : table)
+    {
+        auto control = create (spec);
+        addAndMakeVisible (*control);
+        control->setBounds (spec.x, spec.y, spec.width, spec.height);
+        setSlot (spec.slot, control.get());
+        controls.push_back (std::move (control));
+    }
+}
+
+void OrnSettingsPage::finishPage (bool followsEngine, int width, int height)
+{
+    initialiseControls();
+    setSize (width, height);
+
+    if (followsEngine)
+        listenToEngine();
+}
+
+std::unique_ptr<juce::Component> OrnSettingsPage::create (const OrnSettingsControlSpec& spec)
+{
+    using Kind = OrnSettingsControlSpec::Kind;
+
+    switch (spec.kind)
+    {
+        case Kind::label:
+        {
+            auto l = std::make_unique<juce::Label>();
+            styleLabel (*l, spec);
+            return l;
+        }
+        case Kind::combo:
+        {
+            auto c = std::make_unique<juce::ComboBox>();
+            c->setEditableText (false);
+            c->setJustificationType (juce::Justification::centredLeft);
+            c->setTextWhenNothingSelected ({});
+            c->setTextWhenNoChoicesAvailable (juce::translate ("(no choices)"));
+            c->addListener (this);
+            return c;
+        }
+        case Kind::toggle:
+        {
+            auto b = std::make_unique<juce::ToggleButton> (juce::translate (spec.text));
+            if (spec.radioGroup != 0)
+                b->setRadioGroupId (spec.radioGroup);
+            b->addListener (this);
+            return b;
+        }
+        case Kind::textButton:
+        {
+            auto b = std::make_unique<juce::TextButton> (juce::translate (spec.text));
+            b->addListener (this);
+            return b;
+        }
+        case Kind::bxSlider:
+        {
+            auto s = std::make_unique<bxjuce::BxSlider>();
+            styleSlider (*s, spec);
+            s->addListener (this);
+
+            if (spec.keyboardInHost)
+            {
+                const juce::Component::SafePointer<juce::Component> page (this);
+                s->setKeyboardParentProvider ([page]() -> juce::Component*
+                {
+                    auto* parent = page != nullptr ? page->getParentComponent() : nullptr;
+                    return parent != nullptr ? parent->getParentComponent() : nullptr;
+                });
+            }
+            return s;
+        }
+        case Kind::slider:
+        default:
+        {
+            auto s = std::make_unique<juce::Slider>();
+            styleSlider (*s, spec);
+            s->addListener (this);
+            return s;
+        }
+    }
+}
+
+void OrnSettingsPage::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (fillColour));
+}
