@@ -102,7 +102,7 @@ TEST (SettingsPages, AnNrpnFromTheAudioThreadMovesTheSliderLaterWithoutEchoOrWai
 
     juce::MidiBuffer nrpn;
     const int carried = 4420 + 8192;
-    const int ccs[][2] = { { 99, 126 }, { 98, 1 }, { 6, carried >> 7 }, { 38, carried & 127 } };
+    const int ccs[][2] = { { 98, 1 }, { 99, 126 }, { 38, carried & 127 }, { 6, carried >> 7 } };
     for (const auto& cc : ccs)
         nrpn.addEvent (juce::MidiMessage::controllerEvent (1, cc[0], cc[1]), 0);
 
@@ -115,7 +115,7 @@ TEST (SettingsPages, AnNrpnFromTheAudioThreadMovesTheSliderLaterWithoutEchoOrWai
     EXPECT_NEAR (a4->getValue(), 440.0, 1e-9);
 
     EXPECT_TRUE (messageloop::runUntil ([a4] { return std::abs (a4->getValue() - 442.0) < 1e-6; }, 2000));
-    EXPECT_EQ (moves, 1);   // the slider's own callback, not the settings handler
+    EXPECT_EQ (moves, 0);   // moved without a change notification, so no handler ran
     EXPECT_TRUE (rig.processor.takeQueuedMidi().isEmpty());
 }
 
@@ -184,6 +184,7 @@ TEST (SettingsPages, ResetsGiveTheDefaultsAfterYes)
         prime();
         rig.processor.takeQueuedMidi();
         page.get<juce::Button> (c.button)->triggerClick();
+        messageloop::deliverPending();
         ASSERT_TRUE (answer (page, c.answer));
 
         const float expected[] = { c.tuning, c.transpose, c.breath, c.glide, c.vibrato, c.receive };
@@ -219,6 +220,7 @@ TEST (SettingsPages, AllProgramsNeedsTwoYesAndDropsTheUsersSoundFontChoices)
     {
         edit();
         button->triggerClick();
+        messageloop::deliverPending();
         for (int a : answers)
             ASSERT_TRUE (answer (page, a));
         EXPECT_EQ (findAlert (page), nullptr);
@@ -227,6 +229,7 @@ TEST (SettingsPages, AllProgramsNeedsTwoYesAndDropsTheUsersSoundFontChoices)
     }
 
     button->triggerClick();
+    messageloop::deliverPending();
     ASSERT_NE (findAlert (page), nullptr);
     EXPECT_EQ (findAlert (page)->getMessage(), "Are you ok to restore all factory preset programs?");
     ASSERT_TRUE (answer (page, 1));
