@@ -134,6 +134,7 @@ TEST (SettingsShells, NoPageShowsWhatTheProductKeepsHidden)
 
                 juce::StringArray texts;
                 collectVisibleTexts (*shell, texts);
+                EXPECT_TRUE (texts.contains ("MIDI")) << "the tabs are seen";
                 for (const auto& text : forbidden)
                     EXPECT_FALSE (texts.contains (text)) << text << " on " << button->getButtonText() << (portrait ? " PT" : " LS");
 

@@ -78,17 +78,19 @@ inline void saveToGallery (juce::Component& c, const juce::String& name)
     }
 }
 
-/** Every text a player can see in a tree: components hidden themselves or by an ancestor are
-    left out. */
-inline void collectVisibleTexts (juce::Component& c, juce::StringArray& texts)
+/** Every text a player can see below root (taken as shown): components hidden themselves or by
+    an ancestor are left out. */
+inline void collectVisibleTexts (juce::Component& root, juce::StringArray& texts)
 {
-    if (! c.isVisible())
-        return;
+    for (auto* c : root.getChildren())
+    {
+        if (! c->isVisible())
+            continue;
 
-    if (auto* label = dynamic_cast<juce::Label*> (&c)) texts.add (label->getText());
-    if (auto* button = dynamic_cast<juce::Button*> (&c)) texts.add (button->getButtonText());
+        if (auto* label = dynamic_cast<juce::Label*> (c)) texts.add (label->getText());
+        if (auto* button = dynamic_cast<juce::Button*> (c)) texts.add (button->getButtonText());
 
-    for (auto* child : c.getChildren())
-        collectVisibleTexts (*child, texts);
+        collectVisibleTexts (*c, texts);
+    }
 }
 } // namespace settingstest

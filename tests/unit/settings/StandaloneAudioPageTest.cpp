@@ -2,6 +2,7 @@
 
 #include "SettingsTestSupport.h"
 #include "screens/OrnMainMobileLSComponent.h"
+#include "settings/ORNSettingsComponent.h"
 #include "settings/OrnRaspiAudioSettingsLSComponent.h"
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -150,6 +151,16 @@ TEST (StandaloneAudioPage, TheStandaloneProgramOpensItFromTheSettingsWithItsBuff
         EXPECT_EQ (screen.getCurrentPlace(), "main");
         for (auto* child : screen.getChildren())
             EXPECT_EQ (dynamic_cast<OrnRaspiAudioSettingsLSComponent*> (child), nullptr);
+
+        // The desktop page's button leads to the same page in the standalone program.
+        ORNSettingsComponent desktop (processor);
+        screen.addAndMakeVisible (desktop);
+        auto* button = desktop.get<juce::Button> (Slot::audioDeviceButton);
+        ASSERT_TRUE (button->isEnabled());
+        click (*button);
+        ASSERT_NE (desktop.getStandaloneAudioPage(), nullptr);
+        EXPECT_EQ (desktop.getStandaloneAudioPage()->getParentComponent(), &screen);
+        EXPECT_NE (desktop.getStandaloneAudioPage()->findBufferSizeControl(), nullptr);
     }
 
     // Closing the settings saved the standalone state.
