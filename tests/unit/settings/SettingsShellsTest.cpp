@@ -167,6 +167,7 @@ TEST (SettingsShells, GalleryOfEveryPage)
                 continue;
 
             click (*shell, tab);
+            messageloop::runUntil ([] { return false; }, 150);   // let the click's flash fade
             const auto image = shell->createComponentSnapshot (shell->getLocalBounds(), true, 1.0f);
             EXPECT_EQ (image.getPixelAt (portrait ? 300 : 560, portrait ? 560 : 310).getARGB(), 0xff323e44u) << name;
             saveToGallery (*shell, juce::String (portrait ? "pt-" : "ls-") + name);
