@@ -761,7 +761,6 @@ void OrnSettingsComponentBase::startTransfer (bool send)
 
     progressOverlay = std::make_unique<OrnProgramSendReceiveProgressComponent>();
     progressOverlay->setSize (screen->getWidth(), screen->getHeight());
-    transferIsSend = send;
 
     const juce::Component::SafePointer<OrnSettingsComponentBase> safe (this);
 

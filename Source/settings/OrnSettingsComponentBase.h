@@ -169,13 +169,12 @@ private:
     std::unique_ptr<OrnProgramSendReceiveProgressComponent> progressOverlay;
     bool reducedMode = false;
     bool listening = false;
-    bool transferIsSend = false;
     juce::String currentPageKey;
     std::shared_ptr<std::atomic<bool>> storageCopyCancelFlag;
 
     // Written by the engine's callbacks on any thread, read on the message thread.
-    std::array<std::atomic<float>, 31> pendingValues {};
-    std::array<std::atomic<bool>, 31> pendingSettings {};
+    std::array<std::atomic<float>, OrnEngine::numSystemSettings> pendingValues {};
+    std::array<std::atomic<bool>, OrnEngine::numSystemSettings> pendingSettings {};
     std::atomic<bool> anySettingPending { false };
     std::atomic<bool> remoteRefreshPending { false };
     std::atomic<bool> remoteRejectedPending { false };

@@ -31,13 +31,11 @@ OrnSettingsPage::OrnSettingsPage (ORNAudioProcessor& p, const std::vector<OrnSet
     : OrnSettingsComponentBase (p)
 {
     build (table);
-    finishPage (followsEngine, width, height);
-}
+    initialiseControls();
+    setSize (width, height);
 
-OrnSettingsPage::OrnSettingsPage (ORNAudioProcessor& p, const std::vector<OrnSettingsControlSpec>& table)
-    : OrnSettingsComponentBase (p)
-{
-    build (table);
+    if (followsEngine)
+        listenToEngine();
 }
 
 OrnSettingsPage::~OrnSettingsPage()
@@ -56,15 +54,6 @@ void OrnSettingsPage::build (const std::vector<OrnSettingsControlSpec>& table)
         setSlot (spec.slot, control.get());
         controls.push_back (std::move (control));
     }
-}
-
-void OrnSettingsPage::finishPage (bool followsEngine, int width, int height)
-{
-    initialiseControls();
-    setSize (width, height);
-
-    if (followsEngine)
-        listenToEngine();
 }
 
 std::unique_ptr<juce::Component> OrnSettingsPage::create (const OrnSettingsControlSpec& spec)

@@ -30,11 +30,6 @@ public:
     /** Child i in table order. */
     juce::Component* getControl (int i) const { return i >= 0 && i < (int) controls.size() ? controls[(size_t) i].get() : nullptr; }
 
-protected:
-    /** For the pages whose construction goes on after the table. */
-    OrnSettingsPage (ORNAudioProcessor& processor, const std::vector<OrnSettingsControlSpec>& table);
-    void finishPage (bool followsEngine, int width, int height);
-
 private:
     void build (const std::vector<OrnSettingsControlSpec>& table);
     std::unique_ptr<juce::Component> create (const OrnSettingsControlSpec& spec);
