@@ -937,8 +937,8 @@ void OrnSettingsComponentBase::applySettingToControls (int index, float value)
     for (const auto& [slot, setting] : toggleBindings)
         if (setting == index)
             if (auto* toggle = get<juce::Button> (slot))
-                if (toggle->getToggleState() != (value != 0.0f))
-                    toggle->setToggleState (value != 0.0f, juce::dontSendNotification);
+                if (const bool on = ! juce::exactlyEqual (value, 0.0f); toggle->getToggleState() != on)
+                    toggle->setToggleState (on, juce::dontSendNotification);
 
     auto setOn = [this] (Slot s, bool on)
     {
