@@ -68,6 +68,8 @@ TEST (SettingsShells, TabSetsOfBothShellsInEitherMode)
 TEST (SettingsShells, PageSwitchingKeepsTheKeyAndTheScreenClosesThroughX)
 {
     Rig rig;
+    for (const char* seen : { "first-run_ls", "ftue_ls" })   // no first-run tutorial to steer the tabs
+        rig.processor.addSeenTutorial (seen);
     auto screen = std::make_unique<OrnMainMobileLSComponent> (rig.processor);
     messageloop::deliverPending();
 

@@ -111,6 +111,10 @@ TEST (StandaloneAudioPage, TheStandaloneProgramOpensItFromTheSettingsWithItsBuff
     ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr);
 
     auto& processor = dynamic_cast<ORNAudioProcessor&> (*holder.processor);
+
+    // No first-run tutorial: its steps would decide when the audio page may open.
+    for (const char* seen : { "first-run_ls", "ftue_ls" })
+        processor.addSeenTutorial (seen);
     {
         OrnMainMobileLSComponent screen (processor);
         messageloop::deliverPending();
