@@ -3,10 +3,10 @@
 namespace
 {
 using S = OrnSettingsComponentBase;
-using K = OrnSettingsControlSpec;
+using K = OrnSettingsControlRow;
 
 // Sliders step by what their remote echo carries: BAND therefore by 0.1, not finer.
-const std::vector<OrnSettingsControlSpec> layout = {
+const std::vector<OrnSettingsControlRow> layout = {
     { K::textButton, "X",                          24,  24,  32, 32, S::closeButton },
     { K::label,      "BREATH CC",                  64, 480,  96, 24 },
     { K::combo,      "",                          160, 480, 176, 24, S::breathCcCombo },

@@ -3,9 +3,9 @@
 namespace
 {
 using S = OrnSettingsComponentBase;
-using K = OrnSettingsControlSpec;
+using K = OrnSettingsControlRow;
 
-const std::vector<OrnSettingsControlSpec> layout = {
+const std::vector<OrnSettingsControlRow> layout = {
     { K::label,      "BREATH CC",                       16,  16, 104, 24 },
     { K::combo,      "",                               120,  16, 184, 24, S::breathCcCombo },
     { K::label,      "GLIDE CC",                        16,  48, 104, 24 },

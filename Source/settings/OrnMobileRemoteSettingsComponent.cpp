@@ -3,9 +3,9 @@
 namespace
 {
 using S = OrnSettingsComponentBase;
-using K = OrnSettingsControlSpec;
+using K = OrnSettingsControlRow;
 
-const std::vector<OrnSettingsControlSpec> layout = {
+const std::vector<OrnSettingsControlRow> layout = {
     { K::combo,      "",                     80, 200, 224, 24, S::remoteDeviceCombo },
     { K::label,      "DEVICE",               16, 200,  64, 24, S::remoteDeviceLabel },
     { K::label,      "ORK8810M REMOTE",      16, 168, 288, 24, S::remoteHeadingLabel, 0, 0, 0, 0, 17 },

@@ -3,11 +3,11 @@
 namespace
 {
 using S = OrnSettingsComponentBase;
-using K = OrnSettingsControlSpec;
+using K = OrnSettingsControlRow;
 
 // BAND steps by 0.1, the finest step its remote echo carries; the slider spans 0.1 to 3 of the
 // setting's 0.1 to 30.
-const std::vector<OrnSettingsControlSpec> layout = {
+const std::vector<OrnSettingsControlRow> layout = {
     { K::slider, "",          64,  40, 240, 24, S::apfFreqSlider, 0, 1, 0.001, 64 },
     { K::label,  "FREQ",      16,  40,  48, 24 },
     { K::slider, "",          64,  72, 240, 24, S::apfResoSlider, 0, 1, 0.001, 64 },

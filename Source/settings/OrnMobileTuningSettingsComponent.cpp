@@ -3,11 +3,11 @@
 namespace
 {
 using S = OrnSettingsComponentBase;
-using K = OrnSettingsControlSpec;
+using K = OrnSettingsControlRow;
 
 // Each slider steps by what the setting's remote echo carries (A4 in tenths of a hertz), so a
 // value set here comes back from the echo unchanged.
-const std::vector<OrnSettingsControlSpec> layout = {
+const std::vector<OrnSettingsControlRow> layout = {
     { K::label,    "TUNING",            16,   8,  64, 24 },
     { K::bxSlider, "",                 112,   8, 160, 24, S::tuningSlider, 435, 445, 0.1, 60, 15, 0, true },
     { K::label,    "Hz",               272,   8,  32, 24 },

@@ -3,9 +3,9 @@
 namespace
 {
 using S = OrnSettingsComponentBase;
-using K = OrnSettingsControlSpec;
+using K = OrnSettingsControlRow;
 
-const std::vector<OrnSettingsControlSpec> layout = {
+const std::vector<OrnSettingsControlRow> layout = {
     { K::toggle, "LINEAR",             208,  16,  96, 24, S::knobLinearButton },
     { K::toggle, "ROTARY",             104,  16,  96, 24, S::knobRotaryButton },
     { K::label,  "KNOB MODE",           16,  16,  88, 24 },

@@ -4,10 +4,10 @@
 
 namespace
 {
-void styleLabel (juce::Label& l, const OrnSettingsControlSpec& spec)
+void styleLabel (juce::Label& l, const OrnSettingsControlRow& row)
 {
-    l.setText (juce::translate (spec.text), juce::dontSendNotification);
-    l.setFont (juce::FontOptions (spec.fontHeight, juce::Font::plain).withStyle ("Regular"));
+    l.setText (juce::translate (row.text), juce::dontSendNotification);
+    l.setFont (juce::FontOptions (row.fontHeight, juce::Font::plain).withStyle ("Regular"));
     l.setJustificationType (juce::Justification::centredLeft);
     l.setEditable (false, false, false);
     l.setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
@@ -15,18 +15,18 @@ void styleLabel (juce::Label& l, const OrnSettingsControlSpec& spec)
     l.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
 }
 
-void styleSlider (juce::Slider& s, const OrnSettingsControlSpec& spec)
+void styleSlider (juce::Slider& s, const OrnSettingsControlRow& row)
 {
-    s.setRange (spec.minimum, spec.maximum, spec.step);
+    s.setRange (row.minimum, row.maximum, row.step);
     s.setSliderStyle (juce::Slider::LinearHorizontal);
-    s.setTextBoxStyle (juce::Slider::TextBoxRight, false, spec.boxWidth, 15);
+    s.setTextBoxStyle (juce::Slider::TextBoxRight, false, row.boxWidth, 15);
     s.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffe0e0e0));
     s.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff263238));
     s.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x008e989b));
 }
 } // namespace
 
-OrnSettingsPage::OrnSettingsPage (ORNAudioProcessor& p, const std::vector<OrnSettingsControlSpec>& table,
+OrnSettingsPage::OrnSettingsPage (ORNAudioProcessor& p, const std::vector<OrnSettingsControlRow>& table,
                                   bool followsEngine, int width, int height)
     : OrnSettingsComponentBase (p)
 {
@@ -44,28 +44,28 @@ OrnSettingsPage::~OrnSettingsPage()
     controls.clear();
 }
 
-void OrnSettingsPage::build (const std::vector<OrnSettingsControlSpec>& table)
+void OrnSettingsPage::build (const std::vector<OrnSettingsControlRow>& table)
 {
-    for (const auto& spec : table)
+    for (const auto& row : table)
     {
-        auto control = create (spec);
+        auto control = create (row);
         addAndMakeVisible (*control);
-        control->setBounds (spec.x, spec.y, spec.width, spec.height);
-        setSlot (spec.slot, control.get());
+        control->setBounds (row.x, row.y, row.width, row.height);
+        setSlot (row.slot, control.get());
         controls.push_back (std::move (control));
     }
 }
 
-std::unique_ptr<juce::Component> OrnSettingsPage::create (const OrnSettingsControlSpec& spec)
+std::unique_ptr<juce::Component> OrnSettingsPage::create (const OrnSettingsControlRow& row)
 {
-    using Kind = OrnSettingsControlSpec::Kind;
+    using Kind = OrnSettingsControlRow::Kind;
 
-    switch (spec.kind)
+    switch (row.kind)
     {
         case Kind::label:
         {
             auto l = std::make_unique<juce::Label>();
-            styleLabel (*l, spec);
+            styleLabel (*l, row);
             return l;
         }
         case Kind::combo:
@@ -80,25 +80,25 @@ std::unique_ptr<juce::Component> OrnSettingsPage::create (const OrnSettingsContr
         }
         case Kind::toggle:
         {
-            auto b = std::make_unique<juce::ToggleButton> (juce::translate (spec.text));
-            if (spec.radioGroup != 0)
-                b->setRadioGroupId (spec.radioGroup);
+            auto b = std::make_unique<juce::ToggleButton> (juce::translate (row.text));
+            if (row.radioGroup != 0)
+                b->setRadioGroupId (row.radioGroup);
             b->addListener (this);
             return b;
         }
         case Kind::textButton:
         {
-            auto b = std::make_unique<juce::TextButton> (juce::translate (spec.text));
+            auto b = std::make_unique<juce::TextButton> (juce::translate (row.text));
             b->addListener (this);
             return b;
         }
         case Kind::bxSlider:
         {
             auto s = std::make_unique<bxjuce::BxSlider>();
-            styleSlider (*s, spec);
+            styleSlider (*s, row);
             s->addListener (this);
 
-            if (spec.keyboardInHost)
+            if (row.keyboardInHost)
             {
                 const juce::Component::SafePointer<juce::Component> page (this);
                 s->setKeyboardParentProvider ([page]() -> juce::Component*
@@ -113,7 +113,7 @@ std::unique_ptr<juce::Component> OrnSettingsPage::create (const OrnSettingsContr
         default:
         {
             auto s = std::make_unique<juce::Slider>();
-            styleSlider (*s, spec);
+            styleSlider (*s, row);
             s->addListener (this);
             return s;
         }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OrnSettingsComponentBase.h"
-#include "OrnSettingsControlSpec.h"
+#include "OrnSettingsControlRow.h"
 
 #include <vector>
 
@@ -16,7 +16,7 @@ public:
     static constexpr juce::uint32 fillColour = 0xff323e44;
 
     /** followsEngine: the page registers with the engine so that setting changes reach it. */
-    OrnSettingsPage (ORNAudioProcessor& processor, const std::vector<OrnSettingsControlSpec>& table,
+    OrnSettingsPage (ORNAudioProcessor& processor, const std::vector<OrnSettingsControlRow>& table,
                      bool followsEngine, int width = 320, int height = 320);
     ~OrnSettingsPage() override;
 
@@ -31,8 +31,8 @@ public:
     juce::Component* getControl (int i) const { return i >= 0 && i < (int) controls.size() ? controls[(size_t) i].get() : nullptr; }
 
 private:
-    void build (const std::vector<OrnSettingsControlSpec>& table);
-    std::unique_ptr<juce::Component> create (const OrnSettingsControlSpec& spec);
+    void build (const std::vector<OrnSettingsControlRow>& table);
+    std::unique_ptr<juce::Component> create (const OrnSettingsControlRow& row);
 
     std::vector<std::unique_ptr<juce::Component>> controls;
 

@@ -4,7 +4,7 @@
 
 /** One row of a settings page's layout table: what to create, where, with which text, and the
     base slot it fills. The pages build their children from these rows in table order. */
-struct OrnSettingsControlSpec
+struct OrnSettingsControlRow
 {
     enum Kind { label, combo, toggle, textButton, bxSlider, slider };
 
