@@ -197,7 +197,16 @@ void ORNAudioProcessor::changeProgramName (int index, const juce::String& newNam
 
 juce::AudioProcessorEditor* ORNAudioProcessor::createEditor()
 {
-    return new ORNAudioProcessorEditor (*this);
+    auto* editor = new ORNAudioProcessorEditor (*this);
+
+    // The framework's own title bar in the standalone program only adds its options dialog, and
+    // the settings' AUDIO page now covers the audio device: the window takes the desktop's
+    // native title bar like any other program.
+    if (wrapperType == wrapperType_Standalone && juce::TopLevelWindow::getNumTopLevelWindows() == 1)
+        if (auto* window = juce::TopLevelWindow::getTopLevelWindow (0))
+            window->setUsingNativeTitleBar (true);
+
+    return editor;
 }
 
 //==============================================================================

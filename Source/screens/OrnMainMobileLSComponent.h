@@ -13,6 +13,6 @@ public:
     static const std::vector<OrnScreenChild>& layout();
 
     void paint (juce::Graphics&) override;
-    juce::Component* createSettingsComponent (ORNAudioProcessor&) override { return nullptr; }
+    juce::Component* createSettingsComponent (ORNAudioProcessor&) override;
     juce::Component* createProgramList (ORNAudioProcessor&, bool) override { return nullptr; }
 };

@@ -4,6 +4,8 @@
 #include "OrnTutorialSupport.h"
 #include "extin/OrnExtSrcCombo.h"
 #include "sections/OrnSectionEditors.h"
+#include "settings/OrnRaspiAudioSettingsLSComponent.h"
+#include "settings/OrnSettingsComponentBase.h"
 
 #include <cmath>
 #include <cstring>
@@ -917,6 +919,9 @@ void OrnMobileEditorBase::showSettings (bool show)
             {
                 settingsComponent.reset (page);
                 addAndMakeVisible (page);
+
+                if (auto* settings = dynamic_cast<OrnSettingsComponentBase*> (page))
+                    settings->setReducedMode (false);
             }
         }
 
@@ -1171,7 +1176,10 @@ bool OrnMobileEditorBase::isTutorialProgramActive()
 juce::String OrnMobileEditorBase::getCurrentPlace()
 {
     if (settingsComponent != nullptr)
-        return "settings";
+    {
+        auto* settings = dynamic_cast<OrnSettingsComponentBase*> (settingsComponent.get());
+        return settings != nullptr && settings->getStandaloneAudioPage() != nullptr ? "audio" : "settings";
+    }
 
     if (programList != nullptr)
         return programListWriteMode ? "programWrite" : "programList";
@@ -1190,18 +1198,30 @@ void OrnMobileEditorBase::goToPlace (const juce::String& place)
 {
     ++placeNavigationDepth;
 
+    auto settings = [this] { return dynamic_cast<OrnSettingsComponentBase*> (settingsComponent.get()); };
+
     if (place == "main")
     {
         showProgramList (false, false);
+
+        if (auto* s = settings())
+            s->showStandaloneAudioPage (false);
+
         showSettings (false);
     }
     else if (place == "settings" || place == "audio")
     {
         showProgramList (false, false);
         showSettings (true);
+
+        if (auto* s = settings())
+            s->showStandaloneAudioPage (place == "audio");
     }
     else if (place == "programList")
     {
+        if (auto* s = settings())
+            s->showStandaloneAudioPage (false);
+
         showSettings (false);
         showProgramList (true, false);
     }
@@ -1209,9 +1229,24 @@ void OrnMobileEditorBase::goToPlace (const juce::String& place)
     --placeNavigationDepth;
 }
 
-juce::Rectangle<int> OrnMobileEditorBase::getTargetHighlightBounds (const juce::String&)
+juce::Rectangle<int> OrnMobileEditorBase::getTargetHighlightBounds (const juce::String& stepId)
 {
+    if (stepId == "buffer-size")
+        return getBufferSizeHighlight();
+
     return {};
+}
+
+juce::Rectangle<int> OrnMobileEditorBase::getBufferSizeHighlight()
+{
+    auto* settings = dynamic_cast<OrnSettingsComponentBase*> (settingsComponent.get());
+    auto* audioPage = settings != nullptr ? settings->getStandaloneAudioPage() : nullptr;
+    auto* control = audioPage != nullptr ? audioPage->findBufferSizeControl() : nullptr;
+
+    if (control == nullptr)
+        return {};
+
+    return getLocalArea (control, control->getLocalBounds()).expanded (4, 2);
 }
 
 juce::Rectangle<int> OrnMobileEditorBase::getTargetCardBounds (const juce::String&)
@@ -1321,4 +1356,31 @@ bool OrnMobileEditorBase::isTutorialActionAllowed (const juce::String& event)
 
 void OrnMobileEditorBase::updateSettingsTabsForTutorial()
 {
+    auto* settings = dynamic_cast<OrnSettingsComponentBase*> (settingsComponent.get());
+
+    if (settings == nullptr)
+        return;
+
+    const bool running = tutorial != nullptr && tutorial->isRunning();
+    const bool audioAllowed = ! running || isTutorialActionAllowed ("audio.opened");
+    using Slot = OrnSettingsComponentBase::Slot;
+
+    auto enable = [settings] (Slot s, bool on)
+    {
+        if (auto* c = settings->getSlot (s))
+            c->setEnabled (on);
+    };
+
+    enable (Slot::closeButton, true);
+    enable (Slot::audioTab, audioAllowed);
+
+    // The desktop page's button is also disabled outside the standalone program.
+    if (auto* b = settings->getSlot (Slot::audioDeviceButton))
+        b->setEnabled (audioAllowed && OrnSettingsComponentBase::isStandaloneProgram());
+
+    for (auto tab : { Slot::midiTab, Slot::tuningTab, Slot::uiTab, Slot::resetTab, Slot::cloudTab, Slot::miscTab, Slot::testTab })
+        enable (tab, ! running);
+
+    if (auto* audioPage = settings->getStandaloneAudioPage())
+        audioPage->getCloseButton().setEnabled (true);
 }

@@ -247,6 +247,7 @@ protected:
 
 private:
     void refreshSettingControls (int setting);
+    juce::Rectangle<int> getBufferSizeHighlight();
     void refreshMeters();
     void startTransfer (bool send);
     void applyValueSliderRange();

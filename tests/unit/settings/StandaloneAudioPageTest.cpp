@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "SettingsTestSupport.h"
+#include "screens/OrnMainMobileLSComponent.h"
+#include "settings/ORNSettingsComponent.h"
+#include "settings/OrnRaspiAudioSettingsLSComponent.h"
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+using namespace settingstest;
+using Slot = OrnSettingsComponentBase::Slot;
+
+namespace
+{
+/** A silent stereo device that opens at once and offers a few buffer sizes, so that the
+    device selector shows its buffer-size row without any sound hardware. */
+class QuietDevice : public juce::AudioIODevice
+{
+public:
+    QuietDevice() : juce::AudioIODevice ("Quiet Device", "Quiet") {}
+
+    juce::StringArray getOutputChannelNames() override { return { "Left", "Right" }; }
+    juce::StringArray getInputChannelNames() override { return { "Left", "Right" }; }
+    juce::Array<double> getAvailableSampleRates() override { return { 44100.0, 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 64, 128, 256, 512 }; }
+    int getDefaultBufferSize() override { return 256; }
+
+    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int size) override
+    {
+        inputs = ins;
+        outputs = outs;
+        sampleRate = rate > 0.0 ? rate : 44100.0;
+        bufferSize = size > 0 ? size : 256;
+        opened = true;
+        return {};
+    }
+
+    void close() override { opened = false; }
+    bool isOpen() override { return opened; }
+    void start (juce::AudioIODeviceCallback* cb) override { if (cb != nullptr) cb->audioDeviceAboutToStart (this); callback = cb; }
+    void stop() override { if (callback != nullptr) callback->audioDeviceStopped(); callback = nullptr; }
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return bufferSize; }
+    double getCurrentSampleRate() override { return sampleRate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return outputs; }
+    juce::BigInteger getActiveInputChannels() const override { return inputs; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    juce::BigInteger inputs, outputs;
+    double sampleRate = 44100.0;
+    int bufferSize = 256;
+    bool opened = false;
+    juce::AudioIODeviceCallback* callback = nullptr;
+};
+
+class QuietDeviceType : public juce::AudioIODeviceType
+{
+public:
+    QuietDeviceType() : juce::AudioIODeviceType ("Quiet") {}
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return { "Quiet Device" }; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override { return d != nullptr ? 0 : -1; }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new QuietDevice(); }
+};
+
+void click (juce::Button& b)
+{
+    b.triggerClick();
+    messageloop::deliverPending();
+}
+} // namespace
+
+TEST (StandaloneAudioPage, FindBufferSizeControlFollowsAttachedLabelsDepthFirst)
+{
+    juce::Component root, branch;
+    juce::Label unattached ({}, "Buffer of nothing"), attached ({}, "AUDIO BUFFER SIZE:"), other ({}, "Sample rate:");
+    juce::ComboBox deep, target, rateBox;
+    other.attachToComponent (&rateBox, true);
+    attached.attachToComponent (&target, true);
+
+    root.addChildComponent (other);
+    root.addChildComponent (unattached);
+    unattached.addChildComponent (deep);   // an unattached match does not stop the search
+    root.addChildComponent (branch);
+    branch.addChildComponent (attached);
+
+    EXPECT_EQ (OrnRaspiAudioSettingsLSComponent::findBufferSizeControl (&root), &target);
+    EXPECT_EQ (OrnRaspiAudioSettingsLSComponent::findBufferSizeControl (&other), nullptr);
+    EXPECT_EQ (OrnRaspiAudioSettingsLSComponent::findBufferSizeControl (nullptr), nullptr);
+
+    // Outside the standalone program the page is its close button alone.
+    OrnRaspiAudioSettingsLSComponent page;
+    EXPECT_EQ (page.getNumChildComponents(), 1);
+    EXPECT_EQ (page.getCloseButton().getBounds(), juce::Rectangle<int> (16, 16, 32, 32));
+    EXPECT_EQ (page.findBufferSizeControl(), nullptr);
+}
+
+TEST (StandaloneAudioPage, TheStandaloneProgramOpensItFromTheSettingsWithItsBufferSizeRow)
+{
+    TemporaryRoot root;
+    auto* properties = new juce::PropertySet();
+    juce::StandalonePluginHolder holder (properties, true);
+    holder.deviceManager.addAudioDeviceType (std::make_unique<QuietDeviceType>());
+    holder.deviceManager.setCurrentAudioDeviceType ("Quiet", true);
+    ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr);
+
+    auto& processor = dynamic_cast<ORNAudioProcessor&> (*holder.processor);
+
+    // No first-run tutorial: its steps would decide when the audio page may open.
+    for (const char* seen : { "first-run_ls", "ftue_ls" })
+        processor.addSeenTutorial (seen);
+    {
+        OrnMainMobileLSComponent screen (processor);
+        messageloop::deliverPending();
+        screen.showSettings (true);
+        auto* shell = dynamic_cast<OrnSettingsComponentBase*> (screen.getSettingsComponent());
+        ASSERT_NE (shell, nullptr);
+
+        click (*shell->get<juce::Button> (Slot::audioTab));
+
+        auto* page = shell->getStandaloneAudioPage();
+        ASSERT_NE (page, nullptr);
+        EXPECT_EQ (page->getParentComponent(), &screen);
+        EXPECT_EQ (page->getBounds(), screen.getLocalBounds());
+        ASSERT_NE (page->getDeviceSelector(), nullptr);
+        // The selector fits its own height to its rows; it spans the page from the top left.
+        EXPECT_EQ (page->getDeviceSelector()->getBounds().withHeight (page->getHeight()), page->getLocalBounds());
+        EXPECT_EQ (page->getCloseButton().getBounds(), juce::Rectangle<int> (16, 16, 32, 32));
+        EXPECT_EQ (screen.getCurrentPlace(), "audio");
+        EXPECT_EQ (shell->get<juce::Label> (Slot::titleLabel)->getText(), "AUDIO");
+
+        auto* bufferSize = dynamic_cast<juce::ComboBox*> (page->findBufferSizeControl());
+        ASSERT_NE (bufferSize, nullptr);
+        EXPECT_TRUE (bufferSize->getText().contains ("256"));
+        EXPECT_EQ (screen.getTargetHighlightBounds ("buffer-size"),
+                   screen.getLocalArea (bufferSize, bufferSize->getLocalBounds()).expanded (4, 2));
+        saveToGallery (screen, "standalone-audio");
+
+        click (page->getCloseButton());
+        messageloop::deliverPending();
+        EXPECT_EQ (shell->getStandaloneAudioPage(), nullptr);
+        EXPECT_EQ (screen.getCurrentPlace(), "settings");
+        EXPECT_TRUE (screen.getTargetHighlightBounds ("buffer-size").isEmpty());
+
+        // The tutorial's places open and close the same page.
+        screen.goToPlace ("audio");
+        EXPECT_EQ (screen.getCurrentPlace(), "audio");
+        screen.goToPlace ("main");
+        EXPECT_EQ (screen.getCurrentPlace(), "main");
+        for (auto* child : screen.getChildren())
+            EXPECT_EQ (dynamic_cast<OrnRaspiAudioSettingsLSComponent*> (child), nullptr);
+
+        // The desktop page's button leads to the same page in the standalone program.
+        ORNSettingsComponent desktop (processor);
+        screen.addAndMakeVisible (desktop);
+        auto* button = desktop.get<juce::Button> (Slot::audioDeviceButton);
+        ASSERT_TRUE (button->isEnabled());
+        click (*button);
+        ASSERT_NE (desktop.getStandaloneAudioPage(), nullptr);
+        EXPECT_EQ (desktop.getStandaloneAudioPage()->getParentComponent(), &screen);
+        EXPECT_NE (desktop.getStandaloneAudioPage()->findBufferSizeControl(), nullptr);
+    }
+
+    // Closing the settings saved the standalone state.
+    EXPECT_TRUE (properties->containsKey ("filterState"));
+}
