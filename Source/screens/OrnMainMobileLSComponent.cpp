@@ -1,4 +1,5 @@
 #include "OrnMainMobileLSComponent.h"
+#include "lists/OrnProgramListLS.h"
 
 namespace
 {
@@ -138,4 +139,9 @@ void OrnMainMobileLSComponent::paint (juce::Graphics& g)
     g.fillRect (100, 264, 72, 1);
     g.fillRect (40, 264, 36, 1);
     paintHeader (g, { 10.0f, 0.0f, 104.0f, 16.0f }, { 118.0f, 0.0f, 108.0f, 16.0f });
+}
+
+juce::Component* OrnMainMobileLSComponent::createProgramList (ORNAudioProcessor& p, bool writeMode)
+{
+    return new OrnProgramListLS (p, writeMode);
 }

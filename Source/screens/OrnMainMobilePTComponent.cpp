@@ -1,4 +1,5 @@
 #include "OrnMainMobilePTComponent.h"
+#include "lists/OrnProgramListPT.h"
 
 namespace
 {
@@ -140,4 +141,9 @@ void OrnMainMobilePTComponent::paint (juce::Graphics& g)
     g.fillRect (56, 560, 24, 1);
     g.fillRect (132, 64, 32, 1);
     paintHeader (g, { 8.0f, 0.0f, 104.0f, 16.0f }, { 116.0f, 0.0f, 108.0f, 16.0f });
+}
+
+juce::Component* OrnMainMobilePTComponent::createProgramList (ORNAudioProcessor& p, bool writeMode)
+{
+    return new OrnProgramListPT (p, writeMode);
 }
