@@ -308,6 +308,17 @@ bool OrnProgramListBase::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
+void OrnProgramListBase::parentHierarchyChanged()
+{
+    // Once on screen the rows take the keys, so that the cursor keys browse, Return chooses and
+    // Escape closes without a click first.
+    if (focusGiven || programListBox == nullptr || ! isShowing())
+        return;
+
+    focusGiven = true;
+    programListBox->grabKeyboardFocus();
+}
+
 //==============================================================================
 void OrnProgramListBase::currentProgramChanged()  { refreshPending = true; }
 void OrnProgramListBase::programListChanged()     { refreshPending = true; }

@@ -89,6 +89,7 @@ public:
     //==============================================================================
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    void parentHierarchyChanged() override;
 
     void currentProgramChanged() override;
     void programListChanged() override;
@@ -147,6 +148,7 @@ private:
     std::atomic<bool> refreshPending { false };
     bool listInitialised = false;
     bool listening = false;
+    bool focusGiven = false;
 
     std::unique_ptr<OrnFileChooser> fileChooser;
     OrnBxFlowAlerts alerts { *this };

@@ -198,6 +198,7 @@ std::unique_ptr<juce::Component> OrnProgramListLayout::createControl (Role role)
             e->setScrollbarsShown (true);
             e->setCaretVisible (true);
             e->setPopupMenuEnabled (true);
+            e->setJustification (juce::Justification::centredLeft);
             e->setColour (juce::TextEditor::textColourId, juce::Colour (nameTextColour));
             e->setColour (juce::TextEditor::backgroundColourId, juce::Colour (nameBackgroundColour));
             e->setColour (juce::TextEditor::highlightColourId, juce::Colour (nameHighlightColour));

@@ -634,11 +634,45 @@ TEST (ProgramList, GalleryOfEveryLayoutInBothModes)
             screen->showProgramList (true, writeMode);
             auto* list = rig.listOf (*screen);
             ASSERT_NE (list, nullptr);
-            saveToGallery (*screen, juce::String (layoutName (list->getLayout())) + "-" + mode);
+            const auto name = juce::String (layoutName (list->getLayout())) + "-" + mode;
+            saveToGallery (*screen, name);
+
+            if (writeMode)
+            {
+                list->getListBox()->selectRow (5);
+                list->getNameEditor()->setText ("FLUTE 2");
+                ListRig::click (*list, Role::write);
+                ASSERT_NE (findAlert (*list), nullptr);
+                saveToGallery (*screen, name + "-confirm");
+            }
+
             screen->showProgramList (false, writeMode);
         }
 
         auto large = makeList (rig.processor, Layout::large, writeMode);
         saveToGallery (*large, "Large-" + mode);
     }
+}
+
+TEST (ProgramList, OnScreenTheRowsTakeTheKeys)
+{
+    ListRig rig;
+    OrnMainMobilePTComponent screen (rig.processor);
+    screen.addToDesktop (0);
+    screen.setVisible (true);
+    auto* peer = screen.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    screen.showProgramList (true, false);
+    auto* list = rig.listOf (screen);
+    ASSERT_NE (list, nullptr);
+    EXPECT_TRUE (list->getListBox()->hasKeyboardFocus (true));
+
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_EQ (rig.processor.getCurrentProgram(), 1) << "the cursor keys browse";
+
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    messageloop::deliverPending();
+    EXPECT_EQ (screen.getProgramList(), nullptr);
+    EXPECT_EQ (rig.processor.getCurrentProgram(), 1);
 }
