@@ -70,6 +70,11 @@ struct ListRig
     {
         processor.setRateAndBufferSizeDetails (44100.0, 64);
         processor.prepareToPlay (44100.0, 64);
+
+        // The screens would start their first-run tutorial a moment after they open.
+        for (auto* id : { "first-run", "first-run_ls", "first-run_pt", "ftue", "ftue_ls", "ftue_pt" })
+            processor.addSeenTutorial (id);
+
         scratch = root.get().getChildFile ("scratch");
         for (auto* sub : { "tmp", "cwd", "out" })
             scratch.getChildFile (sub).createDirectory();
