@@ -9,6 +9,7 @@
 #include "RemoteProtocol.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -141,6 +142,14 @@ int main (int argc, char** argv)
         juce::MemoryOutputStream program;
         ProgramFile::writeProgram (program, engine.getEditBuffer(), { "Reed.sf2", 3 });
         put (out, "fuzz_program_file", "program.ork8kprog", bytesOf (program.getMemoryBlock()));
+
+        // A name that would climb out of the export folder if it were used as it stands.
+        auto climbing = engine.getEditBuffer();
+        std::memset (climbing.bytes + ProgramRecord::numParameters, 0, ProgramRecord::size - ProgramRecord::numParameters);
+        std::memcpy (climbing.bytes + ProgramRecord::numParameters, "../../x", 7);
+        juce::MemoryOutputStream climbingProgram;
+        ProgramFile::writeProgram (climbingProgram, climbing, {});
+        put (out, "fuzz_program_file", "export-name-dotdot.ork8kprog", bytesOf (climbingProgram.getMemoryBlock()));
 
         std::vector<int> values;
         for (int i = 0; i < 124; ++i)

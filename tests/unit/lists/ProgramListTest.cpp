@@ -681,3 +681,41 @@ TEST (ProgramList, OnScreenTheRowsTakeTheKeys)
     EXPECT_EQ (screen.getProgramList(), nullptr);
     EXPECT_EQ (rig.processor.getCurrentProgram(), 1);
 }
+
+TEST (ProgramList, ImportAndTapeButtonsStartTheirFlowsAndKeepTheListOpen)
+{
+    ListRig rig;
+    auto list = rig.open<OrnProgramListLarge> (false);
+
+    struct Case { Role button; const char* patterns; };
+    const Case choosers[] = { { Role::importSingle, "*.ork8kprog" }, { Role::importAll, "*.ork8kbank" },
+                              { Role::tapeImport, "*.wav;*.mp3;*.m4a;*.aac;*.aif;*.aiff" } };
+
+    for (const auto& c : choosers)
+    {
+        const auto before = rig.chooser.requests.size();
+        ListRig::click (*list, c.button);
+        ASSERT_EQ (rig.chooser.requests.size(), before + 1) << c.patterns;
+        EXPECT_FALSE (rig.chooser.requests.back().forSaving);
+        EXPECT_EQ (rig.chooser.requests.back().patterns, c.patterns);
+        rig.chooser.choose ({});
+        EXPECT_EQ (findAlert (*list), nullptr) << "a cancelled chooser says nothing";
+    }
+
+    ListRig::click (*list, Role::tapeExport);
+    auto* question = findAlert (*list);
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getTitle(), OrnTapeFlows::exportTitle);
+    EXPECT_EQ (question->getMessage(), OrnTapeFlows::exportQuestion);
+
+    // A chosen file that is no program file is reported on the outermost component.
+    const auto notAProgram = rig.scratch.getChildFile ("out/text.ork8kprog");
+    notAProgram.replaceWithText ("not a program");
+    question->dismiss (question->getNumButtons());
+    messageloop::deliverPending();
+    ListRig::click (*list, Role::importSingle);
+    rig.chooser.choose (notAProgram);
+    auto* error = findAlert (*list);
+    ASSERT_NE (error, nullptr);
+    EXPECT_EQ (error->getTitle(), OrnProgramFileFlows::loadProgramFailedTitle);
+}
