@@ -143,13 +143,18 @@ int main (int argc, char** argv)
         ProgramFile::writeProgram (program, engine.getEditBuffer(), { "Reed.sf2", 3 });
         put (out, "fuzz_program_file", "program.ork8kprog", bytesOf (program.getMemoryBlock()));
 
-        // A name that would climb out of the export folder if it were used as it stands.
-        auto climbing = engine.getEditBuffer();
-        std::memset (climbing.bytes + ProgramRecord::numParameters, 0, ProgramRecord::size - ProgramRecord::numParameters);
-        std::memcpy (climbing.bytes + ProgramRecord::numParameters, "../../x", 7);
-        juce::MemoryOutputStream climbingProgram;
-        ProgramFile::writeProgram (climbingProgram, climbing, {});
-        put (out, "fuzz_program_file", "export-name-dotdot.ork8kprog", bytesOf (climbingProgram.getMemoryBlock()));
+        // Names that would leave the export folder if they were used as they stand.
+        const std::pair<const char*, const char*> escapingNames[] = { { "export-name-dotdot.ork8kprog", "../../x" },
+                                                                      { "export-name-home.ork8kprog", "~/x" } };
+        for (const auto& [file, name] : escapingNames)
+        {
+            auto record = engine.getEditBuffer();
+            std::memset (record.bytes + ProgramRecord::numParameters, 0, ProgramRecord::size - ProgramRecord::numParameters);
+            std::memcpy (record.bytes + ProgramRecord::numParameters, name, std::strlen (name));
+            juce::MemoryOutputStream escaping;
+            ProgramFile::writeProgram (escaping, record, {});
+            put (out, "fuzz_program_file", file, bytesOf (escaping.getMemoryBlock()));
+        }
 
         std::vector<int> values;
         for (int i = 0; i < 124; ++i)

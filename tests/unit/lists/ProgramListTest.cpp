@@ -314,7 +314,7 @@ TEST (ProgramList, ExportNamesNeverReachOutsideTheTemporaryFolder)
 {
     struct Case { const char* name; const char* suggestion; };
     const Case cases[] = { { "../x", "x.ork8kprog" }, { "A/B", "AB.ork8kprog" }, { "..", "Program.ork8kprog" },
-                           { "C:\\*?", "C.ork8kprog" } };
+                           { "C:\\*?", "C.ork8kprog" }, { "~/x", "x.ork8kprog" } };
 
     for (const auto& c : cases)
     {
