@@ -1,4 +1,6 @@
 #include "OrnMainMobileLSComponent.h"
+
+#include "lists/OrnProgramListLS.h"
 #include "settings/OrnMobileLSSettingsComponent.h"
 
 namespace
@@ -144,4 +146,9 @@ void OrnMainMobileLSComponent::paint (juce::Graphics& g)
 juce::Component* OrnMainMobileLSComponent::createSettingsComponent (ORNAudioProcessor& p)
 {
     return new OrnMobileLSSettingsComponent (p);
+}
+
+juce::Component* OrnMainMobileLSComponent::createProgramList (ORNAudioProcessor& p, bool writeMode)
+{
+    return new OrnProgramListLS (p, writeMode);
 }

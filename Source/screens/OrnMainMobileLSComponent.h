@@ -14,5 +14,5 @@ public:
 
     void paint (juce::Graphics&) override;
     juce::Component* createSettingsComponent (ORNAudioProcessor&) override;
-    juce::Component* createProgramList (ORNAudioProcessor&, bool) override { return nullptr; }
+    juce::Component* createProgramList (ORNAudioProcessor&, bool writeMode) override;
 };

@@ -1,4 +1,6 @@
 #include "OrnMainMobilePTComponent.h"
+
+#include "lists/OrnProgramListPT.h"
 #include "settings/OrnMobilePTSettingsComponent.h"
 
 namespace
@@ -146,4 +148,9 @@ void OrnMainMobilePTComponent::paint (juce::Graphics& g)
 juce::Component* OrnMainMobilePTComponent::createSettingsComponent (ORNAudioProcessor& p)
 {
     return new OrnMobilePTSettingsComponent (p);
+}
+
+juce::Component* OrnMainMobilePTComponent::createProgramList (ORNAudioProcessor& p, bool writeMode)
+{
+    return new OrnProgramListPT (p, writeMode);
 }

@@ -3,6 +3,7 @@
 #include "OrnProgramSendReceiveProgressComponent.h"
 #include "OrnTutorialSupport.h"
 #include "extin/OrnExtSrcCombo.h"
+#include "lists/OrnProgramListBase.h"
 #include "sections/OrnSectionEditors.h"
 #include "settings/OrnRaspiAudioSettingsLSComponent.h"
 #include "settings/OrnSettingsComponentBase.h"
@@ -1234,6 +1235,11 @@ juce::Rectangle<int> OrnMobileEditorBase::getTargetHighlightBounds (const juce::
     if (stepId == "buffer-size")
         return getBufferSizeHighlight();
 
+    if (stepId == "preset-list")
+        if (auto* list = dynamic_cast<OrnProgramListBase*> (programList.get()))
+            if (auto* box = list->getListBox())
+                return getLocalArea (box->getParentComponent(), box->getBounds()).expanded (2, 2);
+
     return {};
 }
 
@@ -1249,8 +1255,14 @@ juce::Rectangle<int> OrnMobileEditorBase::getBufferSizeHighlight()
     return getLocalArea (control, control->getLocalBounds()).expanded (4, 2);
 }
 
-juce::Rectangle<int> OrnMobileEditorBase::getTargetCardBounds (const juce::String&)
+juce::Rectangle<int> OrnMobileEditorBase::getTargetCardBounds (const juce::String& stepId)
 {
+    // The card sits just above the list's keyboard, clear of the rows it talks about.
+    if (stepId == "preset-list")
+        if (auto* list = dynamic_cast<OrnProgramListBase*> (programList.get()))
+            if (auto* keys = list->getKeyboard(); keys != nullptr && keys->isVisible())
+                return { 56, juce::jmax (8, getLocalArea (keys->getParentComponent(), keys->getBounds()).getY() - 104), 420, 96 };
+
     return {};
 }
 

@@ -25,8 +25,9 @@ juce::String OrnExportFiles::legalFileName (const juce::String& name, const juce
         text += (c < 32 || c == 127) ? juce::juce_wchar (' ') : c;
     }
 
-    // createLegalFileName drops the separators and the characters that Windows refuses.
-    text = juce::File::createLegalFileName (text).trimCharactersAtStart (". ").trimCharactersAtEnd (". ");
+    // createLegalFileName drops the separators and the characters that Windows refuses. A
+    // leading "~" would make getChildFile read the name as a path below a home folder.
+    text = juce::File::createLegalFileName (text).trimCharactersAtStart (". ~").trimCharactersAtEnd (". ");
     return text.isEmpty() ? fallback : text;
 }
 

@@ -14,8 +14,8 @@ public:
 
     /** A file name made from a program name (which may come from any imported file or device):
         no separators, no characters that file systems refuse, no leading or trailing dots or
-        blanks, so that folder.getChildFile (result) always names a file directly inside
-        folder. An empty result becomes fallback. */
+        blanks and no leading "~", so that folder.getChildFile (result) always names a file
+        directly inside folder. An empty result becomes fallback. */
     static juce::String legalFileName (const juce::String& name, const juce::String& fallback);
 
     /** "5 Mar 2025 9-07-03": day and hour without a leading zero, minutes and seconds with two

@@ -1,7 +1,11 @@
-// Single-program files as the import reads them, then the record as the engine plays and names it.
+// Single-program files as the import reads them, then the record as the engine plays and names
+// it, and the name as an export makes a file name of it.
 #include "OrnEngine.h"
+#include "OrnProgramFileFlows.h"
 #include "OrnProgramMigration.h"
 #include "ProgramFile.h"
+
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -15,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     migrateProgramData (contents.record.bytes, ProgramRecord::size, ProgramRecord::size, contents.version);
     engine.loadEditBuffer (contents.record);
-    engine.getProgramName (engine.getCurrentProgramIndex());
+    const auto name = engine.getProgramName (engine.getCurrentProgramIndex());
+
+    // Whatever the name, the export's file lies directly inside its folder.
+    const juce::File folder ("/fuzz-export");
+    if (folder.getChildFile (OrnProgramFileFlows::programExportFileName (name)).getParentDirectory() != folder)
+        std::abort();
+
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "RemoteProtocol.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -141,6 +142,19 @@ int main (int argc, char** argv)
         juce::MemoryOutputStream program;
         ProgramFile::writeProgram (program, engine.getEditBuffer(), { "Reed.sf2", 3 });
         put (out, "fuzz_program_file", "program.ork8kprog", bytesOf (program.getMemoryBlock()));
+
+        // Names that would leave the export folder if they were used as they stand.
+        const std::pair<const char*, const char*> escapingNames[] = { { "export-name-dotdot.ork8kprog", "../../x" },
+                                                                      { "export-name-home.ork8kprog", "~/x" } };
+        for (const auto& [file, name] : escapingNames)
+        {
+            auto record = engine.getEditBuffer();
+            std::memset (record.bytes + ProgramRecord::numParameters, 0, ProgramRecord::size - ProgramRecord::numParameters);
+            std::memcpy (record.bytes + ProgramRecord::numParameters, name, std::strlen (name));
+            juce::MemoryOutputStream escaping;
+            ProgramFile::writeProgram (escaping, record, {});
+            put (out, "fuzz_program_file", file, bytesOf (escaping.getMemoryBlock()));
+        }
 
         std::vector<int> values;
         for (int i = 0; i < 124; ++i)

@@ -121,6 +121,10 @@ TEST_F (FileFlowFixture, ExportNamesFromHostileProgramNamesStayInsideTheTemporar
         { "what?*|<>\"", "what.ork8kprog" },
         { "tab\there", "tab here.ork8kprog" },
         { "YEN \xc2\xa5", "YEN \xc2\xa5.ork8kprog" },
+        { "~/x", "x.ork8kprog" },
+        { "~...x", "x.ork8kprog" },
+        { ". ~root", "root.ork8kprog" },
+        { "A~B", "A~B.ork8kprog" },
     };
 
     const auto folder = rig.scratch.getChildFile ("tmp");

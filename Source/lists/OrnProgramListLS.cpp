@@ -1,0 +1,6 @@
+#include "OrnProgramListLS.h"
+
+OrnProgramListLS::OrnProgramListLS (ORNAudioProcessor& p, bool shouldWrite)
+    : OrnProgramListLayout (p, shouldWrite, Layout::landscape)
+{
+}

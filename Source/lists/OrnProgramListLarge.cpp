@@ -1,0 +1,6 @@
+#include "OrnProgramListLarge.h"
+
+OrnProgramListLarge::OrnProgramListLarge (ORNAudioProcessor& p, bool shouldWrite)
+    : OrnProgramListLayout (p, shouldWrite, Layout::large)
+{
+}
