@@ -33,6 +33,20 @@ namespace
         return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
     }
 
+    /** The message thread's share of a core while the message loop runs for a few seconds.
+        The loop polls every millisecond, which costs a little of itself (loopBaseline). */
+    double loopShare (double& wallMs)
+    {
+        constexpr int runMs = 3000;
+        const double cpuBegin = threadCpuSeconds();
+        const auto start = Clock::now();
+        messageloop::runUntil ([] { return false; }, runMs);
+        wallMs = msSince (start);
+        return (threadCpuSeconds() - cpuBegin) * 1000.0 / wallMs;
+    }
+
+    double loopBaseline = 0.0;
+
     /** The window's content: holds the screen and adds up the area that each repaint covers. */
     struct Window final : juce::Component
     {
@@ -114,16 +128,12 @@ namespace
         // The same screen left to its own timers for a few seconds, as a host's message loop
         // runs it: the message thread's processor time and what it painted.
         {
-            constexpr int runMs = 3000;
             messageloop::deliverPending();
             screen.startTimer (OrnMobileEditorBase::timerIntervalMs);
             window.paintedArea = 0.0;
-            const double cpuBegin = threadCpuSeconds();
-            const auto start = Clock::now();
-            messageloop::runUntil ([] { return false; }, runMs);
-            const double wallMs = msSince (start);
-            const double cpuShare = (threadCpuSeconds() - cpuBegin) * 1000.0 / wallMs;
-            std::printf ("%-10s idle in its own loop for %.0f ms: %5.2f %% of a core (target 2 %%) %s; painted %.2f screens a second\n",
+            double wallMs = 0.0;
+            const double cpuShare = loopShare (wallMs) - loopBaseline;
+            std::printf ("%-10s idle in its own loop for %.0f ms: %5.2f %% of a core beyond the polling loop's own (target 2 %%) %s; painted %.2f screens a second\n",
                          name, wallMs, 100.0 * cpuShare, cpuShare < 0.02 ? "ok" : "ABOVE TARGET",
                          window.paintedArea / screenArea * 1000.0 / wallMs);
             screen.stopTimer();
@@ -165,6 +175,9 @@ int main (int argc, char** argv)
             processor.addSeenTutorial (id);
 
         std::printf ("ORK8810 editor, touch layouts, %d idle ticks of %d ms\n", ticks, OrnMobileEditorBase::timerIntervalMs);
+        double wallMs = 0.0;
+        loopBaseline = loopShare (wallMs);
+        std::printf ("polling loop alone: %.2f %% of a core\n", 100.0 * loopBaseline);
         measure<OrnMainMobileLSComponent> ("landscape", processor, ticks);
         measure<OrnMainMobilePTComponent> ("portrait", processor, ticks);
     }
