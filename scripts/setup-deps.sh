@@ -67,7 +67,7 @@ PACKAGES=(
     xvfb xauth x11-utils imagemagick xdotool
     ardour sox
     g++-aarch64-linux-gnu qemu-user
-    timgm6mb-soundfont fluid-soundfont-gm
+    timgm6mb-soundfont fluid-soundfont-gm fluidsynth libfluidsynth-dev valgrind
     python3-fonttools fonts-quicksand
 )
 

@@ -28,14 +28,20 @@ public:
     bool tick (double dt) noexcept
     {
         // Settled and nothing asked for: the common case, every sample, kept inline.
-        if (! warming && muteTime <= 1.0e-9
-            && ! applyRequest.load (std::memory_order_relaxed) && ! restartRequest.load (std::memory_order_relaxed))
+        if (isSettled())
         {
             current = setting;
             return false;
         }
 
         return advance (dt);
+    }
+
+    /** True when a tick would only make the amount its setting and leave the output on. */
+    bool isSettled() const noexcept
+    {
+        return ! warming && muteTime <= 1.0e-9
+            && ! applyRequest.load (std::memory_order_relaxed) && ! restartRequest.load (std::memory_order_relaxed);
     }
 
     float getSetting() const noexcept { return setting; }

@@ -694,6 +694,12 @@ void OrnEngine::render (float* left, float* right, int n)
 
     const bool idle = voice->skip (n);
 
+    if (idle && isAtRest())
+    {
+        renderRest (left, right, n);
+        return;
+    }
+
     // The voice starts and ends only ramps of its own while it renders, so when no effect has a
     // ramp running now, none will during this span and each effect can take whole blocks.
     bool effectsSteady = true;
@@ -707,6 +713,35 @@ void OrnEngine::render (float* left, float* right, int n)
 
     if (! idle)
         voice->checkIdle (n);
+}
+
+bool OrnEngine::isAtRest() const noexcept
+{
+    // With the voice idle every stage below it is fed +0, which a closed gate passes on and
+    // a silent noise adds to as +0; a settled shelf turns it into +0 again.
+    if (! (ramp.isIdle() && warmUp.isSettled() && noiseGain == 0.0f && shelfLeft.isAtRest() && shelfRight.isAtRest()))
+        return false;
+
+    for (size_t m = 1; m < modules.size(); ++m)
+        if (! modules[m]->isGateClosed())
+            return false;
+
+    return true;
+}
+
+void OrnEngine::renderRest (float* left, float* right, int n)
+{
+    // The very samples and state that the full path would leave: silence, the noise loop moved
+    // on, and the amount a settled warm-up hands the voice.
+    std::fill (left, left + n, 0.0f);
+    if (right != nullptr)
+        std::fill (right, right + n, 0.0f);
+
+    if (const auto noiseLength = (int64_t) noiseLeft.size(); noiseLength > 0)
+        noisePosition = (noisePosition + n) % noiseLength;
+
+    warmUp.tick (1.0 / voice->getSampleRate());
+    voice->setAnalogAmount (warmUp.getCurrent() * 0.001f);
 }
 
 void OrnEngine::renderSamples (float* left, float* right, int n, bool idle)

@@ -258,6 +258,8 @@ private:
 
     OutputShelf shelfLeft, shelfRight;
 
+    bool isAtRest() const noexcept;
+    void renderRest (float* left, float* right, int n);
     void renderSamples (float* left, float* right, int n, bool idle);
     void renderBlocks (float* left, float* right, int n, bool idle);
 

@@ -57,6 +57,10 @@ public:
 
     double getSampleRate() const { return sampleRate; }
 
+    /** True while the effect's silence gate is closed: input that cannot open it then passes
+        unchanged and leaves the effect as it was. */
+    bool isGateClosed() const noexcept { return silenceCounter == 0; }
+
     /** Target of the effect's bypass ramp: 1 bypasses the effect, 0 lets it act. */
     void setBypassTarget (float target) { bypassTarget = target; }
     float getBypassTarget() const { return bypassTarget; }

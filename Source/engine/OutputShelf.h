@@ -28,6 +28,10 @@ public:
         samples that processSample gives on each. */
     static void processPair (OutputShelf& left, OutputShelf& right, float* l, float* r, int n) noexcept;
 
+    /** True when the state has died away: a zero input then gives a zero output (+0) and
+        leaves the state so. */
+    bool isAtRest() const noexcept { return z1 == 0.0f && z2 == 0.0f; }
+
 private:
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float z1 = 0.0f, z2 = 0.0f;

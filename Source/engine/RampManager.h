@@ -43,6 +43,9 @@ public:
     }
 
     int getNumActive() const noexcept;
+
+    /** True while no ramp runs: step() then changes nothing. */
+    bool isIdle() const noexcept { return runningMask == 0; }
     bool isRamping (const float* value) const noexcept;
 
 private:

@@ -324,5 +324,28 @@ void OrnScopeComponent::timerCallback()
     if (f > 0.0f)
         frequencyLabel.setText (frequencyText (f), juce::dontSendNotification);
 
-    repaint();
+    if (const auto now = currentInputs(); ! (now == shown))
+    {
+        shown = now;
+        repaint();
+    }
+}
+
+OrnScopeComponent::Shown OrnScopeComponent::currentInputs() const noexcept
+{
+    Shown now;
+    now.source = source;
+    now.periods = periodsShown;
+
+    if (source != nullptr)
+    {
+        now.writeIndex = source->getWriteIndex();
+        now.filled = source->getNumFilled();
+        now.link = source->getLink();
+
+        if (now.link != nullptr)
+            now.linkWriteIndex = now.link->getWriteIndex();
+    }
+
+    return now;
 }

@@ -68,5 +68,24 @@ private:
     juce::Rectangle<int> boundsBeforeZoom;
     bool zoomed = false;
 
+    /** What the trace was last drawn from: while none of it changes, a repaint would draw
+        the same picture, and an idle scope costs the message thread nothing. */
+    struct Shown
+    {
+        const Source* source = nullptr;
+        const Source* link = nullptr;
+        int writeIndex = -1, filled = -1, linkWriteIndex = -1;
+        float periods = 0.0f;
+
+        bool operator== (const Shown& other) const noexcept
+        {
+            return source == other.source && link == other.link && writeIndex == other.writeIndex && filled == other.filled
+                && linkWriteIndex == other.linkWriteIndex && juce::exactlyEqual (periods, other.periods);
+        }
+    };
+
+    Shown currentInputs() const noexcept;
+    Shown shown;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrnScopeComponent)
 };

@@ -197,3 +197,48 @@ TEST (ScopeComponent, MeasuresANotePlayedThroughTheProcessor)
     EXPECT_NEAR (tap->getNote(), 57.0f, 12.0f);
     EXPECT_NEAR (scope.getFrequency() / expected, 1.0, 0.005) << scope.getFrequency() << " vs " << expected;
 }
+
+TEST (ScopeComponent, RepaintsOnlyWhenItsTapHoldsNewSamples)
+{
+    // Stands in for the window's repaint: every repaint request reaches the component's cache.
+    struct RepaintCounter final : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { ++requests; return true; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++requests; return true; }
+        void releaseResources() override {}
+        int requests = 0;
+    };
+
+    auto tap = sineTap (441.0);
+    auto other = sineTap (210.0);
+    OrnScopeComponent scope;
+    scope.setSize (200, 100);
+    scope.setVisible (true);
+    scope.setSource (tap.get());
+    auto* counter = new RepaintCounter();
+    scope.setCachedComponentImage (counter);
+
+    // The first tick draws the trace (and writes the frequency label, which repaints too).
+    scope.timerCallback();
+    const int first = counter->requests;
+    EXPECT_GE (first, 1);
+
+    // An idle voice writes nothing: the picture would not change.
+    for (int i = 0; i < 10; ++i)
+        scope.timerCallback();
+    EXPECT_EQ (counter->requests, first);
+
+    tap->write (0.5f);
+    scope.timerCallback();
+    EXPECT_EQ (counter->requests, first + 1);
+
+    scope.setSource (other.get());
+    scope.timerCallback();
+    EXPECT_EQ (counter->requests, first + 2);
+
+    scope.setPeriodsShown (3.0f);
+    scope.timerCallback();
+    scope.timerCallback();
+    EXPECT_EQ (counter->requests, first + 3);
+}
