@@ -131,11 +131,7 @@ Selectors makeBoth (ORNAudioProcessor& p)
 
 void clickStar (juce::ListBox& list, int row)
 {
-    auto* rowComponent = list.getComponentForRowNumber (row);
-    ASSERT_NE (rowComponent, nullptr);
-    juce::Component* star = nullptr;
-    for (auto* child : rowComponent->getChildren())
-        star = child;
+    auto* star = list.getComponentForRowNumber (row);   // the row's own cell: the star
     ASSERT_NE (star, nullptr);
 
     const auto now = juce::Time::getCurrentTime();
@@ -274,6 +270,7 @@ TEST (ExtInSelector, FavouritesSearchAndBankSwitching)
     {
         SCOPED_TRACE (c.text);
         selector.getSearchField()->setText (c.text, true);
+        messageloop::deliverPending();   // the editor tells of its change by message
         juce::StringArray shown;
         for (const auto& p : selector.getShownPresets())
             shown.add (p.displayName);
