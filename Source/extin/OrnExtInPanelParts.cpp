@@ -26,6 +26,7 @@ std::unique_ptr<juce::Label> makeCaption (const CaptionSpec& spec, juce::Typefac
                                 : juce::Font (juce::FontOptions (15.0f));
     label->setFont (font);
     label->setJustificationType (spec.justification);
+    label->setMinimumHorizontalScale (0.7f);   // a long caption narrows rather than spilling over its box
     label->setEditable (false, false, false);
     label->setColour (juce::Label::textColourId, juce::Colour (spec.colour));
     label->setColour (juce::TextEditor::textColourId, juce::Colour (0xff000000));

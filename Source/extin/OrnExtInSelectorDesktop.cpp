@@ -21,7 +21,8 @@ const CaptionSpec listHeadings[] =
     { "INSTALLED SOUND FONT", { 8, 48, 168, 24 },   left, 0xff000000 },
     { "SOUND",                { 288, 48, 96, 24 },  left, 0xff000000 },
     { "START",                { 576, 0, 64, 24 },   centred, 0xff000000 },
-    { "LEGATO X-FADE",        { 720, 0, 96, 24 },   centred, 0xff000000 },
+    // Centred over its knob as wide as its neighbour, so the two long captions never touch.
+    { "LEGATO X-FADE",        { 728, 0, 80, 24 },   centred, 0xff000000 },
     { "LEGATO START",         { 648, 0, 80, 24 },   centred, 0xff000000 },
 };
 
