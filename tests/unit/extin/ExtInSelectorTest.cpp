@@ -410,3 +410,49 @@ TEST (ExtInSelector, BothPanelsWithASoundFontArePictured)
         saveToGallery (panel, names[n++]);
     }
 }
+
+TEST (ExtInSelector, RightClickOrLongPressOnAFileRowOffersDeleteAndNothingElseDoes)
+{
+    ExtInRig rig;
+    writePianoFont (OrnSoundFontLibrary::getSoundFontsFolder());
+    ASSERT_TRUE (rig.waitForFileCount (1));
+
+    OrnMobileExtInSelectorComponent selector (rig.processor);
+    selector.addToDesktop (0);
+    selector.setVisible (true);
+    pumpFor (50);
+    auto* peer = selector.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier), right (juce::ModifierKeys::rightButtonModifier);
+    auto send = [&] (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, 0.0f, 0.0f, juce::Time::currentTimeMillis());
+    };
+    const juce::Point<float> allRow (40.0f, 72.0f), fileRow (40.0f, 136.0f);   // rows 0 and 2 of the bank list
+
+    struct Case { const char* what; juce::Point<float> at; juce::ModifierKeys mods; int holdMs; float dragBy; bool menu; };
+    const Case cases[] = {
+        { "right click on a file", fileRow, right, 0, 0.0f, true },
+        { "right click on [All]", allRow, right, 0, 0.0f, false },
+        { "long press on a file", fileRow, left, 800, 0.0f, true },
+        { "long press on [All]", allRow, left, 800, 0.0f, false },
+        { "released early", fileRow, left, 300, 0.0f, false },
+        { "moved 9 pixels", fileRow, left, 800, 9.0f, false },
+        { "moved 7 pixels", fileRow, left, 800, 7.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        send (c.at, {});
+        send (c.at, c.mods);
+        if (c.dragBy > 0.0f)
+            send (c.at.translated (c.dragBy, 0.0f), c.mods);
+        pumpFor (c.holdMs);
+        send (c.at, {});
+        pumpFor (c.menu ? 50 : 500);
+        EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), c.menu);
+        pumpFor (50);
+    }
+}
