@@ -456,3 +456,33 @@ TEST (ExtInSelector, RightClickOrLongPressOnAFileRowOffersDeleteAndNothingElseDo
         pumpFor (50);
     }
 }
+
+TEST (ExtInSelector, ThePlayersBankHoldsUntilTheProgramChanges)
+{
+    ExtInRig rig;
+    writePianoFont (OrnSoundFontLibrary::getSoundFontsFolder());
+    ASSERT_TRUE (rig.waitForFileCount (1));
+    rig.processor.setCurrentProgram (3);
+    pumpFor (30);
+    rig.processor.selectSoundFontPreset ("Keys.sf2", 1);
+
+    OrnMobileExtInSelectorComponent selector (rig.processor);
+    ASSERT_TRUE (settle (selector, [&] { return selector.getPresetList()->getSelectedRow() == 1; }));
+    EXPECT_EQ (selector.getSelectedBank(), "Keys.sf2");
+    EXPECT_EQ (selector.getBankList()->getSelectedRow(), 2);
+
+    selector.getBankList()->selectRow (0);
+    for (int tick = 0; tick < 5; ++tick)
+        selector.syncWithProcessor (false);
+    EXPECT_EQ (selector.getSelectedBank(), "[All]");
+    EXPECT_EQ (rig.library().getAssignment (3), (SoundFontAssignment { "Keys.sf2", 1 }));   // choosing a bank assigns nothing
+
+    // Another program without a SoundFont: the list follows it, with nothing selected.
+    rig.processor.setCurrentProgram (4);
+    pumpFor (30);
+    rig.processor.setExtSource (0);
+    selector.syncWithProcessor (false);
+    EXPECT_TRUE (selector.getSelectedBank().isEmpty());
+    EXPECT_EQ (selector.getBankList()->getSelectedRow(), -1);
+    EXPECT_EQ (selector.getPresetList()->getSelectedRow(), -1);
+}
