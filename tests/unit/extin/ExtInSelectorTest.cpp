@@ -209,25 +209,38 @@ TEST (ExtInSelector, AllListsEveryPresetInFileOrderAndChoosingOnePlaysIt)
         }
 
         // Choosing a row switches the source and assigns the preset to the program.
-        selector->getPresetList()->selectRow (3);
+        selector->getPresetList()->selectRow (0);
         EXPECT_EQ (rig.processor.getEngine().getParameter (8), 2);
-        EXPECT_EQ (rig.library().getEditSelection().assignment, (SoundFontAssignment { "TimGM6mb.sf2", 3 }));
-        EXPECT_EQ (rig.library().getAssignment (rig.processor.getCurrentProgram()), (SoundFontAssignment { "TimGM6mb.sf2", 3 }));
+        EXPECT_EQ (rig.library().getEditSelection().assignment, (SoundFontAssignment { "TimGM6mb.sf2", 0 }));
+        EXPECT_EQ (rig.library().getAssignment (rig.processor.getCurrentProgram()), (SoundFontAssignment { "TimGM6mb.sf2", 0 }));
     }
 
     ASSERT_TRUE (pumpUntil ([&] { return rig.library().getLoadStatus() == OrnSoundFontLibrary::statusLoaded; }, 20000));
 
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    midi.addEvent (juce::MidiMessage::controllerEvent (1, 2, 100), 0);
-    float level = 0.0f;
-    for (int block = 0; block < 40; ++block)
+    // Only the external source reaches the output, with breath alone on the amplifier.
+    for (const auto& [index, value] : std::vector<std::pair<int, int>> { { 0, 0 }, { 1, 0 }, { 7, -100 }, { 51, 0 }, { 24, 0 }, { 50, 0 } })
+        rig.processor.getEngine().setParameter (index, value);
+
+    auto levelOfANote = [&]
     {
-        auto buffer = rig.run (midi);
-        midi.clear();
-        level = juce::jmax (level, buffer.getRMSLevel (0, 0, buffer.getNumSamples()));
-    }
-    EXPECT_GT (level, 0.001f);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 2, 127), 0);
+        float level = 0.0f;
+        for (int block = 0; block < 80; ++block)
+        {
+            auto buffer = rig.run (midi);
+            midi.clear();
+            level = juce::jmax (level, buffer.getRMSLevel (0, 0, buffer.getNumSamples()));
+        }
+        midi.addEvent (juce::MidiMessage::noteOff (1, 69), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 2, 0), 0);
+        for (int block = 0; block < 80; ++block, midi.clear())
+            rig.run (midi);
+        return level;
+    };
+
+    EXPECT_GT (levelOfANote(), 0.01f);
 }
 
 TEST (ExtInSelector, FavouritesSearchAndBankSwitching)
