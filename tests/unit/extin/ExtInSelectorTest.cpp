@@ -240,7 +240,11 @@ TEST (ExtInSelector, AllListsEveryPresetInFileOrderAndChoosingOnePlaysIt)
         return level;
     };
 
-    EXPECT_GT (levelOfANote(), 0.01f);
+    const float withPreset = levelOfANote();
+    rig.processor.setExtSource (0);
+    const float withInput = levelOfANote();
+    EXPECT_GT (withPreset, 0.01f);
+    EXPECT_GT (withPreset, 2.0f * withInput);   // the preset, not whatever the voice makes of no input
 }
 
 TEST (ExtInSelector, FavouritesSearchAndBankSwitching)
