@@ -3,6 +3,7 @@
 #include "OrnProgramSendReceiveProgressComponent.h"
 #include "OrnTutorialSupport.h"
 #include "extin/OrnExtSrcCombo.h"
+#include "extin/OrnMobileExtInSelectorComponent.h"
 #include "lists/OrnProgramListBase.h"
 #include "sections/OrnSectionEditors.h"
 #include "settings/OrnRaspiAudioSettingsLSComponent.h"
@@ -966,6 +967,11 @@ OrnMobileEditorBase* OrnMobileEditorBase::findOverlayHost()
         return topmost;
 
     return hasArea (this) ? this : nullptr;
+}
+
+std::unique_ptr<juce::Component> OrnMobileEditorBase::createExtInSelector()
+{
+    return std::make_unique<OrnMobileExtInSelectorComponent> (processor);
 }
 
 bool OrnMobileEditorBase::setExtInSelectorVisible (bool show)

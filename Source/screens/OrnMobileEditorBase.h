@@ -67,7 +67,7 @@ public:
     /** Where section editors and the EXT.IN selector appear, in this screen's coordinates. */
     virtual juce::Rectangle<int> getOverlayArea();
 
-    virtual std::unique_ptr<juce::Component> createExtInSelector() { return {}; }
+    virtual std::unique_ptr<juce::Component> createExtInSelector();
 
     virtual void bringOverlaysToFront();
 
