@@ -1,6 +1,7 @@
 #include "ORNAudioProcessorEditor.h"
 
 #include "bxjuce/widgets/BxUiScale.h"
+#include "editview/OrnMainLargeComponent.h"
 #include "screens/OrnMainMobileLSComponent.h"
 #include "screens/OrnMainMobilePTComponent.h"
 
@@ -43,6 +44,7 @@ ORNAudioProcessorEditor::ORNAudioProcessorEditor (ORNAudioProcessor& p)
 
 ORNAudioProcessorEditor::~ORNAudioProcessorEditor()
 {
+    editView.reset();
     portrait.reset();
     landscape.reset();
 }
@@ -59,12 +61,32 @@ int ORNAudioProcessorEditor::chooseLayoutForDisplay()
 
 void ORNAudioProcessorEditor::setLayout (int type, bool resize)
 {
-    // The desktop layouts are shown by the landscape screen in this build.
-    const int shown = type == 0 ? 1 : type;
+    // The play view is not part of this build: the landscape screen stands in for it.
+    const int shown = type == 0 ? (ornProcessor.isEditViewSelected() ? 0 : 1) : type;
     bxjuce::setGlobalUiScale (type == 0 ? 1.5f : 1.0f);
 
-    if (shown == 1 && landscape == nullptr)
+    if (shown == 0 && editView == nullptr)
     {
+        landscape.reset();
+        portrait.reset();
+        editView = std::make_unique<OrnMainLargeComponent> (ornProcessor);
+        editView->onPlayViewRequested = [safe = juce::Component::SafePointer<ORNAudioProcessorEditor> (this)]
+        {
+            // Posted: the request comes from a button of the view that the switch deletes.
+            juce::MessageManager::callAsync ([safe]
+            {
+                if (safe == nullptr)
+                    return;
+                safe->ornProcessor.setEditViewSelected (false);
+                safe->setLayout (0, false);
+            });
+        };
+        addAndMakeVisible (*editView);
+        applyAspectRatio (*editView);
+    }
+    else if (shown == 1 && landscape == nullptr)
+    {
+        editView.reset();
         portrait.reset();
         landscape = std::make_unique<OrnMainMobileLSComponent> (ornProcessor);
         addAndMakeVisible (*landscape);
@@ -72,12 +94,13 @@ void ORNAudioProcessorEditor::setLayout (int type, bool resize)
     }
     else if (shown == 2 && portrait == nullptr)
     {
+        editView.reset();
         landscape.reset();
         portrait = std::make_unique<OrnMainMobilePTComponent> (ornProcessor);
         addAndMakeVisible (*portrait);
         applyAspectRatio (*portrait);
     }
-    else if (shown != 1 && shown != 2)
+    else if (shown < 0 || shown > 2)
     {
         return;
     }
@@ -106,6 +129,9 @@ void ORNAudioProcessorEditor::applyAspectRatio (juce::Component& layout)
 
 juce::Component* ORNAudioProcessorEditor::getActiveLayoutComponent() const
 {
+    if (editView != nullptr)
+        return editView.get();
+
     if (landscape != nullptr)
         return landscape.get();
 
@@ -114,6 +140,9 @@ juce::Component* ORNAudioProcessorEditor::getActiveLayoutComponent() const
 
 OrnEditorLayout::Screen ORNAudioProcessorEditor::getScreen() const
 {
+    if (editView != nullptr)
+        return Screen::editView;
+
     if (landscape != nullptr)
         return Screen::landscape;
 

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+class OrnMainLargeComponent;
 class OrnMainMobileLSComponent;
 class OrnMainMobilePTComponent;
 
@@ -13,8 +14,8 @@ class OrnMainMobilePTComponent;
     layout in the processor for the plug-in state, and starts the update check once per
     processor.
 
-    The desktop layouts are not part of this build yet: where the desktop layout would be
-    chosen, the landscape screen stands in for it. */
+    The desktop layout shows the edit view while the processor's edit-view flag is set; the
+    play view is not part of this build yet, and the landscape screen stands in for it. */
 class ORNAudioProcessorEditor final : public juce::AudioProcessorEditor,
                                       public OrnEditorLayout
 {
@@ -39,6 +40,7 @@ private:
     void applyAspectRatio (juce::Component& layout);
 
     ORNAudioProcessor& ornProcessor;
+    std::unique_ptr<OrnMainLargeComponent> editView;
     std::unique_ptr<OrnMainMobileLSComponent> landscape;
     std::unique_ptr<OrnMainMobilePTComponent> portrait;
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A player's LED picture: a PNG holding a vertical strip of at least two square frames,
+    kept byte for byte in the data folder. Pure checks first, so that a hostile file is
+    refused from its header before any pixel memory is taken. */
+struct OrnLedStrip
+{
+    /** Frames larger than this are no LED; it keeps a crafted header from asking for
+        gigabytes of pixels. */
+    static constexpr int maxWidth = 1024;
+    static constexpr int maxHeight = 16384;
+
+    static const char* const refusedMessage;
+    static const char* const saveFailedMessage;
+    static const char* const deleteFailedMessage;
+    static const char* const unreadableMessage;
+
+    /** Width and height from the PNG signature and header chunk; false when the bytes are no
+        PNG or the picture is no strip within the caps. */
+    static bool readStripSize (const void* data, size_t size, int& width, int& height);
+
+    /** True when every chunk is whole with a correct checksum, the header is one the decoder
+        accepts, and the image data inflates to exactly the rows that the header declares with
+        valid row filters. The framework's PNG decoder must see nothing else: it does not stop
+        cleanly on a broken file. Interlaced pictures are refused. */
+    static bool isWellFormedPng (const void* data, size_t size);
+
+    /** The decoded strip, or a null image when the data is no acceptable strip. */
+    static juce::Image decode (const juce::MemoryBlock& data);
+
+    static int frameCountOf (const juce::Image& strip) noexcept
+    {
+        return strip.isValid() && strip.getWidth() > 0 ? strip.getHeight() / strip.getWidth() : 0;
+    }
+
+    /** Replaces the stored file by writing beside it first; a failure leaves the old file. */
+    static bool store (const juce::MemoryBlock& data, const juce::File& target);
+};
