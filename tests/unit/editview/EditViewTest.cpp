@@ -671,6 +671,6 @@ TEST (EditView, PanelPaintsItsFieldsAtEveryScaleIntoTheGallery)
     {
         const auto image = view->createComponentSnapshot (view->getLocalBounds(), true, scale);
         auto at = [&] (int x, int y) { return image.getPixelAt ((int) (x * scale), (int) (y * scale)).getARGB(); };
-        EXPECT_EQ (at (5, 740), 0xfff0ede4u) << scale;   // bare panel at the lower-left edge
+        EXPECT_EQ (at (350, 330), 0xff000000u) << scale;   // a silent signal display
     }
 }
