@@ -119,6 +119,7 @@ private:
     int prePostIndex (juce::Button*) const;
 
     juce::MidiKeyboardState keyboardState;
+    bool firstRunScheduled = false;
     juce::Typeface::Ptr panelTypeface, valueTypeface;
     juce::Image backgroundImage;
 
