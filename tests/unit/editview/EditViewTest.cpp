@@ -674,3 +674,24 @@ TEST (EditView, PanelPaintsItsFieldsAtEveryScaleIntoTheGallery)
         EXPECT_EQ (at (350, 330), 0xff000000u) << scale;   // a silent signal display
     }
 }
+
+TEST (EditView, LedDisplaysFollowBreathAndBend)
+{
+    ViewRig rig;
+    auto view = rig.open();
+    juce::AudioBuffer<float> buffer (2, 64);
+
+    struct Case { int breath, bend; float row1, row2; };
+    const Case cases[] = { { 0, 8192, 0.0f, 0.5f }, { 127, 16383, 1.0f, 16383.0f / 16384.0f }, { 127, 0, 1.0f, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 2, c.breath), 0);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, c.bend), 0);
+        rig.processor.processBlock (buffer, midi);
+        ViewRig::tick (*view);
+        EXPECT_NEAR (view->getLedDisplay (0)->getValue(), c.row1, 1e-3f) << c.breath;
+        EXPECT_NEAR (view->getLedDisplay (1)->getValue(), c.row2, 1e-3f) << c.bend;
+    }
+}
