@@ -6,6 +6,7 @@
 #include "editview/EditViewLayout.h"
 #include "editview/OrnLedStrip.h"
 #include "editview/OrnMainLargeComponent.h"
+#include "extin/OrnExtSrcCombo.h"
 
 namespace
 {
@@ -106,6 +107,22 @@ void saveToGallery (juce::Component& c, const juce::String& name)
         juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds(), true, scale), out);
     }
 }
+
+/** A stand-in EXT.IN panel, so that the view's toggling can be seen without the real one. */
+struct StubSelector final : juce::Component, OrnExtInSelector
+{
+    bool hidesKeyboard() const override { return true; }
+    juce::Component* getFocusTargetWhenEmpty() override { return this; }
+    juce::Component* getFocusTarget() override { return this; }
+    void updateKnobStyles() override {}
+    void syncWithProcessor (bool) override {}
+};
+
+struct ViewWithSelector final : View
+{
+    using View::View;
+    std::unique_ptr<juce::Component> createExtInSelector() override { return std::make_unique<StubSelector>(); }
+};
 
 juce::MemoryBlock pngOf (int width, int height)
 {
@@ -694,4 +711,31 @@ TEST (EditView, LedDisplaysFollowBreathAndBend)
         EXPECT_NEAR (view->getLedDisplay (0)->getValue(), c.row1, 1e-3f) << c.breath;
         EXPECT_NEAR (view->getLedDisplay (1)->getValue(), c.row2, 1e-3f) << c.bend;
     }
+}
+
+TEST (EditView, ExtInComboTogglesTheSelectorBehindItsGuard)
+{
+    ViewRig rig;
+    ViewWithSelector view (rig.processor);
+    messageloop::deliverPending();
+    auto* combo = dynamic_cast<juce::ComboBox*> (view.findBound (Kind::extSrcCombo, 8));
+    ASSERT_NE (combo, nullptr);
+    auto* keyboard = view.findBound (Kind::keyboard, -1);
+    dynamic_cast<juce::Button*> (view.findRole (Role::keyboardButton))->triggerClick();
+    messageloop::deliverPending();
+    ASSERT_TRUE (keyboard->isVisible());
+
+    combo->showPopup();
+    ASSERT_TRUE (view.isExtInSelectorOpen());
+    EXPECT_EQ (view.getExtInSelector()->getBounds(), view.getOverlayArea());
+    EXPECT_FALSE (keyboard->isVisible());
+
+    // A second request inside the guard is a bounce of the first.
+    combo->showPopup();
+    EXPECT_TRUE (view.isExtInSelectorOpen());
+
+    juce::Thread::sleep ((int) OrnExtSrcCombo::clickGuardMs + 20);
+    combo->showPopup();
+    EXPECT_FALSE (view.isExtInSelectorOpen());
+    EXPECT_TRUE (keyboard->isVisible());
 }
