@@ -62,7 +62,7 @@ int bitsPerPixel (int colourType, int depth) noexcept
 }
 } // namespace
 
-bool OrnLedStrip::isWellFormedPng (const void* data, size_t size)
+bool OrnLedStrip::sanitise (const void* data, size_t size, juce::MemoryBlock& checked)
 {
     int width = 0, height = 0;
     if (! readStripSize (data, size, width, height))
@@ -70,8 +70,9 @@ bool OrnLedStrip::isWellFormedPng (const void* data, size_t size)
 
     const auto* bytes = static_cast<const uint8_t*> (data);
     const uint8_t* header = nullptr;
-    bool palette = false, ended = false;
-    juce::MemoryBlock compressed;
+    bool palette = false, ended = false, dataEnded = false;
+    juce::MemoryBlock compressed, paletteBody, transparency;
+    bool hasTransparency = false;
 
     for (size_t at = 8; ! ended;)
     {
@@ -88,6 +89,16 @@ bool OrnLedStrip::isWellFormedPng (const void* data, size_t size)
         if (bigEndian (body + length) != crcOf (type, length + 4))
             return false;
 
+        for (int i = 0; i < 4; ++i)
+            if (! juce::CharacterFunctions::isLetter ((char) type[i]) || type[i] > 0x7f)
+                return false;
+
+        const bool isData = std::memcmp (type, "IDAT", 4) == 0;
+        if (! isData && ! compressed.isEmpty())
+            dataEnded = true;
+        else if (isData && dataEnded)
+            return false;   // image data in more than one run
+
         if (std::memcmp (type, "IHDR", 4) == 0)
         {
             if (header != nullptr || length != 13)
@@ -100,11 +111,19 @@ bool OrnLedStrip::isWellFormedPng (const void* data, size_t size)
         }
         else if (std::memcmp (type, "PLTE", 4) == 0)
         {
-            if (palette || length == 0 || length % 3 != 0 || length > 768 || ! compressed.isEmpty())
+            if (palette || hasTransparency || length == 0 || length % 3 != 0 || length > 768 || ! compressed.isEmpty())
                 return false;
             palette = true;
+            paletteBody.append (body, length);
         }
-        else if (std::memcmp (type, "IDAT", 4) == 0)
+        else if (std::memcmp (type, "tRNS", 4) == 0)
+        {
+            if (hasTransparency || ! compressed.isEmpty())
+                return false;
+            hasTransparency = true;
+            transparency.append (body, length);
+        }
+        else if (isData)
         {
             compressed.append (body, length);
         }
@@ -149,6 +168,36 @@ bool OrnLedStrip::isWellFormedPng (const void* data, size_t size)
         if (raw[(size_t) y * (rowBytes + 1)] > 4)
             return false;
 
+    if (hasTransparency)
+    {
+        const auto n = transparency.getSize();
+        const bool fits = colourType == 3 ? (n > 0 && n <= paletteBody.getSize() / 3)
+                        : colourType == 0 ? n == 2
+                        : colourType == 2 ? n == 6
+                        : false;
+        if (! fits)
+            return false;
+    }
+
+    checked.reset();
+    juce::MemoryOutputStream out (checked, false);
+    out.write (bytes, 8);
+    auto chunk = [&out] (const char* type, const void* body, size_t length)
+    {
+        juce::MemoryBlock typed (type, 4);
+        typed.append (body, length);
+        out.writeIntBigEndian ((int) length);
+        out.write (typed.getData(), typed.getSize());
+        out.writeIntBigEndian ((int) crcOf (static_cast<const uint8_t*> (typed.getData()), typed.getSize()));
+    };
+    chunk ("IHDR", header, 13);
+    if (palette)
+        chunk ("PLTE", paletteBody.getData(), paletteBody.getSize());
+    if (hasTransparency)
+        chunk ("tRNS", transparency.getData(), transparency.getSize());
+    chunk ("IDAT", compressed.getData(), compressed.getSize());
+    chunk ("IEND", nullptr, 0);
+    out.flush();
     return true;
 }
 
@@ -177,11 +226,13 @@ juce::Image OrnLedStrip::decode (const juce::MemoryBlock& data)
 {
     int width = 0, height = 0;
 
+    juce::MemoryBlock checked;
+
     if (! readStripSize (data.getData(), data.getSize(), width, height)
-        || ! isWellFormedPng (data.getData(), data.getSize()))
+        || ! sanitise (data.getData(), data.getSize(), checked))
         return {};
 
-    juce::MemoryInputStream in (data, false);
+    juce::MemoryInputStream in (checked, false);
     auto image = juce::PNGImageFormat().decodeImage (in);
 
     if (! image.isValid() || image.getWidth() != width || image.getHeight() != height)

@@ -21,11 +21,18 @@ struct OrnLedStrip
         PNG or the picture is no strip within the caps. */
     static bool readStripSize (const void* data, size_t size, int& width, int& height);
 
-    /** True when every chunk is whole with a correct checksum, the header is one the decoder
-        accepts, and the image data inflates to exactly the rows that the header declares with
-        valid row filters. The framework's PNG decoder must see nothing else: it does not stop
-        cleanly on a broken file. Interlaced pictures are refused. */
-    static bool isWellFormedPng (const void* data, size_t size);
+    /** Checks the file completely and writes the only form of it that the framework's decoder
+        gets to see: the header, palette, transparency and image data alone, in order. That
+        decoder does not stop cleanly on a broken file, so every chunk must be whole with its
+        checksum, the header legal, the transparency the size its colour type allows, and the
+        image data must inflate to exactly the declared rows with valid row filters.
+        Interlaced pictures are refused. */
+    static bool sanitise (const void* data, size_t size, juce::MemoryBlock& checked);
+    static bool isWellFormedPng (const void* data, size_t size)
+    {
+        juce::MemoryBlock unused;
+        return sanitise (data, size, unused);
+    }
 
     /** The decoded strip, or a null image when the data is no acceptable strip. */
     static juce::Image decode (const juce::MemoryBlock& data);
