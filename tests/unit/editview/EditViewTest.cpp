@@ -646,6 +646,12 @@ TEST (EditView, LedStripHeaderIsRefusedBeforeDecoding)
         { "truncated", [] (auto& b) { b.setSize (b.getSize() - 20); } },
         { "image data flipped", [] (auto& b) { static_cast<juce::uint8*> (b.getData())[b.getSize() - 20] ^= 0x55; } },
         { "no end", [] (auto& b) { b.setSize (b.getSize() - 12); } },
+        { "chunk name not letters", [] (auto& b)
+          {
+              // Length 0, name and checksum all ones: the checksum is right for that name.
+              const juce::uint8 odd[12] = { 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff };
+              b.insert (odd, sizeof (odd), b.getSize() - 12);
+          } },
     };
     for (const auto& [what, damage] : damages)
     {
