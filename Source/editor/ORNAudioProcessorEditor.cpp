@@ -1,6 +1,7 @@
 #include "ORNAudioProcessorEditor.h"
 
 #include "bxjuce/widgets/BxUiScale.h"
+#include "editview/OrnMainLargeComponent.h"
 #include "playview/PlayComponent.h"
 #include "screens/OrnMainMobileLSComponent.h"
 #include "screens/OrnMainMobilePTComponent.h"
@@ -46,6 +47,7 @@ ORNAudioProcessorEditor::~ORNAudioProcessorEditor()
 {
     portrait.reset();
     landscape.reset();
+    editView.reset();
     playView.reset();
 }
 
@@ -67,14 +69,18 @@ void ORNAudioProcessorEditor::setLayout (int type, bool resize)
     {
         showPlayView();
     }
+    else if (type == 0)
+    {
+        showEditView();
+    }
     else
     {
-        // The desktop edit view is shown by the landscape screen in this build.
-        const int shown = type == 0 ? 1 : type;
+        const int shown = type;
 
         if (shown == 1 && landscape == nullptr)
         {
             playView.reset();
+            editView.reset();
             portrait.reset();
             landscape = std::make_unique<OrnMainMobileLSComponent> (ornProcessor);
             addAndMakeVisible (*landscape);
@@ -83,6 +89,7 @@ void ORNAudioProcessorEditor::setLayout (int type, bool resize)
         else if (shown == 2 && portrait == nullptr)
         {
             playView.reset();
+            editView.reset();
             landscape.reset();
             portrait = std::make_unique<OrnMainMobilePTComponent> (ornProcessor);
             addAndMakeVisible (*portrait);
@@ -112,6 +119,7 @@ void ORNAudioProcessorEditor::showPlayView()
 {
     landscape.reset();
     portrait.reset();
+    editView.reset();
 
     if (playView == nullptr)
     {
@@ -125,6 +133,23 @@ void ORNAudioProcessorEditor::showPlayView()
     }
 
     applyAspectRatio (*playView);
+}
+
+void ORNAudioProcessorEditor::showEditView()
+{
+    landscape.reset();
+    portrait.reset();
+    playView.reset();
+
+    if (editView == nullptr)
+    {
+        editView = std::make_unique<OrnMainLargeComponent> (ornProcessor);
+        // Posted: the request comes from a button of the view that the switch deletes.
+        editView->onPlayViewRequested = [this] { requestDesktopView (false); };
+        addAndMakeVisible (*editView);
+    }
+
+    applyAspectRatio (*editView);
 }
 
 void ORNAudioProcessorEditor::setEditViewFlag (bool showEditView)
@@ -155,6 +180,9 @@ juce::Component* ORNAudioProcessorEditor::getActiveLayoutComponent() const
     if (playView != nullptr)
         return playView.get();
 
+    if (editView != nullptr)
+        return editView.get();
+
     if (landscape != nullptr)
         return landscape.get();
 
@@ -165,6 +193,9 @@ OrnEditorLayout::Screen ORNAudioProcessorEditor::getScreen() const
 {
     if (playView != nullptr)
         return Screen::playView;
+
+    if (editView != nullptr)
+        return Screen::editView;
 
     if (landscape != nullptr)
         return Screen::landscape;
@@ -187,7 +218,7 @@ void ORNAudioProcessorEditor::computeDefaultSize (int& width, int& height) const
     const int designHeight = layout != nullptr ? layout->getHeight() : 768;
     // The touch screens may grow to one and a half times their design; the desktop views are
     // drawn for their design size.
-    const double largest = layout == nullptr || layout == playView.get() ? 1.0 : 1.5;
+    const double largest = layout == nullptr || layout == playView.get() || layout == editView.get() ? 1.0 : 1.5;
     const int largestWidth = (int) (designWidth * largest), largestHeight = (int) (designHeight * largest);
     const double ratio = designHeight > 0 ? (double) designWidth / designHeight : 1.0;
 

@@ -7,6 +7,7 @@
 
 class OrnMainMobileLSComponent;
 class OrnMainMobilePTComponent;
+class OrnMainLargeComponent;
 class PlayComponent;
 
 /** The plug-in's editor: it picks a layout (the saved one, else by the main display's size),
@@ -14,9 +15,8 @@ class PlayComponent;
     layout in the processor for the plug-in state, and starts the update check once per
     processor.
 
-    The desktop layout shows the play view while the processor's edit-view flag is clear. The
-    desktop edit view is not part of this build yet: while the flag is set, the landscape screen
-    stands in for it. */
+    The desktop layout shows the edit view while the processor's edit-view flag is set, the play
+    view while it is clear. */
 class ORNAudioProcessorEditor final : public juce::AudioProcessorEditor,
                                       public OrnEditorLayout
 {
@@ -43,6 +43,7 @@ public:
 private:
     void applyAspectRatio (juce::Component& layout);
     void showPlayView();
+    void showEditView();
 
     /** Switches desktop views from a posted message, so that the view that asked has returned
         from its click handler before the switch deletes it. */
@@ -50,6 +51,7 @@ private:
 
     ORNAudioProcessor& ornProcessor;
     std::unique_ptr<PlayComponent> playView;
+    std::unique_ptr<OrnMainLargeComponent> editView;
     std::unique_ptr<OrnMainMobileLSComponent> landscape;
     std::unique_ptr<OrnMainMobilePTComponent> portrait;
 

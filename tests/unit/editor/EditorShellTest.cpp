@@ -7,6 +7,7 @@
 #include "TemporaryRoot.h"
 #include "bxjuce/widgets/BxUiScale.h"
 #include "playview/PlayComponent.h"
+#include "editview/OrnMainLargeComponent.h"
 #include "screens/OrnMainMobileLSComponent.h"
 #include "screens/OrnMainMobilePTComponent.h"
 
@@ -54,18 +55,27 @@ TEST (EditorShell, OpensTheTouchScreenScaledToTheWindow)
     auto* screen = editor->getActiveLayoutComponent();
     ASSERT_NE (screen, nullptr);
 
-    // Wide displays get the landscape screen until the desktop layouts exist, at most 1.5 times
-    // its design size.
-    if (ORNAudioProcessorEditor::chooseLayoutForDisplay() != 2)
+    // A desktop display gets the edit view, a smaller wide one the landscape screen, each at
+    // most 1.5 times its design size.
+    const int chosen = ORNAudioProcessorEditor::chooseLayoutForDisplay();
+    if (chosen == 0)
+    {
+        EXPECT_NE (dynamic_cast<OrnMainLargeComponent*> (screen), nullptr);
+        EXPECT_EQ (editor->getLayoutType(), 0);
+        EXPECT_LE (editor->getWidth(), 1536);
+    }
+    else if (chosen == 1)
     {
         EXPECT_NE (dynamic_cast<OrnMainMobileLSComponent*> (screen), nullptr);
         EXPECT_EQ (editor->getLayoutType(), 1);
         EXPECT_LE (editor->getWidth(), 852);
     }
 
-    editor->setSize (screen->getWidth() * 2, screen->getHeight() * 2);
-    EXPECT_FLOAT_EQ (scaleOf (*screen), 2.0f);
-    EXPECT_EQ (rig.processor.getEditorWidth(), screen->getWidth() * 2);
+    // Within the display, so that the next editor may take the size back.
+    const float factor = screen->getWidth() > 600 ? 1.25f : 2.0f;
+    editor->setSize ((int) (screen->getWidth() * factor), (int) (screen->getHeight() * factor));
+    EXPECT_FLOAT_EQ (scaleOf (*screen), factor);
+    EXPECT_EQ (rig.processor.getEditorWidth(), (int) (screen->getWidth() * factor));
     EXPECT_EQ (rig.processor.getEditorLayout(), editor->getLayoutType());
 
     // The size and layout come back with the next editor.
