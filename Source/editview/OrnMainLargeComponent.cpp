@@ -914,3 +914,8 @@ void OrnMainLargeComponent::filesDropped (const juce::StringArray& files, int x,
 
     loadLedImage (data, row);
 }
+
+std::unique_ptr<juce::Component> OrnMainLargeComponent::createExtInSelector()
+{
+    return std::make_unique<OrnExtInSelectorDesktop> (processor);
+}

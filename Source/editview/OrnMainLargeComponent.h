@@ -65,6 +65,7 @@ public:
 
     //==============================================================================
     juce::Rectangle<int> getOverlayArea() override { return { 32, 376, 832, 368 }; }
+    std::unique_ptr<juce::Component> createExtInSelector() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;

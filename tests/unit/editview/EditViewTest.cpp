@@ -108,22 +108,6 @@ void saveToGallery (juce::Component& c, const juce::String& name)
     }
 }
 
-/** A stand-in EXT.IN panel, so that the view's toggling can be seen without the real one. */
-struct StubSelector final : juce::Component, OrnExtInSelector
-{
-    bool hidesKeyboard() const override { return true; }
-    juce::Component* getFocusTargetWhenEmpty() override { return this; }
-    juce::Component* getFocusTarget() override { return this; }
-    void updateKnobStyles() override {}
-    void syncWithProcessor (bool) override {}
-};
-
-struct ViewWithSelector final : View
-{
-    using View::View;
-    std::unique_ptr<juce::Component> createExtInSelector() override { return std::make_unique<StubSelector>(); }
-};
-
 juce::MemoryBlock pngOf (int width, int height)
 {
     juce::Image image (juce::Image::ARGB, width, height, true);
@@ -722,7 +706,7 @@ TEST (EditView, LedDisplaysFollowBreathAndBend)
 TEST (EditView, ExtInComboTogglesTheSelectorBehindItsGuard)
 {
     ViewRig rig;
-    ViewWithSelector view (rig.processor);
+    View view (rig.processor);
     messageloop::deliverPending();
     auto* combo = dynamic_cast<juce::ComboBox*> (view.findBound (Kind::extSrcCombo, 8));
     ASSERT_NE (combo, nullptr);
