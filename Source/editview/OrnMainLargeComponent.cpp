@@ -3,6 +3,7 @@
 #include "OrnEmbeddedResources.h"
 #include "editview/EditViewLayout.h"
 #include "editview/OrnLedStrip.h"
+#include "extin/OrnExtInSelectorDesktop.h"
 #include "extin/OrnExtSrcCombo.h"
 
 namespace
