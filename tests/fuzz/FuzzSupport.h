@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SoundFontSource.h"
-#include "storage/OrnDataFolder.h"
+#include "OrnDataFolder.h"
 
 #include <juce_events/juce_events.h>
 
