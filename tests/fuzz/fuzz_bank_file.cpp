@@ -15,7 +15,10 @@ namespace
             orkfuzz::initialiseFramework();
             folder = orkfuzz::useScratchDataFolder();
             library = std::make_unique<OrnSoundFontLibrary> (engine);
-            bank = std::make_unique<OrnUserBank> (engine, folder);
+            // The factory bank as the processor hands it in; a first start fills the user bank from it.
+            juce::MemoryBlock factory;
+            juce::File (ORK_FACTORY_BANK_FILE).loadFileAsData (factory);
+            bank = std::make_unique<OrnUserBank> (engine, folder, std::move (factory));
             bank->setAssignmentHooks ({ [this] { return library->assignmentsToJson(); },
                                         [this] (const juce::var& v) { library->restoreAssignments (v); },
                                         [this] { library->clearAssignments(); },
