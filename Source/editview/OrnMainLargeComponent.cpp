@@ -4,6 +4,8 @@
 #include "editview/EditViewLayout.h"
 #include "editview/OrnLedStrip.h"
 #include "extin/OrnExtInSelectorDesktop.h"
+#include "lists/OrnProgramListLarge.h"
+#include "settings/ORNSettingsComponent.h"
 #include "extin/OrnExtSrcCombo.h"
 
 namespace
@@ -919,4 +921,14 @@ void OrnMainLargeComponent::filesDropped (const juce::StringArray& files, int x,
 std::unique_ptr<juce::Component> OrnMainLargeComponent::createExtInSelector()
 {
     return std::make_unique<OrnExtInSelectorDesktop> (processor);
+}
+
+juce::Component* OrnMainLargeComponent::createSettingsComponent (ORNAudioProcessor& p)
+{
+    return new ORNSettingsComponent (p);
+}
+
+juce::Component* OrnMainLargeComponent::createProgramList (ORNAudioProcessor& p, bool writeMode)
+{
+    return new OrnProgramListLarge (p, writeMode);
 }

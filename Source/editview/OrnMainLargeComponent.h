@@ -66,6 +66,8 @@ public:
     //==============================================================================
     juce::Rectangle<int> getOverlayArea() override { return { 32, 376, 832, 368 }; }
     std::unique_ptr<juce::Component> createExtInSelector() override;
+    juce::Component* createSettingsComponent (ORNAudioProcessor&) override;
+    juce::Component* createProgramList (ORNAudioProcessor&, bool writeMode) override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
