@@ -14,25 +14,10 @@ const auto right = juce::Justification::centredRight;
 const auto centre = juce::Justification::centred;
 constexpr juce::uint32 white = 0xffffffff, black = 0xff000000, lafColour = 0;
 
-Child caption (const char* text, juce::Rectangle<int> b, float height, juce::uint32 colour, juce::Justification j, R role = R::none)
-{
-    return { K::caption, text, b, role, height, colour, j };
-}
-
-Child button (A art, juce::Rectangle<int> b, R role, bool keep, int section = -1)
-{
-    return { K::imageButton, nullptr, b, role, 12.0f, black, centre, art, keep, section };
-}
-
-Child zone (juce::Rectangle<int> b, R role)
-{
-    return { K::touchZone, nullptr, b, role, 12.0f, black, centre, A::none, true };
-}
-
-Child lamp (juce::Rectangle<int> b, R role, int section = -1)
-{
-    return { K::led, nullptr, b, role, 12.0f, black, centre, A::none, false, section };
-}
+constexpr auto caption = &Child::caption;
+constexpr auto button = &Child::button;
+constexpr auto zone = &Child::zone;
+constexpr auto lamp = &Child::lamp;
 
 Child sectionCaption (const char* text, int x, int y)
 {

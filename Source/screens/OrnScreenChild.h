@@ -33,4 +33,27 @@ struct OrnScreenChild
     Art art = Art::none;
     bool keepProportions = false;
     int section = -1;                    ///< for section LEDs and buttons
+
+    // The kinds of row the layout tables are made of.
+    static OrnScreenChild caption (const char* text, juce::Rectangle<int> b, float height, juce::uint32 colour,
+                                   juce::Justification j, Role role = Role::none)
+    {
+        return { Kind::caption, text, b, role, height, colour, j };
+    }
+
+    static OrnScreenChild button (Art look, juce::Rectangle<int> b, Role role, bool keep, int section = -1)
+    {
+        return { Kind::imageButton, nullptr, b, role, 12.0f, 0xff000000, juce::Justification::centred, look, keep, section };
+    }
+
+    /** A button that draws nothing: a touch zone over what lies beneath it. */
+    static OrnScreenChild zone (juce::Rectangle<int> b, Role role)
+    {
+        return { Kind::touchZone, nullptr, b, role, 12.0f, 0xff000000, juce::Justification::centred, Art::none, true };
+    }
+
+    static OrnScreenChild lamp (juce::Rectangle<int> b, Role role, int section = -1)
+    {
+        return { Kind::led, nullptr, b, role, 12.0f, 0xff000000, juce::Justification::centred, Art::none, false, section };
+    }
 };
