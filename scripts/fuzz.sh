@@ -26,6 +26,7 @@ run_one() {
     # A hang is any input that takes longer than the timeout; the framework's leak check of
     # its own singletons at exit is not ours to answer.
     if ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" UBSAN_OPTIONS=print_stacktrace=1 \
+        LSAN_OPTIONS="suppressions=$PWD/tests/lsan-suppressions.txt" \
         "$exe" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=3072 -max_len=262144 \
                -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$SEEDS/$target" \
                > "$BUILD_DIR/fuzz-$target.log" 2>&1; then

@@ -78,6 +78,7 @@ stamp "ARM64 engine check done"
 CC=clang CXX=clang++ BUILD_DIR=build-asan BUILD_TYPE=Release ORK_SANITIZE=1 ORK_FUZZ=1 bash scripts/build.sh
 stamp "sanitizer build (clang) done"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$PWD/../tests/lsan-suppressions.txt" \
     ctest --output-on-failure -j "$JOBS" -LE no-sanitizer) || status=1
 stamp "sanitizer suite done"
 
