@@ -435,6 +435,9 @@ TEST (ExtInSelector, RightClickOrLongPressOnAFileRowOffersDeleteAndNothingElseDo
     ASSERT_TRUE (rig.waitForFileCount (1));
 
     OrnMobileExtInSelectorComponent selector (rig.processor);
+    // Beside the display's real pointer, never under it: a pointer inside the window would add
+    // its own crossing events to the gestures the test sends.
+    selector.setTopLeftPosition (juce::Desktop::getMousePosition() + juce::Point<int> (40, 40));
     selector.addToDesktop (0);
     selector.setVisible (true);
     pumpFor (50);
