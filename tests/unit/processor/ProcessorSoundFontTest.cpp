@@ -120,6 +120,9 @@ TEST (ProcessorSoundFont, ProgramChangesFromTheAudioThreadLoadOnTheMessageThread
     rig.engine().setParameter (8, 2);
     rig.engine().storeProgram (20);
     rig.processor.setCurrentProgram (0);
+    // Program 20's load must have finished and program 0's "nothing to load" come in, or a slow
+    // machine sees program 20's old status below.
+    ASSERT_TRUE (pumpUntil ([&] { return rig.library().getLoadStatus() == 0; }, 10000));
     pumpFor (50);
 
     const int serial = rig.library().getLoadStatusSerial();
