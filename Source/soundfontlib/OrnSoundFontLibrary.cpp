@@ -351,6 +351,8 @@ void OrnSoundFontLibrary::loadCurrentAssignment()
 {
     if (currentExtSource() != extSourceSoundFont)
     {
+        // A load still running for the program before must not come in after "nothing to load".
+        ++loadGeneration;
         playerState.setLoading (false);
         setLoadStatus (statusNone, {});
         return;

@@ -120,10 +120,11 @@ TEST (ProcessorSoundFont, ProgramChangesFromTheAudioThreadLoadOnTheMessageThread
     rig.engine().setParameter (8, 2);
     rig.engine().storeProgram (20);
     rig.processor.setCurrentProgram (0);
-    // Program 20's load must have finished and program 0's "nothing to load" come in, or a slow
-    // machine sees program 20's old status below.
+    // Program 20's load may still run here: when it ends it must not bring its status back over
+    // program 0's "nothing to load" (a slow machine then saw a stale "loaded" below).
     ASSERT_TRUE (pumpUntil ([&] { return rig.library().getLoadStatus() == 0; }, 10000));
-    pumpFor (50);
+    pumpFor (300);
+    ASSERT_EQ (rig.library().getLoadStatus(), 0);
 
     const int serial = rig.library().getLoadStatusSerial();
     std::thread audio ([&]
@@ -137,8 +138,11 @@ TEST (ProcessorSoundFont, ProgramChangesFromTheAudioThreadLoadOnTheMessageThread
     EXPECT_EQ (rig.engine().getCurrentProgramIndex(), 20);
     EXPECT_EQ (rig.library().getLoadStatusSerial(), serial) << "nothing loads on the audio thread";
 
-    ASSERT_TRUE (pumpUntil ([&] { return rig.library().getLoadStatus() == 2; }, 10000));
-    EXPECT_EQ (rig.library().getEditSelection().program, 20);
+    // The host values' refresh may load program 20 a moment before the library's own poll
+    // takes up the program change and moves the edit selection: wait for both.
+    EXPECT_TRUE (pumpUntil ([&] { return rig.library().getLoadStatus() == 2
+                                         && rig.library().getEditSelection().program == 20; }, 10000))
+        << rig.library().getEditSelection().program;
 
     // Host automation of EXT SRC on the audio thread: deferred the same way.
     auto* extSource = rig.processor.getParameters()[8];
