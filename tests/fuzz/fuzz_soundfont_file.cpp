@@ -1,4 +1,6 @@
-// SoundFont 2 files as the library opens them: the preset list, the full model, every preset's
+// SoundFont 2 and DLS files as the library opens them (the reader tells them apart by their
+// bytes; fuzz_sf2 and fuzz_dls run it on the seeds of one format each, so that each corpus grows
+// along its own format): the preset list, the full model, every preset's
 // samples and the zone lookup the audio thread makes.
 #include "FuzzSupport.h"
 #include "SoundFont.h"
