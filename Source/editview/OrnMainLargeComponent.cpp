@@ -2,6 +2,7 @@
 
 #include "OrnEmbeddedResources.h"
 #include "editview/EditViewLayout.h"
+#include "editview/EditViewTutorialTargets.h"
 #include "editview/OrnLedStrip.h"
 #include "extin/OrnExtInSelectorDesktop.h"
 #include "lists/OrnProgramListLarge.h"
@@ -557,6 +558,32 @@ juce::Component* OrnMainLargeComponent::findRole (Role role) const
         if (entry->role == role)
             return c;
     return nullptr;
+}
+
+juce::Rectangle<int> OrnMainLargeComponent::getTargetHighlightBounds (const juce::String& stepId)
+{
+    const auto* target = EditViewTutorialTargets::find (stepId);
+
+    if (target == nullptr)
+        return OrnMobileEditorBase::getTargetHighlightBounds (stepId);
+
+    if (target->baseTarget != nullptr)
+        return OrnMobileEditorBase::getTargetHighlightBounds (target->baseTarget);
+
+    juce::Rectangle<int> area;
+
+    for (const auto& control : target->controls)
+    {
+        auto* c = control.role != Role::none ? findRole (control.role) : findBound (Kind::knob, control.knobParameter);
+
+        // A control the panel does not show has no place to point at: the script's applies.
+        if (c == nullptr || ! c->isVisible())
+            return {};
+
+        area = area.isEmpty() ? c->getBounds() : area.getUnion (c->getBounds());
+    }
+
+    return area.expanded (EditViewTutorialTargets::margin);
 }
 
 //==============================================================================
