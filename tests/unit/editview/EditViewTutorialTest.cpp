@@ -2,10 +2,15 @@
 
 #include "MessageLoop.h"
 #include "OrnTutorialSupport.h"
+#include "QuietAudioDevice.h"
 #include "TemporaryRoot.h"
 #include "editview/EditViewTutorialTargets.h"
 #include "editview/OrnMainLargeComponent.h"
 #include "lists/OrnProgramListBase.h"
+#include "settings/OrnRaspiAudioSettingsLSComponent.h"
+#include "settings/OrnSettingsComponentBase.h"
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <cstdlib>
 
@@ -66,10 +71,25 @@ const bxjuce::BxTutorialStep* findStep (const bxjuce::BxTutorialScript& script, 
     return nullptr;
 }
 
-/** The edit view opened in the plug-in or the standalone program, with its first-run tour. */
+/** The edit view opened in the plug-in or in the standalone program, with its first-run tour.
+    The standalone program has its device manager, on a silent device, so that its audio page
+    shows the rows the tour points at. */
 struct FirstRunRig
 {
-    explicit FirstRunRig (bool standalone) : processor (makeProcessor (standalone)) {}
+    explicit FirstRunRig (bool standalone)
+    {
+        if (! standalone)
+        {
+            ownProcessor = makeProcessor (false);
+            processor = ownProcessor.get();
+            return;
+        }
+
+        holder = std::make_unique<juce::StandalonePluginHolder> (new juce::PropertySet(), true);
+        holder->deviceManager.addAudioDeviceType (std::make_unique<testaudio::QuietDeviceType>());
+        holder->deviceManager.setCurrentAudioDeviceType ("Quiet", true);
+        processor = dynamic_cast<ORNAudioProcessor*> (holder->processor.get());
+    }
 
     bxjuce::BxTutorialController* open()
     {
@@ -85,7 +105,9 @@ struct FirstRunRig
     }
 
     FreshUser user;
-    std::unique_ptr<ORNAudioProcessor> processor;
+    std::unique_ptr<juce::StandalonePluginHolder> holder;
+    std::unique_ptr<ORNAudioProcessor> ownProcessor;
+    ORNAudioProcessor* processor = nullptr;
     std::unique_ptr<View> view;
 };
 
@@ -138,8 +160,10 @@ juce::StringArray walk (FirstRunRig& rig, bxjuce::BxTutorialController& tutorial
         EXPECT_EQ (overlay.getNextButton().getButtonText(), last ? "Done" : "Next") << step.id;
         EXPECT_EQ (overlay.getNextButton().isVisible(), step.advance != "events") << step.id;
 
+        // What the screen's timer does after a page opens beneath the tour.
         rig.view->goToPlace (step.place);
         tutorial.refreshTargetBounds();
+        tutorial.bringOverlayToFront();
         picture (*rig.view, overlay, pictureName (host, i, count, step.id), i == 0);
 
         if (step.advance == "events")
@@ -362,7 +386,7 @@ TEST (EditViewTutorial, TheOutlineFollowsItsControlAndFallsBackWhenItIsGone)
                juce::Rectangle<int> (scripted.x, scripted.y, scripted.w, scripted.h));
 }
 
-TEST (EditViewTutorial, ProgramListStepOutlinesTheOpenList)
+TEST (EditViewTutorial, PageStepsOutlineWhatTheOpenPageShows)
 {
     FirstRunRig rig (true);
     auto* tutorial = rig.open();
@@ -387,4 +411,19 @@ TEST (EditViewTutorial, ProgramListStepOutlinesTheOpenList)
     rig.view->goToPlace ("main");
     tutorial->refreshTargetBounds();
     EXPECT_TRUE (overlay.getHighlightOverride().isEmpty());
+
+    // The buffer-size step outlines the audio page's own row; the player reaches the page
+    // through the settings, as the steps before it lead.
+    tutorial->goToStep ("step-3");
+    rig.view->goToPlace ("settings");
+    tutorial->goToStep ("step-6");
+    rig.view->goToPlace ("audio");
+    auto* settings = dynamic_cast<OrnSettingsComponentBase*> (rig.view->getSettingsComponent());
+    ASSERT_NE (settings, nullptr);
+    ASSERT_NE (settings->getStandaloneAudioPage(), nullptr);
+    auto* bufferSize = settings->getStandaloneAudioPage()->findBufferSizeControl();
+    ASSERT_NE (bufferSize, nullptr);
+
+    tutorial->refreshTargetBounds();
+    EXPECT_EQ (overlay.getHighlightOverride(), rig.view->getLocalArea (bufferSize, bufferSize->getLocalBounds()).expanded (4, 2));
 }
