@@ -570,20 +570,16 @@ juce::Rectangle<int> OrnMainLargeComponent::getTargetHighlightBounds (const juce
     if (target->baseTarget != nullptr)
         return OrnMobileEditorBase::getTargetHighlightBounds (target->baseTarget);
 
+    // Nothing found on screen gives an empty area: the script's rectangle applies.
     juce::Rectangle<int> area;
 
-    for (const auto& control : target->controls)
+    for (auto* c : target->controls (*this))
     {
-        auto* c = control.role != Role::none ? findRole (control.role) : findBound (Kind::knob, control.knobParameter);
-
-        // A control the panel does not show has no place to point at: the script's applies.
-        if (c == nullptr || ! c->isVisible())
-            return {};
-
-        area = area.isEmpty() ? c->getBounds() : area.getUnion (c->getBounds());
+        const auto bounds = getLocalArea (c->getParentComponent(), c->getBounds());
+        area = area.isEmpty() ? bounds : area.getUnion (bounds);
     }
 
-    return area.expanded (EditViewTutorialTargets::margin);
+    return area.isEmpty() ? area : area.expanded (EditViewTutorialTargets::margin);
 }
 
 //==============================================================================

@@ -6,7 +6,7 @@
 #include "TemporaryRoot.h"
 #include "editview/EditViewTutorialTargets.h"
 #include "editview/OrnMainLargeComponent.h"
-#include "lists/OrnProgramListBase.h"
+#include "lists/OrnProgramListLayout.h"
 #include "settings/OrnRaspiAudioSettingsLSComponent.h"
 #include "settings/OrnSettingsComponentBase.h"
 
@@ -392,38 +392,94 @@ TEST (EditViewTutorial, PageStepsOutlineWhatTheOpenPageShows)
     auto* tutorial = rig.open();
     ASSERT_NE (tutorial, nullptr);
     auto& overlay = *tutorial->getOverlay();
+    auto& view = *rig.view;
 
+    using Slot = OrnSettingsComponentBase::Slot;
+    using Controls = std::vector<juce::Component*>;
+
+    auto settings = [&] { return dynamic_cast<OrnSettingsComponentBase*> (view.getSettingsComponent()); };
+    auto audioPage = [&] { return settings() != nullptr ? settings()->getStandaloneAudioPage() : nullptr; };
+    auto list = [&] { return dynamic_cast<OrnProgramListLayout*> (view.getProgramList()); };
+
+    // The device selector's row that carries this caption.
+    auto row = [&] (const juce::String& caption) -> juce::Component*
+    {
+        std::function<juce::Component* (juce::Component*)> search = [&] (juce::Component* c) -> juce::Component*
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (c); label != nullptr && label->getText() == caption)
+                return label->getAttachedComponent();
+            for (auto* child : c->getChildren())
+                if (auto* found = search (child))
+                    return found;
+            return nullptr;
+        };
+        return audioPage() != nullptr ? search (audioPage()) : nullptr;
+    };
+
+    struct PageStep
+    {
+        const char* stepId;
+        std::function<Controls()> controls;
+    };
+
+    // In the order of the tour, which leads the player from page to page.
+    const PageStep pageSteps[] = {
+        { "step-3",  [&] { return Controls { settings()->getSlot (Slot::audioDeviceButton) }; } },
+        { "step-4",  [&] { return Controls { row ("Audio device type:"), row ("Device:") }; } },
+        { "step-5",  [&] { return Controls { row ("Sample rate:") }; } },
+        { "step-7",  [&] { return Controls { row ("Active MIDI inputs:") }; } },
+        { "step-8",  [&] { return Controls { &audioPage()->getCloseButton() }; } },
+        { "step-9",  [&] { return Controls { settings()->getSlot (Slot::breathCcCombo) }; } },
+        { "step-10", [&] { return Controls { settings()->getSlot (Slot::closeButton) }; } },
+        { "step-14", [&] { return Controls { list()->findRole (OrnProgramListLayout::Role::close) }; } },
+    };
+
+    for (const auto& expected : pageSteps)
+    {
+        SCOPED_TRACE (expected.stepId);
+        tutorial->goToStep (expected.stepId);
+        view.goToPlace (tutorial->getCurrentStepPlace());
+        EXPECT_EQ (view.getCurrentPlace(), tutorial->getCurrentStepPlace());
+        tutorial->refreshTargetBounds();
+
+        std::vector<juce::Rectangle<int>> areas;
+        for (auto* c : expected.controls())
+        {
+            ASSERT_NE (c, nullptr);
+            areas.push_back (view.getLocalArea (c->getParentComponent(), c->getBounds()));
+        }
+
+        const auto outline = overlay.getHighlightOverride();
+        const auto around = unionOf (areas);
+        EXPECT_TRUE (outline.contains (around)) << outline.toString() << " around " << around.toString();
+        EXPECT_TRUE (around.expanded (8).contains (outline)) << outline.toString() << " around " << around.toString();
+    }
+
+    // The list step outlines the list box as the screen base measures it.
     tutorial->goToStep ("step-13");
-    rig.view->goToPlace ("programList");
-    auto* list = dynamic_cast<OrnProgramListBase*> (rig.view->getProgramList());
-    ASSERT_NE (list, nullptr);
-    ASSERT_NE (list->getListBox(), nullptr);
-
+    view.goToPlace ("programList");
+    ASSERT_NE (list(), nullptr);
+    auto* box = list()->getListBox();
+    ASSERT_NE (box, nullptr);
     tutorial->refreshTargetBounds();
-    const auto box = list->getListBox();
-    EXPECT_EQ (overlay.getHighlightOverride(), rig.view->getLocalArea (box->getParentComponent(), box->getBounds()).expanded (2, 2));
+    EXPECT_EQ (overlay.getHighlightOverride(), view.getLocalArea (box->getParentComponent(), box->getBounds()).expanded (2, 2));
 
     // The script's card keeps room for two lines of the step's text above its "Next".
     EXPECT_TRUE (overlay.getCardOverride().isEmpty());
     EXPECT_GE (overlay.getTextLabel().getHeight(), 2 * (int) overlay.getTextLabel().getFont().getHeight());
 
     // With the list closed the step points at nothing live.
-    rig.view->goToPlace ("main");
+    view.goToPlace ("main");
     tutorial->refreshTargetBounds();
     EXPECT_TRUE (overlay.getHighlightOverride().isEmpty());
 
-    // The buffer-size step outlines the audio page's own row; the player reaches the page
-    // through the settings, as the steps before it lead.
+    // The buffer-size step outlines the audio page's row as the screen base measures it.
     tutorial->goToStep ("step-3");
-    rig.view->goToPlace ("settings");
+    view.goToPlace ("settings");
     tutorial->goToStep ("step-6");
-    rig.view->goToPlace ("audio");
-    auto* settings = dynamic_cast<OrnSettingsComponentBase*> (rig.view->getSettingsComponent());
-    ASSERT_NE (settings, nullptr);
-    ASSERT_NE (settings->getStandaloneAudioPage(), nullptr);
-    auto* bufferSize = settings->getStandaloneAudioPage()->findBufferSizeControl();
+    view.goToPlace ("audio");
+    auto* bufferSize = row ("Audio buffer size:");
     ASSERT_NE (bufferSize, nullptr);
-
     tutorial->refreshTargetBounds();
-    EXPECT_EQ (overlay.getHighlightOverride(), rig.view->getLocalArea (bufferSize, bufferSize->getLocalBounds()).expanded (4, 2));
+    EXPECT_EQ (overlay.getHighlightOverride(), view.getLocalArea (bufferSize, bufferSize->getLocalBounds()).expanded (4, 2));
 }
