@@ -582,6 +582,35 @@ juce::Rectangle<int> OrnMainLargeComponent::getTargetHighlightBounds (const juce
     return area.isEmpty() ? area : area.expanded (EditViewTutorialTargets::margin);
 }
 
+juce::Rectangle<int> OrnMainLargeComponent::getTargetCardBounds (const juce::String& stepId)
+{
+    if (const auto live = OrnMobileEditorBase::getTargetCardBounds (stepId); ! live.isEmpty())
+        return live;
+
+    auto* tour = getTutorial();
+    const auto* layout = tour != nullptr && tour->getCurrentStepId() == stepId ? tour->getCurrentLayout() : nullptr;
+    const auto outline = getTargetHighlightBounds (stepId);
+
+    if (layout == nullptr || outline.isEmpty())
+        return {};
+
+    // The view is its own design canvas, so the script's card is in view coordinates already.
+    const juce::Rectangle<int> card (layout->card.x, layout->card.y, layout->card.w, layout->card.h);
+
+    if (! card.intersects (outline))
+        return {};
+
+    // The scripts place their cards beside where the controls of a reference layout stood; the
+    // live controls may lie under such a card. Below the outline first, else above it.
+    constexpr int gap = 8, edge = 8;
+    const auto below = card.withY (outline.getBottom() + gap);
+    if (below.getBottom() <= getHeight() - edge)
+        return below;
+
+    const auto above = card.withY (outline.getY() - gap - card.getHeight());
+    return above.getY() >= edge ? above : juce::Rectangle<int>();
+}
+
 //==============================================================================
 void OrnMainLargeComponent::paint (juce::Graphics& g)
 {

@@ -73,6 +73,9 @@ public:
         base's targets or their script's rectangle. */
     juce::Rectangle<int> getTargetHighlightBounds (const juce::String& stepId) override;
 
+    /** The script's card, moved clear of a live outline that it would cover. */
+    juce::Rectangle<int> getTargetCardBounds (const juce::String& stepId) override;
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;

@@ -344,6 +344,7 @@ TEST (EditViewTutorial, EveryPanelStepOutlinesTheControlItNames)
         const auto& designed = step->findLayout ("desktop")->highlight;
         EXPECT_TRUE (juce::Rectangle<int> (designed.x, designed.y, designed.w, designed.h).contains (outline.getCentre()))
             << outline.toString();
+        EXPECT_FALSE (overlay.getCard().getBounds().intersects (outline)) << overlay.getCard().getBounds().toString();
 
         // The built controls are where the table says: the outline is on what the player sees.
         for (const auto role : expected.roles)
@@ -453,6 +454,9 @@ TEST (EditViewTutorial, PageStepsOutlineWhatTheOpenPageShows)
         const auto around = unionOf (areas);
         EXPECT_TRUE (outline.contains (around)) << outline.toString() << " around " << around.toString();
         EXPECT_TRUE (around.expanded (8).contains (outline)) << outline.toString() << " around " << around.toString();
+
+        // The card leaves the outlined controls in view.
+        EXPECT_FALSE (overlay.getCard().getBounds().intersects (outline)) << overlay.getCard().getBounds().toString();
     }
 
     // The list step outlines the list box as the screen base measures it.
