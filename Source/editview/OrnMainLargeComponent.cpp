@@ -2,6 +2,7 @@
 
 #include "OrnEmbeddedResources.h"
 #include "editview/EditViewLayout.h"
+#include "editview/EditViewTutorialTargets.h"
 #include "editview/OrnLedStrip.h"
 #include "extin/OrnExtInSelectorDesktop.h"
 #include "lists/OrnProgramListLarge.h"
@@ -557,6 +558,57 @@ juce::Component* OrnMainLargeComponent::findRole (Role role) const
         if (entry->role == role)
             return c;
     return nullptr;
+}
+
+juce::Rectangle<int> OrnMainLargeComponent::getTargetHighlightBounds (const juce::String& stepId)
+{
+    const auto* target = EditViewTutorialTargets::find (stepId);
+
+    if (target == nullptr)
+        return OrnMobileEditorBase::getTargetHighlightBounds (stepId);
+
+    if (target->baseTarget != nullptr)
+        return OrnMobileEditorBase::getTargetHighlightBounds (target->baseTarget);
+
+    // Nothing found on screen gives an empty area: the script's rectangle applies.
+    juce::Rectangle<int> area;
+
+    for (auto* c : target->controls (*this))
+    {
+        const auto bounds = getLocalArea (c->getParentComponent(), c->getBounds());
+        area = area.isEmpty() ? bounds : area.getUnion (bounds);
+    }
+
+    return area.isEmpty() ? area : area.expanded (EditViewTutorialTargets::margin);
+}
+
+juce::Rectangle<int> OrnMainLargeComponent::getTargetCardBounds (const juce::String& stepId)
+{
+    if (const auto live = OrnMobileEditorBase::getTargetCardBounds (stepId); ! live.isEmpty())
+        return live;
+
+    auto* tour = getTutorial();
+    const auto* layout = tour != nullptr && tour->getCurrentStepId() == stepId ? tour->getCurrentLayout() : nullptr;
+    const auto outline = getTargetHighlightBounds (stepId);
+
+    if (layout == nullptr || outline.isEmpty())
+        return {};
+
+    // The view is its own design canvas, so the script's card is in view coordinates already.
+    const juce::Rectangle<int> card (layout->card.x, layout->card.y, layout->card.w, layout->card.h);
+
+    if (! card.intersects (outline))
+        return {};
+
+    // The scripts place their cards beside where the controls of a reference layout stood; the
+    // live controls may lie under such a card. Below the outline first, else above it.
+    constexpr int gap = 8, edge = 8;
+    const auto below = card.withY (outline.getBottom() + gap);
+    if (below.getBottom() <= getHeight() - edge)
+        return below;
+
+    const auto above = card.withY (outline.getY() - gap - card.getHeight());
+    return above.getY() >= edge ? above : juce::Rectangle<int>();
 }
 
 //==============================================================================

@@ -69,6 +69,13 @@ public:
     juce::Component* createSettingsComponent (ORNAudioProcessor&) override;
     juce::Component* createProgramList (ORNAudioProcessor&, bool writeMode) override;
 
+    /** The tour's outline around the panel's controls that a step names; other steps keep the
+        base's targets or their script's rectangle. */
+    juce::Rectangle<int> getTargetHighlightBounds (const juce::String& stepId) override;
+
+    /** The script's card, moved clear of a live outline that it would cover. */
+    juce::Rectangle<int> getTargetCardBounds (const juce::String& stepId) override;
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;

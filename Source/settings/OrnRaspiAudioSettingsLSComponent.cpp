@@ -32,15 +32,20 @@ OrnRaspiAudioSettingsLSComponent::~OrnRaspiAudioSettingsLSComponent()
 
 juce::Component* OrnRaspiAudioSettingsLSComponent::findBufferSizeControl (juce::Component* root)
 {
+    return findLabelledControl (root, "buffer");
+}
+
+juce::Component* OrnRaspiAudioSettingsLSComponent::findLabelledControl (juce::Component* root, const juce::String& labelText)
+{
     if (root == nullptr)
         return nullptr;
 
     if (auto* label = dynamic_cast<juce::Label*> (root))
-        if (label->getText().containsIgnoreCase ("buffer") && label->getAttachedComponent() != nullptr)
+        if (label->getText().containsIgnoreCase (labelText) && label->getAttachedComponent() != nullptr)
             return label->getAttachedComponent();
 
     for (auto* child : root->getChildren())
-        if (auto* found = findBufferSizeControl (child))
+        if (auto* found = findLabelledControl (child, labelText))
             return found;
 
     return nullptr;

@@ -27,6 +27,10 @@ public:
     static juce::Component* findBufferSizeControl (juce::Component* root);
     juce::Component* findBufferSizeControl() const;
 
+    /** The control that a label containing labelText (any case) is attached to, searched depth
+        first from root; null when there is none. */
+    static juce::Component* findLabelledControl (juce::Component* root, const juce::String& labelText);
+
     juce::AudioDeviceSelectorComponent* getDeviceSelector() const noexcept { return deviceSelector.get(); }
     juce::Button& getCloseButton() noexcept { return *closeButton; }
 

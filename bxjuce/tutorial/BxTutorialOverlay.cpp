@@ -136,6 +136,8 @@ void BxTutorialOverlay::setCardOverride (juce::Rectangle<int> area)
 {
     cardOverride = area;
     updateCardBounds();
+    // The close button belongs to the card wherever the card goes.
+    placeEndButton();
 }
 
 //==============================================================================

@@ -73,6 +73,8 @@ public:
     bool isBlinkOn() const noexcept { return blinkOn; }
     BxTutorialRect getHighlightRect() const noexcept { return highlightRect; }
     BxTutorialRect getCardRect() const noexcept { return cardRect; }
+    juce::Rectangle<int> getHighlightOverride() const noexcept { return highlightOverride; }
+    juce::Rectangle<int> getCardOverride() const noexcept { return cardOverride; }
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "QuietAudioDevice.h"
 #include "SettingsTestSupport.h"
 #include "screens/OrnMainMobileLSComponent.h"
 #include "settings/ORNSettingsComponent.h"
@@ -12,63 +13,6 @@ using Slot = OrnSettingsComponentBase::Slot;
 
 namespace
 {
-/** A silent stereo device that opens at once and offers a few buffer sizes, so that the
-    device selector shows its buffer-size row without any sound hardware. */
-class QuietDevice : public juce::AudioIODevice
-{
-public:
-    QuietDevice() : juce::AudioIODevice ("Quiet Device", "Quiet") {}
-
-    juce::StringArray getOutputChannelNames() override { return { "Left", "Right" }; }
-    juce::StringArray getInputChannelNames() override { return { "Left", "Right" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { 44100.0, 48000.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { 64, 128, 256, 512 }; }
-    int getDefaultBufferSize() override { return 256; }
-
-    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int size) override
-    {
-        inputs = ins;
-        outputs = outs;
-        sampleRate = rate > 0.0 ? rate : 44100.0;
-        bufferSize = size > 0 ? size : 256;
-        opened = true;
-        return {};
-    }
-
-    void close() override { opened = false; }
-    bool isOpen() override { return opened; }
-    void start (juce::AudioIODeviceCallback* cb) override { if (cb != nullptr) cb->audioDeviceAboutToStart (this); callback = cb; }
-    void stop() override { if (callback != nullptr) callback->audioDeviceStopped(); callback = nullptr; }
-    bool isPlaying() override { return callback != nullptr; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return bufferSize; }
-    double getCurrentSampleRate() override { return sampleRate; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return outputs; }
-    juce::BigInteger getActiveInputChannels() const override { return inputs; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-
-private:
-    juce::BigInteger inputs, outputs;
-    double sampleRate = 44100.0;
-    int bufferSize = 256;
-    bool opened = false;
-    juce::AudioIODeviceCallback* callback = nullptr;
-};
-
-class QuietDeviceType : public juce::AudioIODeviceType
-{
-public:
-    QuietDeviceType() : juce::AudioIODeviceType ("Quiet") {}
-    void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "Quiet Device" }; }
-    int getDefaultDeviceIndex (bool) const override { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override { return d != nullptr ? 0 : -1; }
-    bool hasSeparateInputsAndOutputs() const override { return false; }
-    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new QuietDevice(); }
-};
-
 void click (juce::Button& b)
 {
     b.triggerClick();
@@ -106,7 +50,7 @@ TEST (StandaloneAudioPage, TheStandaloneProgramOpensItFromTheSettingsWithItsBuff
     TemporaryRoot root;
     auto* properties = new juce::PropertySet();
     juce::StandalonePluginHolder holder (properties, true);
-    holder.deviceManager.addAudioDeviceType (std::make_unique<QuietDeviceType>());
+    holder.deviceManager.addAudioDeviceType (std::make_unique<testaudio::QuietDeviceType>());
     holder.deviceManager.setCurrentAudioDeviceType ("Quiet", true);
     ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr);
 

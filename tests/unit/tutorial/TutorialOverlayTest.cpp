@@ -119,6 +119,8 @@ TEST (TutorialOverlay, OverridesWinOnlyWithAnArea)
 
     rig.overlay.setCardOverride ({ 200, 300, 420, 96 });
     EXPECT_EQ (rig.overlay.getCard().getBounds(), juce::Rectangle<int> (200, 300, 420, 96));
+    // The close button goes with the card.
+    EXPECT_EQ (rig.overlay.getEndButton().getBounds(), juce::Rectangle<int> (208, 308, 32, 32));
 
     // A new step forgets both overrides.
     rig.show ({ 10, 10, 50, 50 }, { 100, 100, 300, 150 });
