@@ -21,9 +21,8 @@ class ZelPanelState;
     record and the engine, writes the display line and the cursor, drives the LEDs, shows
     short hints for knob moves and starts the tape flows, on a 10 ms timer. For a panel whose
     owner sets no display or settings callback it shows its own small program list and settings
-    pages over the panel. It is also the
-    record's back-end: the panel's values reach the engine through the host parameters, inside
-    change gestures, as host automation would.
+    pages over the panel. It is also the record's back-end: the panel's values reach the engine
+    through the host parameters, inside change gestures, as host automation would.
 
     Message thread only. Destroying it releases every panel button, so nothing stays held. */
 class ZelComponent::Runtime : public juce::Timer,
