@@ -1,7 +1,9 @@
 #include "playview/PlayComponent.h"
 
 #include "OrnEmbeddedResources.h"
+#include "lists/OrnProgramListLarge.h"
 #include "playview/PlayComponentRuntime.h"
+#include "settings/ORNSettingsComponent.h"
 
 namespace
 {
@@ -43,10 +45,12 @@ PlayComponent::~PlayComponent()
 {
     // The runtime's handlers point into the knobs and the panel.
     runtime.reset();
+    panel.reset();
 }
 
-void PlayComponent::attachProcessor (ORNAudioProcessor& processor, std::unique_ptr<PlayPanel> newPanel)
+void PlayComponent::attachProcessor (ORNAudioProcessor& p, std::unique_ptr<PlayPanel> newPanel)
 {
+    processor = &p;
     runtime.reset();
 
     if (panel != nullptr)
@@ -58,9 +62,37 @@ void PlayComponent::attachProcessor (ORNAudioProcessor& processor, std::unique_p
     {
         panel->setBounds (0, 0, RackLayout::designWidth, RackLayout::panelHeight);
         addAndMakeVisible (*panel);
+        panel->setDisplayClickAction ([this] { openProgramList(); });
+        panel->setSettingsClickAction ([this] { openSettings(); });
     }
 
-    runtime = std::make_unique<Runtime> (*this, processor);
+    runtime = std::make_unique<Runtime> (*this, p);
+}
+
+void PlayComponent::openProgramList()
+{
+    if (processor == nullptr)
+        return;
+
+    programList.open (*this, [this] (std::function<void()> requestClose)
+    {
+        auto list = std::make_unique<OrnProgramListLarge> (*processor, false);
+        list->onClose = std::move (requestClose);
+        return list;
+    });
+}
+
+void PlayComponent::openSettings()
+{
+    if (processor == nullptr)
+        return;
+
+    settings.open (*this, [this] (std::function<void()> requestClose)
+    {
+        auto page = std::make_unique<ORNSettingsComponent> (*processor);
+        page->onClose = std::move (requestClose);
+        return page;
+    });
 }
 
 void PlayComponent::paint (juce::Graphics& g)
@@ -68,4 +100,10 @@ void PlayComponent::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black);
     g.drawImage (background, juce::Rectangle<float> (0.0f, 0.0f, (float) RackLayout::designWidth, (float) RackLayout::designHeight),
                  juce::RectanglePlacement::centred);
+}
+
+void PlayComponent::resized()
+{
+    settings.fill (getLocalBounds());
+    programList.fill (getLocalBounds());
 }

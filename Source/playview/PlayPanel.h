@@ -19,6 +19,11 @@ public:
 
     /** The invisible button over the panel's logo; the editor makes it ask for the edit view. */
     virtual void setLogoClickAction (std::function<void()> action) = 0;
+
+    /** A click on the panel's display and its settings button: the view opens its own program
+        list and settings page over itself instead of the panel's small ones. */
+    virtual void setDisplayClickAction (std::function<void()> action) = 0;
+    virtual void setSettingsClickAction (std::function<void()> action) = 0;
 };
 
 /** The product's panel for a processor, or null while the build has none. */

@@ -21,6 +21,8 @@ public:
     }
 
     void setLogoClickAction (std::function<void()> action) override { panel.onLogoClick = std::move (action); }
+    void setDisplayClickAction (std::function<void()> action) override { panel.onDisplayClick = std::move (action); }
+    void setSettingsClickAction (std::function<void()> action) override { panel.onSettingsClick = std::move (action); }
 
 private:
     ZelComponent panel;

@@ -300,5 +300,7 @@ void ZelComponent::buttonClicked (juce::Button* button)
     {
         if (onSettingsClick)
             onSettingsClick();
+        else if (runtime != nullptr)
+            runtime->showSettingsOverlay();
     }
 }

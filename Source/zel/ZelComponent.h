@@ -20,7 +20,7 @@ class ORNAudioProcessor;
 
     The component makes its own Runtime, which brings it to life against the processor; the
     owner scales it and sets the callbacks. Without a display or settings callback those clicks
-    do nothing. Message thread only. */
+    open the runtime's own program list and settings pages over the panel. Message thread only. */
 class ZelComponent : public juce::Component,
                      public juce::Slider::Listener,
                      public juce::Button::Listener

@@ -5,6 +5,8 @@
 #include "OrnJuceFileChooser.h"
 #include "OrnTapeFlows.h"
 #include "bxjuce/widgets/BxLcdCharacterTable.h"
+#include "lists/OrnProgramListLS.h"
+#include "settings/OrnMobileLSSettingsComponent.h"
 #include "zel/ZelPanelState.h"
 
 namespace
@@ -82,6 +84,29 @@ public:
 };
 
 //==============================================================================
+ZelComponent::Runtime::SettingsOverlay::SettingsOverlay (ORNAudioProcessor& p, std::function<void()> requestClose)
+    : ZelPageOverlay (std::make_unique<OrnMobileLSSettingsComponent> (p))
+{
+    getPage().onClose = std::move (requestClose);
+}
+
+OrnMobileLSSettingsComponent& ZelComponent::Runtime::SettingsOverlay::getPage() const noexcept
+{
+    return static_cast<OrnMobileLSSettingsComponent&> (getPageComponent());
+}
+
+ZelComponent::Runtime::ProgramOverlay::ProgramOverlay (ORNAudioProcessor& p, std::function<void()> requestClose)
+    : ZelPageOverlay (std::make_unique<OrnProgramListLS> (p, false))
+{
+    getPage().onClose = std::move (requestClose);
+}
+
+OrnProgramListLS& ZelComponent::Runtime::ProgramOverlay::getPage() const noexcept
+{
+    return static_cast<OrnProgramListLS&> (getPageComponent());
+}
+
+//==============================================================================
 ZelComponent::Runtime::Runtime (ZelComponent& c, ORNAudioProcessor& p)
     : component (c), processor (p), engine (p.getEngine()), model (p.getPanelState()), lcd (c.getDisplay())
 {
@@ -155,7 +180,9 @@ ZelComponent::Runtime::~Runtime()
             model.setButton (i, false, *this);
     }
 
+    settingsOverlay.close();
     tapeFiles.reset();
+    programOverlay.close();
 }
 
 //==============================================================================
@@ -426,6 +453,24 @@ void ZelComponent::Runtime::mouseUp (const juce::MouseEvent& e)
 
     if (component.onDisplayClick)
         component.onDisplayClick();
+    else
+        showProgramOverlay();
+}
+
+void ZelComponent::Runtime::showSettingsOverlay()
+{
+    settingsOverlay.open (component, [this] (std::function<void()> requestClose)
+    {
+        return std::make_unique<SettingsOverlay> (processor, std::move (requestClose));
+    });
+}
+
+void ZelComponent::Runtime::showProgramOverlay()
+{
+    programOverlay.open (component, [this] (std::function<void()> requestClose)
+    {
+        return std::make_unique<ProgramOverlay> (processor, std::move (requestClose));
+    });
 }
 
 //==============================================================================

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ProgramRecord.h"
+#include "screens/OrnOverlaySlot.h"
 #include "zel/PanelBackend.h"
 #include "zel/ZelComponent.h"
+#include "zel/ZelPageOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,13 +13,16 @@
 #include <vector>
 
 class OrnEngine;
+class OrnMobileLSSettingsComponent;
+class OrnProgramListLS;
 class ZelPanelState;
 
 /** Brings a ZelComponent to life: binds its buttons, keys, knobs and sliders to the panel
     record and the engine, writes the display line and the cursor, drives the LEDs, shows
-    short hints for knob moves and starts the tape flows, on a 10 ms timer. It is also the
-    record's back-end: the panel's values reach the engine through the host parameters, inside
-    change gestures, as host automation would.
+    short hints for knob moves and starts the tape flows, on a 10 ms timer. For a panel whose
+    owner sets no display or settings callback it shows its own small program list and settings
+    pages over the panel. It is also the record's back-end: the panel's values reach the engine
+    through the host parameters, inside change gestures, as host automation would.
 
     Message thread only. Destroying it releases every panel button, so nothing stays held. */
 class ZelComponent::Runtime : public juce::Timer,
@@ -25,6 +30,9 @@ class ZelComponent::Runtime : public juce::Timer,
                               public ork::zel::PanelBackend
 {
 public:
+    class SettingsOverlay;
+    class ProgramOverlay;
+
     Runtime (ZelComponent&, ORNAudioProcessor&);
     ~Runtime() override;
 
@@ -34,6 +42,13 @@ public:
     /** Writes the display, the cursor, the knob positions and the LEDs. */
     void refresh();
     void showHint (const juce::String& label, const juce::String& value, bool sticky);
+
+    /** Open the landscape settings shell or program list over the whole panel, or bring the
+        open one to the front with the keyboard focus. Their own close buttons end them. */
+    void showSettingsOverlay();
+    void showProgramOverlay();
+    SettingsOverlay* getSettingsOverlay() const noexcept { return settingsOverlay.get(); }
+    ProgramOverlay* getProgramOverlay() const noexcept { return programOverlay.get(); }
 
     /** The computer key state of a panel button, as the component polls it. */
     bool isKeyDown (int button) const noexcept { return keyDown[(size_t) button]; }
@@ -91,7 +106,9 @@ private:
     ZelPanelState& model;
     bxjuce::BxCharacterLcd& lcd;
 
+    OrnOverlaySlot<SettingsOverlay> settingsOverlay;
     std::unique_ptr<TapeFiles> tapeFiles;
+    OrnOverlaySlot<ProgramOverlay> programOverlay;
 
     juce::String hintText;
     bool hintSticky = false;
@@ -106,4 +123,21 @@ private:
     double lastTickMs = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (Runtime)
+};
+
+/** The panel's own settings: the landscape settings shell, whose close button ends the overlay. */
+class ZelComponent::Runtime::SettingsOverlay final : public ZelPageOverlay
+{
+public:
+    SettingsOverlay (ORNAudioProcessor&, std::function<void()> requestClose);
+    OrnMobileLSSettingsComponent& getPage() const noexcept;
+};
+
+/** The panel's own program list: the landscape list in browse mode, which ends the overlay when
+    it closes. */
+class ZelComponent::Runtime::ProgramOverlay final : public ZelPageOverlay
+{
+public:
+    ProgramOverlay (ORNAudioProcessor&, std::function<void()> requestClose);
+    OrnProgramListLS& getPage() const noexcept;
 };

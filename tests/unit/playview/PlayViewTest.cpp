@@ -25,6 +25,8 @@ struct RecordingPanel final : PlayPanel
     }
 
     void setLogoClickAction (std::function<void()>) override {}
+    void setDisplayClickAction (std::function<void()>) override {}
+    void setSettingsClickAction (std::function<void()>) override {}
 
     std::vector<Hint> hints;
 };
