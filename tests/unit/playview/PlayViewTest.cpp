@@ -43,14 +43,23 @@ struct GestureCounter final : juce::AudioProcessorListener
 };
 
 /** A play view on the desktop, bound to a processor in a fresh data folder, with a panel that
-    records its display. */
+    records its display, or the product's own panel. */
 struct PlayRig
 {
-    PlayRig()
+    enum class Panel { recording, product };
+
+    explicit PlayRig (Panel kind = Panel::recording)
     {
-        auto recording = std::make_unique<RecordingPanel>();
-        panel = recording.get();
-        view.attachProcessor (processor, std::move (recording));
+        if (kind == Panel::product)
+        {
+            view.attachProcessor (processor, createPlayPanel (processor));
+        }
+        else
+        {
+            auto recording = std::make_unique<RecordingPanel>();
+            panel = recording.get();
+            view.attachProcessor (processor, std::move (recording));
+        }
         // Away from the real pointer, whose crossings would reset the buttons of the test's input.
         view.setTopLeftPosition (juce::Desktop::getMousePosition() + juce::Point<int> (40, 40));
         view.addToDesktop (0);
@@ -277,7 +286,7 @@ TEST (PlayView, AStripWithoutFramesFallsBackToThePlainKnob)
 
 TEST (PlayView, Gallery)
 {
-    PlayRig rig;
+    PlayRig rig (PlayRig::Panel::product);
     // A setting that shows knobs across their travel.
     const std::pair<int, int> values[] = { { 109, 20 }, { 110, -40 }, { 111, 30 }, { 112, 55 }, { 113, 35 },
                                            { 114, 60 }, { 115, 45 }, { 116, 25 }, { 117, 70 }, { 118, 40 },
