@@ -2,6 +2,7 @@
 
 #include "screens/OrnMobileEditorBase.h"
 #include "sections/OrnScopeComponent.h"
+#include "keyboard/OrnKeyboardEcho.h"
 
 #include <functional>
 
@@ -118,10 +119,10 @@ private:
     void loadStoredLedImages();
     void applyLedFrames();
     void alert (const juce::String& message);
-    void sendKey (bool on, int note, float velocity);
     int prePostIndex (juce::Button*) const;
 
     juce::MidiKeyboardState keyboardState;
+    OrnKeyboardEcho keyEcho { processor, keyboardState };
     bool firstRunScheduled = false;
     juce::Typeface::Ptr panelTypeface, valueTypeface;
     juce::Image backgroundImage;
