@@ -1,8 +1,8 @@
 #pragma once
 
+#include "keyboard/OrnKeyboardEcho.h"
 #include "screens/OrnMobileEditorBase.h"
 #include "sections/OrnScopeComponent.h"
-#include "keyboard/OrnKeyboardEcho.h"
 
 #include <functional>
 
