@@ -76,7 +76,7 @@ void editEngine (OrnEngine& engine, Fn&& fn)
 } // namespace
 
 //==============================================================================
-ORNAudioProcessor::ORNAudioProcessor()
+ORNAudioProcessor::ORNAudioProcessor (RemotePortsFactory makeRemotePorts)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), false)
                                 // Active from the start: some hosts give an instrument whose
@@ -124,7 +124,7 @@ ORNAudioProcessor::ORNAudioProcessor()
     refreshHostParameters (true);
     hostParameterSync.startTimerHz (30);
 
-    createRemoteLink();
+    createRemoteLink (std::move (makeRemotePorts));
 }
 
 ORNAudioProcessor::~ORNAudioProcessor()
@@ -1156,15 +1156,20 @@ struct ORNAudioProcessor::ReleaseSenderMessage : juce::CallbackMessage
     std::shared_ptr<std::atomic<bool>> alive;
 };
 
-void ORNAudioProcessor::createRemoteLink()
+void ORNAudioProcessor::createRemoteLink (RemotePortsFactory makePorts)
 {
     // The link exists before any input is opened, and inputs are closed before it goes, so the
     // MIDI input thread always finds it.
-    remotePorts = std::make_unique<OrnRemoteMidiPorts> ([this] (const juce::String& source, const juce::MidiMessage& message)
+    RemoteMidiPorts::Handler handler = [this] (const juce::String& source, const juce::MidiMessage& message)
     {
         if (remoteLink != nullptr)
             remoteLink->handleIncomingMessage (source, message);
-    });
+    };
+
+    if (makePorts)
+        remotePorts = makePorts (std::move (handler));
+    else
+        remotePorts = std::make_unique<OrnRemoteMidiPorts> (std::move (handler));
 
     RemoteDeviceLink::Services services;
     services.queueShortMessage = [this] (int status, int data1, int data2) { queueShortMessage (status, data1, data2); };
@@ -1183,7 +1188,10 @@ void ORNAudioProcessor::destroyRemoteLink()
     deviceListConnection.reset();
 
     if (remotePorts != nullptr)
-        remotePorts->closeAllInputs();
+    {
+        remotePorts->closeListeningInputs();
+        remotePorts->closeRemoteInput();
+    }
 
     remoteLink.reset();
     remotePorts.reset();

@@ -33,7 +33,12 @@ class ORNAudioProcessor : public juce::AudioProcessor,
 public:
     static constexpr int numSaveLocations = 4;
 
-    ORNAudioProcessor();
+    /** Makes the hardware remote's MIDI ports, whose inputs deliver to the given handler. */
+    using RemotePortsFactory = std::function<std::unique_ptr<RemoteMidiPorts> (RemoteMidiPorts::Handler)>;
+
+    /** Without a factory the remote link uses the system's MIDI devices; a host of the instrument
+        without them (a test) gives ports of its own. */
+    explicit ORNAudioProcessor (RemotePortsFactory makeRemotePorts = {});
     ~ORNAudioProcessor() override;
 
     //==============================================================================
@@ -304,13 +309,13 @@ private:
     struct ReleaseReceiverMessage;
     struct ReleaseSenderMessage;
 
-    void createRemoteLink();
+    void createRemoteLink (RemotePortsFactory makePorts);
     void destroyRemoteLink();
 
     // Cleared first thing in the destructor, so that a release message delivered later does
     // nothing.
     std::shared_ptr<std::atomic<bool>> remoteAlive = std::make_shared<std::atomic<bool>> (true);
-    std::unique_ptr<OrnRemoteMidiPorts> remotePorts;
+    std::unique_ptr<RemoteMidiPorts> remotePorts;
     std::unique_ptr<RemoteDeviceLink> remoteLink;
     std::optional<juce::MidiDeviceListConnection> deviceListConnection;
 

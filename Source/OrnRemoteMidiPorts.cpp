@@ -7,7 +7,8 @@ OrnRemoteMidiPorts::OrnRemoteMidiPorts (Handler h)
 
 OrnRemoteMidiPorts::~OrnRemoteMidiPorts()
 {
-    closeAllInputs();
+    closeListeningInputs();
+    closeRemoteInput();
     closeOutput();
 }
 
@@ -72,12 +73,6 @@ void OrnRemoteMidiPorts::closeRemoteInput()
     if (remoteInput != nullptr)
         remoteInput->stop();
     remoteInput.reset();
-}
-
-void OrnRemoteMidiPorts::closeAllInputs()
-{
-    closeListeningInputs();
-    closeRemoteInput();
 }
 
 void OrnRemoteMidiPorts::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)

@@ -4,7 +4,6 @@
 
 #include "storage/RemoteMidiPorts.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,8 +14,6 @@ class OrnRemoteMidiPorts : public RemoteMidiPorts,
                            private juce::MidiInputCallback
 {
 public:
-    using Handler = std::function<void (const juce::String& sourceIdentifier, const juce::MidiMessage& message)>;
-
     explicit OrnRemoteMidiPorts (Handler handler);
     ~OrnRemoteMidiPorts() override;
 
@@ -28,9 +25,6 @@ public:
     void closeListeningInputs() override;
     bool openRemoteInput (const juce::String& identifier) override;
     void closeRemoteInput() override;
-
-    /** Stops every input, so that no message arrives any more. */
-    void closeAllInputs();
 
 private:
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;

@@ -20,7 +20,6 @@ using J = juce::Justification;
 
 constexpr juce::uint32 black = 0xff000000, white = 0xffffffff, cyan = 0xff00ffff, red = 0xffff0000, lafColour = 0;
 constexpr int longPressMs = 600;
-constexpr int breathSettingAftertouch = 96;
 
 Child caption (const char* text, juce::Rectangle<int> b, float height = 15.0f, J j = J::centred,
                juce::uint32 colour = black, R role = R::none)
@@ -737,41 +736,12 @@ void OrnMainLargeComponent::comboBoxChanged (juce::ComboBox* c)
 //==============================================================================
 void OrnMainLargeComponent::handleNoteOn (juce::MidiKeyboardState*, int, int note, float velocity)
 {
-    sendKey (true, note, velocity);
+    keyEcho.keyPressed (note, velocity);
 }
 
 void OrnMainLargeComponent::handleNoteOff (juce::MidiKeyboardState*, int, int note, float velocity)
 {
-    sendKey (false, note, velocity);
-}
-
-void OrnMainLargeComponent::sendKey (bool on, int note, float velocity)
-{
-    // A velocity of 0 is a note-off by MIDI convention; a press at a key's very edge is still a press.
-    const int v = juce::jlimit (on ? 1 : 0, 127, (int) (velocity * 127.0f));
-
-    // With two keys held, letting one go keeps the breath of the other: the voice is monophonic.
-    bool breathChanges = true;
-    if (! on)
-        for (int n = 0; n < 128 && breathChanges; ++n)
-            breathChanges = ! keyboardState.isNoteOnForChannels (0xffff, n);
-
-    const int breath = on ? 100 : 0;
-    const int controller = juce::roundToInt (engine.getSystemSetting (OrnEngine::breathController));
-
-    const auto noteMessage = on ? juce::MidiMessage::noteOn (1, note, (juce::uint8) v)
-                                : juce::MidiMessage::noteOff (1, note, (juce::uint8) v);
-    // The voice listens for breath where BREATH CC says, channel pressure included.
-    const auto breathMessage = controller >= breathSettingAftertouch ? juce::MidiMessage::channelPressureChange (1, breath)
-                                                                     : juce::MidiMessage::controllerEvent (1, controller, breath);
-
-    processor.queueMidiMessage (noteMessage);
-    if (breathChanges)
-        processor.queueMidiMessage (breathMessage);
-
-    processor.sendToRemoteDevice (noteMessage);
-    if (breathChanges)
-        processor.sendToRemoteDevice (breathMessage);
+    keyEcho.keyReleased (note, velocity);
 }
 
 //==============================================================================

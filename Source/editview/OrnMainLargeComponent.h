@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keyboard/OrnKeyboardEcho.h"
 #include "screens/OrnMobileEditorBase.h"
 #include "sections/OrnScopeComponent.h"
 
@@ -125,10 +126,10 @@ private:
     void loadStoredLedImages();
     void applyLedFrames();
     void alert (const juce::String& message);
-    void sendKey (bool on, int note, float velocity);
     int prePostIndex (juce::Button*) const;
 
     juce::MidiKeyboardState keyboardState;
+    OrnKeyboardEcho keyEcho { processor, keyboardState };
     bool firstRunScheduled = false;
     juce::Typeface::Ptr panelTypeface, valueTypeface;
     juce::Image backgroundImage;

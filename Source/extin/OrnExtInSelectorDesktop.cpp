@@ -40,8 +40,6 @@ const CaptionSpec sourceNames[] =
 const juce::Rectangle<int> lampBounds[] = { { 136, 14, 12, 12 }, { 200, 14, 12, 12 }, { 264, 14, 12, 12 } };
 
 const CaptionSpec transposeCaption { "TRANSPOSE", { 496, 0, 64, 24 }, centred, 0xff000000 };
-
-constexpr int breathController = 0x02;
 } // namespace
 
 OrnExtInSelectorDesktop::OrnExtInSelectorDesktop (ORNAudioProcessor& p)
@@ -200,42 +198,14 @@ void OrnExtInSelectorDesktop::sliderValueChanged (juce::Slider* slider)
 void OrnExtInSelectorDesktop::sliderDragStarted (juce::Slider* slider) { handleKnobDragStart (*slider); }
 void OrnExtInSelectorDesktop::sliderDragEnded (juce::Slider* slider) { handleKnobDragEnd (*slider); }
 
-void OrnExtInSelectorDesktop::handleNoteOn (juce::MidiKeyboardState* state, int channel, int note, float velocity)
+void OrnExtInSelectorDesktop::handleNoteOn (juce::MidiKeyboardState* state, int, int note, float velocity)
 {
     if (state == &keyboardState)
-        sendNote (true, channel, note, velocity);
+        keyEcho.keyPressed (note, velocity);
 }
 
-void OrnExtInSelectorDesktop::handleNoteOff (juce::MidiKeyboardState* state, int channel, int note, float velocity)
+void OrnExtInSelectorDesktop::handleNoteOff (juce::MidiKeyboardState* state, int, int note, float velocity)
 {
     if (state == &keyboardState)
-        sendNote (false, channel, note, velocity);
-}
-
-void OrnExtInSelectorDesktop::sendNote (bool on, int channel, int note, float velocity)
-{
-    const int v = juce::jlimit (0, 127, (int) (velocity * 127.0f));
-
-    // The voice is monophonic and still sounds a key that is held: letting another one go
-    // must not take its breath away.
-    bool breathChanges = true;
-
-    if (! on)
-        for (int n = 0; n < 128 && breathChanges; ++n)
-            breathChanges = ! keyboardState.isNoteOnForChannels (0xffff, n);
-
-    const int status = on ? 0x90 : 0x80;
-    const int breath = on ? 100 : 0;
-    processor.queueShortMessage (status, note, v);
-
-    if (breathChanges)
-        processor.queueShortMessage (0xB0, breathController, breath);
-
-    // The remote expects the same status bytes as the main screens send: the channel is
-    // counted from zero in the status byte.
-    const int statusChannel = juce::jlimit (1, 16, channel) - 1;
-    processor.sendToRemoteDevice (juce::MidiMessage (status | statusChannel, note, v));
-
-    if (breathChanges)
-        processor.sendToRemoteDevice (juce::MidiMessage (0xB0 | statusChannel, breathController, breath));
+        keyEcho.keyReleased (note, velocity);
 }

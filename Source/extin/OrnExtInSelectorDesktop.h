@@ -2,6 +2,7 @@
 
 #include "OrnExtInPanelParts.h"
 #include "OrnExtInSelector.h"
+#include "keyboard/OrnKeyboardEcho.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -42,7 +43,6 @@ private:
     void sliderDragEnded (juce::Slider*) override;
     void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
-    void sendNote (bool on, int channel, int note, float velocity);
 
     std::unique_ptr<juce::ListBox> bankList, presetList;
     juce::Typeface::Ptr face;
@@ -50,6 +50,7 @@ private:
     std::unique_ptr<juce::TextButton> importButton, closeButton;
     std::unique_ptr<OrnKnob> startKnob, legStartKnob, legXfadeKnob, transposeKnob;
     juce::MidiKeyboardState keyboardState;
+    OrnKeyboardEcho keyEcho { processor, keyboardState };
     std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
     std::unique_ptr<juce::TextEditor> searchField;
     std::unique_ptr<bxjuce::BxLed> audioLamp, noiseLamp, pcmLamp;

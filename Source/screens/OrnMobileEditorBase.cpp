@@ -2,6 +2,7 @@
 
 #include "OrnProgramSendReceiveProgressComponent.h"
 #include "OrnTutorialSupport.h"
+#include "bxjuce/widgets/BxAlertComponent.h"
 #include "extin/OrnExtSrcCombo.h"
 #include "extin/OrnMobileExtInSelectorComponent.h"
 #include "lists/OrnProgramListBase.h"
@@ -1113,7 +1114,15 @@ void OrnMobileEditorBase::startTransfer (bool send)
             if (safe == nullptr || safeOverlay == nullptr)
                 return;
             if (done)
+            {
+                const juce::Component::SafePointer<juce::Component> host (safeOverlay->getParentComponent());
                 closeOverlay();
+
+                // An error stays on screen until the player dismisses it: the overlay going
+                // away alone would make a failure look like success.
+                if (message.startsWithIgnoreCase ("Error") && host != nullptr)
+                    bxjuce::showMessageAlert (host.getComponent(), juce::translate ("Error"), message);
+            }
             else if (auto* o = dynamic_cast<OrnProgramSendReceiveProgressComponent*> (safeOverlay.getComponent()))
                 o->setProgress (value, message);
         });

@@ -246,38 +246,12 @@ void OrnMobileMainScreen::sliderValueChanged (juce::Slider* slider)
     handleSliderChange (slider);
 }
 
-void OrnMobileMainScreen::handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int note, float velocity)
+void OrnMobileMainScreen::handleNoteOn (juce::MidiKeyboardState*, int, int note, float velocity)
 {
-    sendNote (true, midiChannel, note, velocity);
+    keyEcho.keyPressed (note, velocity);
 }
 
-void OrnMobileMainScreen::handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int note, float velocity)
+void OrnMobileMainScreen::handleNoteOff (juce::MidiKeyboardState*, int, int note, float velocity)
 {
-    sendNote (false, midiChannel, note, velocity);
-}
-
-void OrnMobileMainScreen::sendNote (bool on, int midiChannel, int note, float velocity)
-{
-    const int v = juce::jlimit (0, 127, (int) (velocity * 127.0f));
-
-    // With two keys held, letting one go must not take the breath from the other: the voice is
-    // monophonic and still sounds the held one.
-    bool breathChanges = true;
-
-    if (! on)
-        for (int n = 0; n < 128 && breathChanges; ++n)
-            breathChanges = ! keyboardState.isNoteOnForChannels (0xffff, n);
-
-    const int status = on ? 0x90 : 0x80;
-    const int breath = on ? 0x64 : 0x00;
-    processor.queueShortMessage (status, note, v);
-
-    if (breathChanges)
-        processor.queueShortMessage (0xB0, 0x02, breath);
-
-    const int channel = juce::jlimit (1, 16, midiChannel) - 1;
-    processor.sendToRemoteDevice (juce::MidiMessage (status | channel, note, v));
-
-    if (breathChanges)
-        processor.sendToRemoteDevice (juce::MidiMessage (0xB0 | channel, 0x02, breath));
+    keyEcho.keyReleased (note, velocity);
 }

@@ -2,6 +2,7 @@
 
 #include "OrnMobileEditorBase.h"
 #include "OrnScreenChild.h"
+#include "keyboard/OrnKeyboardEcho.h"
 
 #include <vector>
 
@@ -43,11 +44,10 @@ protected:
     void finishScreen();
 
     juce::MidiKeyboardState keyboardState;
+    OrnKeyboardEcho keyEcho { processor, keyboardState };
     const juce::Typeface::Ptr textFace, lcdFace, headerFace;
 
 private:
-    void sendNote (bool on, int midiChannel, int note, float velocity);
-
     const juce::String layoutKey;
     const juce::Rectangle<int> design;
     std::vector<std::unique_ptr<juce::Component>> children;

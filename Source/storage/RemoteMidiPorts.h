@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
+
 /** The MIDI devices that the remote link uses, kept behind an interface so that the link runs
     without hardware. The processor implements it with the framework's MIDI inputs and outputs;
     every input it opens delivers its messages to RemoteDeviceLink::handleIncomingMessage with the
@@ -10,6 +12,9 @@
 class RemoteMidiPorts
 {
 public:
+    /** Where the opened inputs deliver their messages, with the input's identifier. */
+    using Handler = std::function<void (const juce::String& sourceIdentifier, const juce::MidiMessage& message)>;
+
     virtual ~RemoteMidiPorts() = default;
 
     /** Identifiers of the MIDI inputs that the system lists now. */

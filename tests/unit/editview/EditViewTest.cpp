@@ -561,23 +561,27 @@ TEST (EditView, LedPicturesAreCheckedStoredAndDeleted)
         EXPECT_EQ (stored, valid);
     }
 
-    // A read-only data folder: the save error, and the old file stays.
+    // A data folder that cannot be made: the save error, and the old file stays. The folder's
+    // path runs through a plain file, which no permission (root's included) gets past; the
+    // folder itself would be made afresh in place of a file.
     {
         auto view = rig.open();
         juce::StringArray alerts;
         view->showLedAlert = [&] (const juce::String& m) { alerts.add (m); };
-        folder.setReadOnly (true);
-        const bool wrote = view->loadLedImage (pngOf (32, 96), 0);
-        folder.setReadOnly (false);
+        const auto parent = folder.getParentDirectory();
+        const auto aside = parent.getSiblingFile (parent.getFileName() + "-aside");
+        ASSERT_TRUE (parent.moveFileTo (aside));
+        ASSERT_TRUE (parent.replaceWithText ("not a folder"));
 
-        if (geteuid() != 0)
-        {
-            EXPECT_FALSE (wrote);
-            EXPECT_EQ (alerts, juce::StringArray (juce::String::fromUTF8 (OrnLedStrip::saveFailedMessage)));
-            juce::MemoryBlock stored;
-            View::ledImageFile (0).loadFileAsData (stored);
-            EXPECT_EQ (stored, valid);
-        }
+        const bool wrote = view->loadLedImage (pngOf (32, 96), 0);
+
+        ASSERT_TRUE (parent.deleteFile());
+        ASSERT_TRUE (aside.moveFileTo (parent));
+        EXPECT_FALSE (wrote);
+        EXPECT_EQ (alerts, juce::StringArray (juce::String::fromUTF8 (OrnLedStrip::saveFailedMessage)));
+        juce::MemoryBlock stored;
+        View::ledImageFile (0).loadFileAsData (stored);
+        EXPECT_EQ (stored, valid);
     }
 
     // DELETE hides the display, and it stays hidden in the next view.
