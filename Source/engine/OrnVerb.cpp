@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <iterator>
 
-// Where the build may use 256-bit vectors, the two channels' comb groups share one: the same
-// operations lane by lane as the four-lane loop, in half the instructions.
+// Where the build may use 256-bit vectors, the two channels' comb groups share one and the
+// all-passes take eight samples a step: the same operations lane by lane as the four-lane
+// loops, in half the instructions.
 #if defined (ORK_LANES_SSE2) && defined (__AVX__)
  #include <immintrin.h>
  #define ORK_VERB_WIDE_COMBS 1
@@ -449,6 +450,18 @@ void OrnVerb::processBlock (float* left, float* right, int n)
                 // of the same places.
                 const Lanes half = Lanes::all (allPassFeedback);
                 int i = 0;
+               #if ORK_VERB_WIDE_COMBS
+                const __m256 wideHalf = _mm256_set1_ps (allPassFeedback);
+                for (; i + 8 <= length; i += 8)
+                {
+                    const __m256 bLeft = _mm256_loadu_ps (qLeft + i), bRight = _mm256_loadu_ps (qRight + i);
+                    const __m256 xLeft = _mm256_loadu_ps (sumLeft + i), xRight = _mm256_loadu_ps (sumRight + i);
+                    _mm256_storeu_ps (qLeft + i, _mm256_add_ps (xLeft, _mm256_mul_ps (bLeft, wideHalf)));
+                    _mm256_storeu_ps (qRight + i, _mm256_add_ps (xRight, _mm256_mul_ps (bRight, wideHalf)));
+                    _mm256_storeu_ps (sumLeft + i, _mm256_sub_ps (bLeft, xLeft));
+                    _mm256_storeu_ps (sumRight + i, _mm256_sub_ps (bRight, xRight));
+                }
+               #endif
                 for (; i + 4 <= length; i += 4)
                 {
                     const Lanes bLeft = Lanes::load (qLeft + i), bRight = Lanes::load (qRight + i);
