@@ -703,8 +703,9 @@ void OrnEngine::render (float* left, float* right, int n)
     // The voice starts and ends only ramps of its own while it renders, so when no effect has a
     // ramp running now, none will during this span and each effect can take whole blocks.
     bool effectsSteady = true;
-    for (size_t m = 1; m < modules.size(); ++m)
-        effectsSteady = effectsSteady && ! modules[m]->isRamping (ramp);
+    if (! ramp.isIdle())
+        for (size_t m = 1; m < modules.size(); ++m)
+            effectsSteady = effectsSteady && ! modules[m]->isRamping (ramp);
 
     if (effectsSteady)
         renderBlocks (left, right, n, idle);
@@ -836,13 +837,15 @@ void OrnEngine::renderBlocks (float* left, float* right, int n, bool idle)
             warmUp.tick (dt);
             voice->setAnalogAmount (warmUp.getCurrent() * 0.001f);
 
-            for (int i = 0; i < count; ++i)
-            {
-                if (! idle)
+            if (idle)
+                for (int i = 0; i < count; ++i)
+                    ramp.step();
+            else
+                for (int i = 0; i < count; ++i)
+                {
                     voice->process (l + i, r + i);
-
-                ramp.step();
-            }
+                    ramp.step();
+                }
         }
         else
         {
