@@ -88,9 +88,9 @@ public:
 
         void reset (double rate) noexcept;
 
-        /** A display says so while it shows this tap (or a tap linked to it). With no display on
-            any tap the voice leaves the rings alone, whose upkeep costs the audio thread more
-            than anything else it does for the screens. Message thread. */
+        /** A display says so while it shows this tap. While no display shows any of the six,
+            the voice leaves all their rings alone, whose upkeep costs the audio thread more than
+            anything else it does for the screens. Message thread. */
         void addReader() const noexcept { readers.fetch_add (1, std::memory_order_relaxed); }
         void removeReader() const noexcept { readers.fetch_sub (1, std::memory_order_relaxed); }
         bool hasReaders() const noexcept { return readers.load (std::memory_order_relaxed) > 0; }
