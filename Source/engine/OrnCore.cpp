@@ -2518,6 +2518,26 @@ void OrnCore::flushScope() noexcept
         return;
 
     ScopeTap* const all[numScopeTaps] = { taps[0].get(), taps[1].get(), taps[2].get(), taps[3].get(), taps[4].get(), taps[5].get() };
+
+    // A display reads its tap's link too, so the six rings are kept or left together.
+    bool shown = false;
+    for (const auto* tap : all)
+        shown = shown || tap->hasReaders();
+
+    if (! shown)
+    {
+        scope.count = 0;
+        scope.dropped = true;
+        return;
+    }
+
+    if (scope.dropped)
+    {
+        for (int t = 0; t < numScopeTaps; ++t)
+            all[t]->restart (scope.rows[0][ScopeBlock::column (t)]);
+        scope.dropped = false;
+    }
+
     scope.flushInto (all);
 }
 

@@ -88,6 +88,24 @@ public:
 
         void reset (double rate) noexcept;
 
+        /** A display says so while it shows this tap. While no display shows any of the six,
+            the voice leaves all their rings alone, whose upkeep costs the audio thread more than
+            anything else it does for the screens. Message thread. */
+        void addReader() const noexcept { readers.fetch_add (1, std::memory_order_relaxed); }
+        void removeReader() const noexcept { readers.fetch_sub (1, std::memory_order_relaxed); }
+        bool hasReaders() const noexcept { return readers.load (std::memory_order_relaxed) > 0; }
+
+        /** Empties the ring for writes that resume after a pause, with the blocker settled on
+            x, the first sample to come: a display that opens sees none of the samples from
+            before the pause, and no step from the gap either. */
+        void restart (float x) noexcept
+        {
+            count = 0;
+            filled.store (0, std::memory_order_relaxed);
+            previousInput = x;
+            previousOutput = 0.0f;
+        }
+
         std::unique_ptr<std::atomic<float>[]> buffer;
         std::atomic<int> writeIndex { 0 };
         std::atomic<int> filled { 0 };
@@ -95,6 +113,7 @@ public:
         std::atomic<double> sampleRate { 44100.0 };
         std::atomic<float> note { 69.0f };
         std::atomic<const ScopeTap*> link { nullptr };
+        mutable std::atomic<int> readers { 0 };
         float previousInput = 0.0f, previousOutput = 0.0f;
         float dcCoefficient = 1.0f - 16.0f / 44100.0f;
         int position = 0, count = 0; // the audio thread's own copies of writeIndex and filled
@@ -112,6 +131,7 @@ public:
 
         alignas (16) float rows[length][rowWidth] {};
         int count = 0;
+        bool dropped = false;   // rows went unwritten since the rings last took any
 
         static constexpr int column (int tap) noexcept { return (tap >> 1) * 4 + (tap & 1); }
 

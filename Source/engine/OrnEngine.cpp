@@ -703,8 +703,9 @@ void OrnEngine::render (float* left, float* right, int n)
     // The voice starts and ends only ramps of its own while it renders, so when no effect has a
     // ramp running now, none will during this span and each effect can take whole blocks.
     bool effectsSteady = true;
-    for (size_t m = 1; m < modules.size(); ++m)
-        effectsSteady = effectsSteady && ! modules[m]->isRamping (ramp);
+    if (! ramp.isIdle())
+        for (size_t m = 1; m < modules.size(); ++m)
+            effectsSteady = effectsSteady && ! modules[m]->isRamping (ramp);
 
     if (effectsSteady)
         renderBlocks (left, right, n, idle);
@@ -820,37 +821,69 @@ void OrnEngine::renderBlocks (float* left, float* right, int n, bool idle)
         float* const l = right == nullptr ? monoLeft : left + begin;
         float* const r = right == nullptr ? monoRight : right + begin;
 
-        bool anyMute = false;
-        for (int i = 0; i < count; ++i)
-        {
-            mute[i] = warmUp.tick (dt);
-            anyMute = anyMute || mute[i];
-            voice->setAnalogAmount (warmUp.getCurrent() * 0.001f);
-
-            if (right == nullptr)
+        if (right == nullptr)
+            for (int i = 0; i < count; ++i)
                 l[i] = r[i] = idle ? 0.0f : left[begin + i];
-            else if (idle)
+        else if (idle)
+            for (int i = 0; i < count; ++i)
                 l[i] = r[i] = 0.0f;
 
-            if (! idle)
-                voice->process (l + i, r + i);
+        // A settled warm-up hands the voice the same amount every sample until a request comes,
+        // and requests come from setters that the render shuts out (the edit guard, or MIDI
+        // between spans): one tick then stands for the chunk's.
+        bool anyMute = false;
+        if (warmUp.isSettled())
+        {
+            warmUp.tick (dt);
+            voice->setAnalogAmount (warmUp.getCurrent() * 0.001f);
 
-            ramp.step();
+            if (idle)
+                for (int i = 0; i < count; ++i)
+                    ramp.step();
+            else
+                for (int i = 0; i < count; ++i)
+                {
+                    voice->process (l + i, r + i);
+                    ramp.step();
+                }
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                mute[i] = warmUp.tick (dt);
+                anyMute = anyMute || mute[i];
+                voice->setAnalogAmount (warmUp.getCurrent() * 0.001f);
+
+                if (! idle)
+                    voice->process (l + i, r + i);
+
+                ramp.step();
+            }
         }
 
         for (size_t m = 1; m < modules.size(); ++m)
             modules[m]->processBlock (l, r, count);
 
-        if (noiseLength > 0)
+        // The loop is read in runs up to its end, so that each run adds as one vector loop.
+        for (int i = 0; noiseLength > 0 && i < count;)
         {
-            for (int i = 0; i < count; ++i)
-            {
-                l[i] += noiseScale * noiseLeft[(size_t) noisePosition] * noiseGain;
-                r[i] += noiseScale * noiseRight[(size_t) noisePosition] * noiseGain;
+            const int run = (int) std::min<int64_t> (count - i, noiseLength - noisePosition);
+            const float* const fromLeft = noiseLeft.data() + noisePosition;
+            const float* const fromRight = noiseRight.data() + noisePosition;
+            float* const toLeft = l + i;
+            float* const toRight = r + i;
 
-                if (++noisePosition >= noiseLength)
-                    noisePosition = 0;
+            for (int k = 0; k < run; ++k)
+            {
+                toLeft[k] += noiseScale * fromLeft[k] * noiseGain;
+                toRight[k] += noiseScale * fromRight[k] * noiseGain;
             }
+
+            i += run;
+            noisePosition += run;
+            if (noisePosition >= noiseLength)
+                noisePosition = 0;
         }
 
         OutputShelf::processPair (shelfLeft, shelfRight, l, r, count);
@@ -858,7 +891,7 @@ void OrnEngine::renderBlocks (float* left, float* right, int n, bool idle)
         if (right == nullptr)
         {
             for (int i = 0; i < count; ++i)
-                left[begin + i] = mute[i] ? 0.0f : (l[i] + r[i]) * 0.5f;
+                left[begin + i] = anyMute && mute[i] ? 0.0f : (l[i] + r[i]) * 0.5f;
         }
         else if (anyMute)
         {

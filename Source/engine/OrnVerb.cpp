@@ -6,6 +6,14 @@
 #include <cstdint>
 #include <iterator>
 
+// Where the build may use 256-bit vectors, the two channels' comb groups share one and the
+// all-passes take eight samples a step: the same operations lane by lane as the four-lane
+// loops, in half the instructions.
+#if defined (ORK_LANES_SSE2) && defined (__AVX__)
+ #include <immintrin.h>
+ #define ORK_VERB_WIDE_COMBS 1
+#endif
+
 namespace
 {
     struct ParameterInfo { const char* name; int minimum, maximum, defaultValue; };
@@ -31,6 +39,121 @@ namespace
     {
         return (size_t) std::max<int64_t> (1, (int64_t) ((double) lengthAt44k * rate) / 44100);
     }
+
+   #if ORK_VERB_WIDE_COMBS
+    /** The combs' lines and states as the block loop moves them. */
+    struct CombState
+    {
+        float* line;
+        int32_t* position;
+        const int32_t* start;
+        const int32_t* end;
+        float* store;
+    };
+
+    /** Rows become columns within each 128-bit half, as Lanes::transpose does in four lanes. */
+    void transposeHalves (__m256& a, __m256& b, __m256& c, __m256& d) noexcept
+    {
+        const __m256 ab0 = _mm256_unpacklo_ps (a, b), ab1 = _mm256_unpackhi_ps (a, b);
+        const __m256 cd0 = _mm256_unpacklo_ps (c, d), cd1 = _mm256_unpackhi_ps (c, d);
+        a = _mm256_shuffle_ps (ab0, cd0, _MM_SHUFFLE (1, 0, 1, 0));
+        b = _mm256_shuffle_ps (ab0, cd0, _MM_SHUFFLE (3, 2, 3, 2));
+        c = _mm256_shuffle_ps (ab1, cd1, _MM_SHUFFLE (1, 0, 1, 0));
+        d = _mm256_shuffle_ps (ab1, cd1, _MM_SHUFFLE (3, 2, 3, 2));
+    }
+
+    /** Combs group..group + 3 of the left channel in the low half and the same four of the
+        right channel in the high half, over m samples of the mono input, each half adding its
+        combs to its channel's sums in comb order. */
+    void runCombPair (const CombState& combs, int group, int m, const float* in, float* sumLeft, float* sumRight,
+                      float d1, float d2, float fb) noexcept
+    {
+        const int lanes[8] = { group, group + 1, group + 2, group + 3,
+                               group + OrnVerb::numCombs, group + OrnVerb::numCombs + 1,
+                               group + OrnVerb::numCombs + 2, group + OrnVerb::numCombs + 3 };
+        const __m256 damping = _mm256_set1_ps (d1), undamped = _mm256_set1_ps (d2), feedbackLanes = _mm256_set1_ps (fb);
+        __m256 store = _mm256_loadu2_m128 (combs.store + lanes[4], combs.store + lanes[0]);
+
+        for (int done = 0; done < m;)
+        {
+            int length = m - done;
+            for (const int c : lanes)
+                length = std::min (length, combs.end[c] - combs.position[c]);
+
+            float* p[8];
+            for (int k = 0; k < 8; ++k)
+                p[k] = combs.line + combs.position[lanes[k]];
+
+            const float* const x = in + done;
+            float* const sl = sumLeft + done;
+            float* const sr = sumRight + done;
+
+            // Every line is longer than four samples, so four reads come before the writes of
+            // the same places.
+            int i = 0;
+            for (; i + 4 <= length; i += 4)
+            {
+                __m256 y0 = _mm256_loadu2_m128 (p[4] + i, p[0] + i), y1 = _mm256_loadu2_m128 (p[5] + i, p[1] + i);
+                __m256 y2 = _mm256_loadu2_m128 (p[6] + i, p[2] + i), y3 = _mm256_loadu2_m128 (p[7] + i, p[3] + i);
+                const __m256 sums = _mm256_loadu2_m128 (sr + i, sl + i);
+                _mm256_storeu2_m128 (sr + i, sl + i, _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (_mm256_add_ps (sums, y0), y1), y2), y3));
+
+                y0 = _mm256_mul_ps (y0, undamped);
+                y1 = _mm256_mul_ps (y1, undamped);
+                y2 = _mm256_mul_ps (y2, undamped);
+                y3 = _mm256_mul_ps (y3, undamped);
+                transposeHalves (y0, y1, y2, y3);
+                y0 = store = _mm256_add_ps (y0, _mm256_mul_ps (store, damping));
+                y1 = store = _mm256_add_ps (y1, _mm256_mul_ps (store, damping));
+                y2 = store = _mm256_add_ps (y2, _mm256_mul_ps (store, damping));
+                y3 = store = _mm256_add_ps (y3, _mm256_mul_ps (store, damping));
+                transposeHalves (y0, y1, y2, y3);
+
+                const __m256 input = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (x + i));
+                _mm256_storeu2_m128 (p[4] + i, p[0] + i, _mm256_add_ps (input, _mm256_mul_ps (y0, feedbackLanes)));
+                _mm256_storeu2_m128 (p[5] + i, p[1] + i, _mm256_add_ps (input, _mm256_mul_ps (y1, feedbackLanes)));
+                _mm256_storeu2_m128 (p[6] + i, p[2] + i, _mm256_add_ps (input, _mm256_mul_ps (y2, feedbackLanes)));
+                _mm256_storeu2_m128 (p[7] + i, p[3] + i, _mm256_add_ps (input, _mm256_mul_ps (y3, feedbackLanes)));
+            }
+
+            if (i < length)
+            {
+                alignas (32) float states[8];
+                _mm256_store_ps (states, store);
+
+                for (; i < length; ++i)
+                {
+                    for (int half = 0; half < 2; ++half)
+                    {
+                        float* const s = half == 0 ? sl : sr;
+                        float a = s[i];
+                        for (int k = half * 4; k < half * 4 + 4; ++k)
+                        {
+                            const float y = p[k][i];
+                            states[k] = y * d2 + states[k] * d1;
+                            p[k][i] = x[i] + states[k] * fb;
+                            a += y;
+                        }
+                        s[i] = a;
+                    }
+                }
+
+                store = _mm256_load_ps (states);
+            }
+
+            for (const int c : lanes)
+            {
+                combs.position[c] += length;
+                if (combs.position[c] == combs.end[c])
+                    combs.position[c] = combs.start[c];
+            }
+
+            done += length;
+        }
+
+        _mm256_storeu2_m128 (combs.store + lanes[4], combs.store + lanes[0], store);
+    }
+   #endif
 }
 
 OrnVerb::OrnVerb()
@@ -218,6 +341,11 @@ void OrnVerb::processBlock (float* left, float* right, int n)
             sums[0][i] = sums[1][i] = 0.0f;
         }
 
+       #if ORK_VERB_WIDE_COMBS
+        const CombState combs { combLine, combPosition, combStart, combEnd, combStore };
+        for (int group = 0; group < numCombs; group += 4)
+            runCombPair (combs, group, m, in, sums[0], sums[1], d1, d2, fb);
+       #else
         // Four combs side by side as the lanes of one vector, so that their recursions run in
         // the same instructions; the sums still add the combs in order.
         const Lanes damping = Lanes::all (d1), undamped = Lanes::all (d2), feedbackLanes = Lanes::all (fb);
@@ -301,6 +429,7 @@ void OrnVerb::processBlock (float* left, float* right, int n)
 
             store.store (combStore + group);
         }
+       #endif
 
         // Each all-pass stage runs over the chunk for both channels before the next stage.
         for (int k = 0; k < numAllPasses; ++k)
@@ -321,6 +450,18 @@ void OrnVerb::processBlock (float* left, float* right, int n)
                 // of the same places.
                 const Lanes half = Lanes::all (allPassFeedback);
                 int i = 0;
+               #if ORK_VERB_WIDE_COMBS
+                const __m256 wideHalf = _mm256_set1_ps (allPassFeedback);
+                for (; i + 8 <= length; i += 8)
+                {
+                    const __m256 bLeft = _mm256_loadu_ps (qLeft + i), bRight = _mm256_loadu_ps (qRight + i);
+                    const __m256 xLeft = _mm256_loadu_ps (sumLeft + i), xRight = _mm256_loadu_ps (sumRight + i);
+                    _mm256_storeu_ps (qLeft + i, _mm256_add_ps (xLeft, _mm256_mul_ps (bLeft, wideHalf)));
+                    _mm256_storeu_ps (qRight + i, _mm256_add_ps (xRight, _mm256_mul_ps (bRight, wideHalf)));
+                    _mm256_storeu_ps (sumLeft + i, _mm256_sub_ps (bLeft, xLeft));
+                    _mm256_storeu_ps (sumRight + i, _mm256_sub_ps (bRight, xRight));
+                }
+               #endif
                 for (; i + 4 <= length; i += 4)
                 {
                     const Lanes bLeft = Lanes::load (qLeft + i), bRight = Lanes::load (qRight + i);

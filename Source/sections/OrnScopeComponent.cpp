@@ -40,8 +40,22 @@ OrnScopeComponent::OrnScopeComponent()
 
 OrnScopeComponent::~OrnScopeComponent()
 {
+    setSource (nullptr);
     gainSlider.removeListener (this);
     zoomButton.removeListener (this);
+}
+
+void OrnScopeComponent::setSource (const Source* newSource) noexcept
+{
+    if (newSource == source)
+        return;
+
+    if (newSource != nullptr)
+        newSource->addReader();
+    if (source != nullptr)
+        source->removeReader();
+
+    source = newSource;
 }
 
 void OrnScopeComponent::setDisplayValue (float gain)

@@ -26,6 +26,33 @@ namespace
     }
 
     Tap& tapOf (VoiceRig& rig, int t) { return *rig.voice.getScopeSource (t); }
+
+    /** A display on one of the voice's taps for as long as it lives, which keeps all six written. */
+    struct ShownTap
+    {
+        ShownTap (VoiceRig& rig, int t) : tap (tapOf (rig, t)) { tap.addReader(); }
+        ~ShownTap() { tap.removeReader(); }
+        const Tap& tap;
+    };
+
+    /** The most that taps 4 and 5 together stray from three times the voice's output, blocked
+        from a blocker settled on its first sample, relative to the blocked signal's peak. */
+    double outputTapsError (VoiceRig& rig, const std::vector<float>& out, int firstRingIndex)
+    {
+        const double c = 1.0 - 16.0 / 44100.0;
+        double z = 0.0, previous = 3.0 * out[0], peak = 0.0, worst = 0.0;
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            const double u = 3.0 * out[i];
+            z = c * z + u - previous;
+            previous = u;
+            const int at = firstRingIndex + (int) i;
+            const double rings = (double) tapOf (rig, 4).getSample (at) + tapOf (rig, 5).getSample (at);
+            worst = std::max (worst, std::abs (rings - z));
+            peak = std::max (peak, std::abs (z));
+        }
+        return peak > 0.1 ? worst / peak : 1.0;
+    }
 }
 
 // Six taps fed in blocks against six fed one sample at a time: every ring sample, the write
@@ -120,6 +147,7 @@ TEST (ScopeTap, BlockFlushMatchesSampleBySampleWrites)
 TEST (ScopeTap, VoiceSpansLandInTheRings)
 {
     VoiceRig rig (44100.0);
+    const ShownTap display (rig, 0);
     rig.noteOn (69);
     rig.breath (100);
 
@@ -212,6 +240,8 @@ TEST (ScopeTap, PrepareWritesStagedSamplesBeforeResetting)
     constexpr int n = 40;   // two full blocks and a part
     VoiceRig finished (44100.0), interrupted (44100.0);
 
+    const ShownTap displays[] = { { finished, 0 }, { interrupted, 0 } };
+
     for (VoiceRig* rig : { &finished, &interrupted })
     {
         rig->noteOn (64);
@@ -244,4 +274,44 @@ TEST (ScopeTap, PrepareWritesStagedSamplesBeforeResetting)
         EXPECT_EQ (b.dcCoefficient, (float) (1.0 - 16.0 / 48000.0)) << "tap " << t;
         EXPECT_EQ (b.getSampleRate(), 48000.0);
     }
+}
+
+// With no display on any tap the rings are left alone; a display that opens gets the samples
+// from then on, in a ring emptied of the ones before, through a blocker that starts without a
+// step; one that closes stops the writes again.
+TEST (ScopeTap, RingsRestWhileNoDisplayShowsThem)
+{
+    VoiceRig rig (44100.0);
+    rig.noteOn (69);
+    rig.breath (100);
+
+    auto expectRings = [&rig] (int writeIndex, int filled, const char* when)
+    {
+        for (int t = 0; t < OrnCore::numScopeTaps; ++t)
+        {
+            EXPECT_EQ (tapOf (rig, t).getWriteIndex(), writeIndex) << when << ", tap " << t;
+            EXPECT_EQ (tapOf (rig, t).getNumFilled(), filled) << when << ", tap " << t;
+        }
+    };
+
+    rig.render (3000, 100);
+    expectRings (0, 0, "never shown");
+
+    {
+        const ShownTap display (rig, 2);
+        const auto out = rig.render (500, 37);
+        expectRings (500, 500, "shown");
+        EXPECT_LT (outputTapsError (rig, out, 0), 1.0e-4);
+    }
+
+    rig.render (1000, 100);
+    expectRings (500, 500, "closed");
+
+    const ShownTap display (rig, 5);
+    const auto out = rig.render (200, 64);
+    expectRings (700, 200, "shown again");
+    EXPECT_LT (outputTapsError (rig, out, 500), 1.0e-4);
+
+    float latest[1000];
+    EXPECT_EQ (tapOf (rig, 0).readLatest (latest, 1000), 200);
 }

@@ -170,19 +170,12 @@ TEST (ScopeComponent, DisplayGainIsLimitedAndSnapped)
     }
 }
 
-// A note played through the processor: the scope on the first source's tap measures the note.
+// A note played through the processor while the scope is open: the scope on the first
+// source's tap measures the note.
 TEST (ScopeComponent, MeasuresANotePlayedThroughTheProcessor)
 {
     TemporaryRoot root;
     ProcessorTestRig rig (44100.0, 512);
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::controllerEvent (1, 2, 100), 0);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100), 0);
-    rig.run (midi, 512);
-
-    for (int i = 0; i < 40; ++i)
-        rig.run (512);
-
     auto* voice = dynamic_cast<OrnCore*> (rig.processor.getEngine().getModule (0));
     ASSERT_NE (voice, nullptr);
     const auto* tap = voice->getScopeSource (0);
@@ -191,6 +184,15 @@ TEST (ScopeComponent, MeasuresANotePlayedThroughTheProcessor)
     OrnScopeComponent scope;
     scope.setSize (300, 100);
     scope.setSource (tap);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 2, 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100), 0);
+    rig.run (midi, 512);
+
+    for (int i = 0; i < 40; ++i)
+        rig.run (512);
+
     snapshotOf (scope);
 
     const double expected = 440.0 * std::pow (2.0, (tap->getNote() - 69.0) / 12.0);
@@ -241,4 +243,28 @@ TEST (ScopeComponent, RepaintsOnlyWhenItsTapHoldsNewSamples)
     scope.timerCallback();
     scope.timerCallback();
     EXPECT_EQ (counter->requests, first + 3);
+}
+
+// The scope tells its tap while it shows it, so that the voice writes the ring only then.
+TEST (ScopeComponent, ShowsItsTapAsAReader)
+{
+    auto first = sineTap (441.0), second = sineTap (210.0);
+
+    {
+        OrnScopeComponent scope, other;
+        scope.setSource (first.get());
+        other.setSource (first.get());
+        EXPECT_TRUE (first->hasReaders());
+
+        scope.setSource (second.get());
+        scope.setSource (second.get());
+        EXPECT_TRUE (first->hasReaders());
+        EXPECT_TRUE (second->hasReaders());
+
+        other.setSource (nullptr);
+        EXPECT_FALSE (first->hasReaders());
+        EXPECT_TRUE (second->hasReaders());
+    }
+
+    EXPECT_FALSE (second->hasReaders());
 }
