@@ -68,6 +68,10 @@ print(" ".join(str(b - 256 if b > 127 else b) for b in bank[at : at + int(sys.ar
 PY
 }
 
+# The program sees the X events in their order, but SIGTERM comes by another way: give the last
+# ones time to arrive before the state is saved.
+settle() { sleep 1; }
+
 play_view() {   # play_view <log name>: starts in the play view with the panel holding the focus
     ork_state set editview=0
     ork_session_start "$program" "$1"
@@ -83,6 +87,7 @@ programs)
         ork_state set program="$start"
         play_view "keys-$start-$keys"
         for k in ${keys//+/ }; do xdotool key --delay 100 "$k"; sleep 0.2; done
+        settle
         ork_session_terminate "keys-$start-$keys"
         got=$(ork_state show)
         case " $got " in
@@ -133,7 +138,7 @@ focus-releases-write)
     xdotool windowfocus --sync "$ORK_WID"; sleep 0.3
     ork_click "${bank2[@]}"; sleep 0.2
     ork_click "${number5[@]}"; sleep 0.2
-    ork_click "${write[@]}"; sleep 0.5
+    ork_click "${write[@]}"; settle
     kill "$other" 2>/dev/null || true
     ork_session_terminate focus-write
     got=$(ork_state show)
