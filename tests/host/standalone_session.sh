@@ -77,11 +77,10 @@ ork_session_shot() {
     echo "screenshot: $1"
 }
 
-# A press held for a moment, as a finger or a mouse gives it: the framework takes a press and a
-# release that arrive back to back (xdotool's "click") as two presses. No --sync: xdotool would
-# wait for a motion event that never comes when the pointer is there already.
+# A quick click: press and release back to back, quicker than the program repaints. No --sync:
+# xdotool would wait for a motion event that never comes when the pointer is there already.
 ork_click() {
-    xdotool mousemove $((ORK_WIN_X + $1)) $((ORK_WIN_Y + ORK_NOTICE_H + $2)) sleep 0.1 mousedown 1 sleep 0.05 mouseup 1
+    xdotool mousemove $((ORK_WIN_X + $1)) $((ORK_WIN_Y + ORK_NOTICE_H + $2)) sleep 0.1 click 1
 }
 
 ork_state() {
