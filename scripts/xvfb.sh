@@ -1,9 +1,11 @@
 # Sourced by the test scripts: starts a private virtual X display for the programs under test
-# and stops it again. Xvfb picks a free display number itself, so runs may overlap.
+# and stops it again. Xvfb picks a free display number itself, so runs may overlap. The screen
+# is 1600x1000 unless a size is given (the editor chooses its layout by the screen's size).
+#   ork_start_xvfb [WIDTHxHEIGHT]
 ork_start_xvfb() {
-    local numfile
+    local numfile size=${1:-1600x1000}
     numfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
     ORK_XVFB_PID=$!
     for _ in $(seq 100); do
         [ -s "$numfile" ] && break

@@ -23,6 +23,7 @@ ORNAudioProcessorEditor::ORNAudioProcessorEditor (ORNAudioProcessor& p)
 {
     const bool ownWindow = p.wrapperType == juce::AudioProcessor::wrapperType_Standalone
                         || p.wrapperType == juce::AudioProcessor::wrapperType_AudioUnitv3;
+    setConstrainer (&aspectConstrainer);
     setResizable (true, ! ownWindow);
     bxjuce::setGlobalUiScale (1.5f);
 

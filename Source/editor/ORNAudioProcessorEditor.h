@@ -2,6 +2,7 @@
 
 #include "ORNAudioProcessor.h"
 #include "OrnEditorLayout.h"
+#include "editor/OrnAspectConstrainer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -50,6 +51,7 @@ private:
     void requestDesktopView (bool editView);
 
     ORNAudioProcessor& ornProcessor;
+    OrnAspectConstrainer aspectConstrainer;
     std::unique_ptr<PlayComponent> playView;
     std::unique_ptr<OrnMainLargeComponent> editView;
     std::unique_ptr<OrnMainMobileLSComponent> landscape;

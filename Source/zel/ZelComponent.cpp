@@ -115,7 +115,7 @@ ZelComponent::ZelComponent (ORNAudioProcessor& p)
     {
         const auto& spec = ZelPanelLayout::buttons[i];
         auto& button = buttons[(size_t) i];
-        button = std::make_unique<juce::ImageButton> (spec.caption);
+        button = std::make_unique<ZelPanelImageButton> (spec.caption);
         setButtonImages (*button, artFor (spec.look));
         button->setBounds (toRectangle (spec.bounds));
         button->addListener (this);

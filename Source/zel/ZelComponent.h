@@ -2,6 +2,7 @@
 
 #include "bxjuce/widgets/BxCharacterLcd.h"
 #include "bxjuce/widgets/BxLed.h"
+#include "zel/ZelPanelImageButton.h"
 #include "zel/ZelPanelLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -77,7 +78,7 @@ public:
 
     juce::Slider& getKnob (int i) noexcept { return *knobs[(size_t) i]; }
     /** By the model's button index. */
-    juce::ImageButton& getPanelButton (int panelButton) noexcept { return *buttonsByIndex[(size_t) panelButton]; }
+    ZelPanelImageButton& getPanelButton (int panelButton) noexcept { return *buttonsByIndex[(size_t) panelButton]; }
     juce::Slider& getValueSlider() noexcept { return valueSlider; }
     juce::Slider& getContrastKnob() noexcept { return contrastKnob; }
     bxjuce::BxCharacterLcd& getDisplay() noexcept { return display; }
@@ -105,8 +106,8 @@ private:
     std::array<std::unique_ptr<juce::Slider>, numKnobs> knobs;
     std::array<std::unique_ptr<FilmstripSliderLookAndFeel>, numKnobs> knobLookAndFeels;
 
-    std::array<std::unique_ptr<juce::ImageButton>, numButtons> buttons;  // creation order
-    std::array<juce::ImageButton*, numButtons> buttonsByIndex {};
+    std::array<std::unique_ptr<ZelPanelImageButton>, numButtons> buttons;  // creation order
+    std::array<ZelPanelImageButton*, numButtons> buttonsByIndex {};
 
     juce::Slider valueSlider, contrastKnob;
     std::unique_ptr<FilmstripSliderLookAndFeel> contrastLookAndFeel;

@@ -219,8 +219,7 @@ void ZelComponent::Runtime::bindButtons()
 
 void ZelComponent::Runtime::buttonStateChanged (int button)
 {
-    auto& b = component.getPanelButton (button);
-    const bool mouseDown = b.getState() == juce::Button::buttonDown;
+    const bool mouseDown = isHeldByMouse (button);
 
     if (mouseDown && component.isShowing() && ! component.hasKeyboardFocus (true))
         component.grabKeyboardFocus();
@@ -230,11 +229,16 @@ void ZelComponent::Runtime::buttonStateChanged (int button)
     component.repaint();
 }
 
+bool ZelComponent::Runtime::isHeldByMouse (int button)
+{
+    auto& b = component.getPanelButton (button);
+    return b.getState() == juce::Button::buttonDown && ! b.isReleasingMouse();
+}
+
 void ZelComponent::Runtime::setKeyDown (int button, bool down)
 {
     keyDown[(size_t) button] = down;
-    const bool mouseDown = component.getPanelButton (button).getState() == juce::Button::buttonDown;
-    model.setButton (button, down || mouseDown, *this);
+    model.setButton (button, down || isHeldByMouse (button), *this);
 }
 
 void ZelComponent::Runtime::releaseKeys()
@@ -242,7 +246,7 @@ void ZelComponent::Runtime::releaseKeys()
     keyDown.fill (false);
 
     for (int i = 0; i < ZelComponent::numButtons; ++i)
-        model.setButton (i, component.getPanelButton (i).getState() == juce::Button::buttonDown, *this);
+        model.setButton (i, isHeldByMouse (i), *this);
 }
 
 void ZelComponent::Runtime::bindSettingKnob (juce::Slider& knob, int setting, const juce::String& hintLabel)

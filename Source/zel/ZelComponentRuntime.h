@@ -93,6 +93,8 @@ private:
     void bindSettingKnob (juce::Slider&, int setting, const juce::String& hintLabel);
     void bindInputKnob (juce::Slider&);
     void buttonStateChanged (int button);
+    /** Pressed with the mouse, not only shown pressed while the mouse comes up. */
+    bool isHeldByMouse (int button);
     void valueSliderMoved();
     void startTape (bool exporting);
     void refreshLeds (double now);

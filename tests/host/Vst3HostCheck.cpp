@@ -36,6 +36,7 @@ struct Options
     int expectedParameterCount = -1;
     bool editor = false;
     juce::File editorSnapshot;
+    juce::File viewsFolder;   // with it, only the editor's two desktop views are checked
 };
 
 bool parseCount (const juce::String& text, int& out)
@@ -72,6 +73,8 @@ bool parseArgs (const juce::StringArray& args, Options& o)
             o.editor = true;
         else if (a == "--editor-snapshot")
             o.editorSnapshot = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (a == "--editor-views")
+            o.viewsFolder = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (o.bundle.isEmpty() && ! a.startsWith ("--"))
             o.bundle = a;
         else
@@ -652,6 +655,111 @@ void checkEditor (juce::VST3PluginFormat& format, const juce::PluginDescription&
 
     editor.reset();
 }
+
+bool runTool (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (! process.start (command, 0))
+        return false;
+    while (process.isRunning())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return process.getExitCode() == 0;
+}
+
+bool screenshot (const juce::File& file)
+{
+    file.deleteFile();
+    return runTool ({ "import", "-window", "root", file.getFullPathName() }) && file.existsAsFile();
+}
+
+/** The plug-in's last block ("ORUI" and one byte, before the wrapper's private data): which
+    desktop view the editor shows, or -1 without one. */
+int savedEditViewFlag (juce::AudioPluginInstance& p)
+{
+    const auto state = componentState (p);
+    const auto* bytes = static_cast<const char*> (state.getData());
+    const auto size = (int) state.getSize();
+    int end = size;
+
+    for (int i = size - (int) std::strlen (privateDataTag); i >= 0; --i)
+        if (std::memcmp (bytes + i, privateDataTag, std::strlen (privateDataTag)) == 0)
+        {
+            end = i;
+            break;
+        }
+
+    for (int i = end - 5; i >= 0; --i)
+        if (std::memcmp (bytes + i, "ORUI", 4) == 0)
+            return (uint8_t) bytes[i + 4];
+
+    return -1;
+}
+
+/** Clicks the editor where a user would, through the X server (the plug-in draws into a window
+    of its own inside the host's), and lets the plug-in handle it. */
+bool clickEditor (juce::AudioProcessorEditor& editor, juce::Point<int> at)
+{
+    const auto window = juce::String ((juce::int64) (juce::pointer_sized_int) editor.getWindowHandle());
+    const bool clicked = runTool ({ "xdotool", "mousemove", "--window", window, juce::String (at.x), juce::String (at.y),
+                                    "sleep", "0.1", "mousedown", "1", "sleep", "0.05", "mouseup", "1" });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    return clicked;
+}
+
+// The desktop edit view's view switch and the play view's logo, in the editor's coordinates at
+// its 1024 x 768 design size.
+const juce::Point<int> viewSwitchPoint { 144, 17 }, logoPoint { 124, 44 };
+
+/** On a desktop screen: the editor opens on the edit view; its view switch brings the play view
+    at the same size, which the state keeps and the next editor shows; the panel's logo goes back.
+    Each view is pictured into the folder. */
+void checkEditorViews (juce::VST3PluginFormat& format, const juce::PluginDescription& desc, const juce::File& folder)
+{
+    auto p = load (format, desc, 48000.0, 256);
+    if (p == nullptr || ! p->hasEditor())
+        return;
+
+    folder.createDirectory();
+    auto open = [&p]
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
+        if (editor != nullptr)
+        {
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (800);
+        }
+        return editor;
+    };
+
+    auto editor = open();
+    check (editor != nullptr, "no editor");
+    if (editor == nullptr)
+        return;
+
+    const auto size = editor->getBounds().withZeroOrigin();
+    check (size == juce::Rectangle<int> (1024, 768), "the editor opened at " + size.toString() + ", not 1024 x 768");
+    check (savedEditViewFlag (*p) == 1, "the editor did not open on the edit view");
+    check (screenshot (folder.getChildFile ("vst3-edit-view.png")), "no picture of the edit view");
+
+    check (clickEditor (*editor, viewSwitchPoint), "xdotool could not click the view switch");
+    check (savedEditViewFlag (*p) == 0, "the view switch did not bring the play view");
+    check (editor->getBounds().withZeroOrigin() == size, "the view switch changed the editor's size");
+    check (screenshot (folder.getChildFile ("vst3-play-view.png")), "no picture of the play view");
+
+    editor.reset();
+    editor = open();
+    check (editor != nullptr && editor->getBounds().withZeroOrigin() == size, "the next editor has another size");
+    check (savedEditViewFlag (*p) == 0, "the next editor left the play view");
+    check (screenshot (folder.getChildFile ("vst3-play-view-reopened.png")), "no picture of the reopened play view");
+
+    if (editor != nullptr)
+        check (clickEditor (*editor, logoPoint), "xdotool could not click the logo");
+    check (savedEditViewFlag (*p) == 1, "the panel's logo did not bring the edit view back");
+    check (screenshot (folder.getChildFile ("vst3-edit-view-again.png")), "no picture of the edit view");
+    std::printf ("editor views: edit view, play view by the view switch, kept by the next editor, edit view by the logo\n");
+    editor.reset();
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -664,7 +772,7 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
     if (! parseArgs (args, o))
     {
-        std::fprintf (stderr, "usage: %s <bundle.vst3> [--name NAME] [--parameters COUNT|FILE] [--editor]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s <bundle.vst3> [--name NAME] [--parameters COUNT|FILE] [--editor] [--editor-snapshot PNG] [--editor-views FOLDER]\n", argv[0]);
         return 2;
     }
 
@@ -679,6 +787,17 @@ int main (int argc, char** argv)
     }
 
     const auto& desc = *types[0];
+
+    if (o.viewsFolder != juce::File())
+    {
+        checkEditorViews (format, desc, o.viewsFolder);
+        if (failures > 0)
+            std::printf ("%d check(s) failed\n", failures);
+        else
+            std::printf ("editor view checks passed\n");
+        return failures > 0 ? 1 : 0;
+    }
+
     std::printf ("found: \"%s\" by \"%s\", %s, version %s, instrument %d\n", desc.name.toRawUTF8(),
                  desc.manufacturerName.toRawUTF8(), desc.category.toRawUTF8(), desc.version.toRawUTF8(),
                  desc.isInstrument ? 1 : 0);

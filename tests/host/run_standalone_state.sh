@@ -61,24 +61,7 @@ terminate() {   # terminate <log name>: sends SIGTERM and expects a clean exit
 
 # The state inside the settings file, in the framework's Base64 form, and back.
 state() {   # state get <file> <out.bin> | state put <file> <in.bin>
-    python3 - "$@" <<'PY'
-import sys, xml.etree.ElementTree as ET
-table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-mode, path, blob = sys.argv[1:4]
-tree = ET.parse(path)
-node = next(v for v in tree.getroot().iter("VALUE") if v.get("name") == "filterState")
-if mode == "get":
-    size, chars = node.get("val").split(".", 1)
-    n = sum(table.index(c) << (6 * i) for i, c in enumerate(chars))
-    data = (n & ((1 << (8 * int(size))) - 1)).to_bytes(int(size), "little")
-    open(blob, "wb").write(data)
-else:
-    data = open(blob, "rb").read()
-    n = int.from_bytes(data, "little")
-    chars = "".join(table[(n >> (6 * i)) & 63] for i in range((len(data) * 8 + 5) // 6))
-    node.set("val", "%d.%s" % (len(data), chars))
-    tree.write(path, encoding="UTF-8", xml_declaration=True)
-PY
+    python3 "$here/standalone_state.py" "$@"
 }
 
 # 1. One instance at a time.

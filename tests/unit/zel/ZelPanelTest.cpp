@@ -471,6 +471,31 @@ TEST (ZelPanel, KeyAndMouseOnOneButtonCountAsOnePress)
     EXPECT_EQ (rig.engine().getCurrentProgramIndex(), program);
 }
 
+TEST (ZelPanel, AQuickClickIsOnePress)
+{
+    // Down and up before the button was ever painted pressed: the framework shows it pressed
+    // once more while the mouse comes up, which must not count as a second press (a second
+    // BANK 2 would switch to the E half).
+    PanelRig rig;
+    auto& bank2 = rig.panel->getPanelButton (B::bank1 + 1);
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    auto event = [&] (juce::ModifierKeys mods)
+    {
+        return juce::MouseEvent (source, { 10.0f, 10.0f }, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &bank2, &bank2, now,
+                                 { 10.0f, 10.0f }, now, 1, false);
+    };
+
+    // As the framework delivers them: through the component's public mouse handlers.
+    juce::Component& component = bank2;
+    component.mouseDown (event (juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE (rig.model().buttonDown[B::bank1 + 1]);
+    component.mouseUp (event ({}));
+
+    EXPECT_FALSE (rig.model().buttonDown[B::bank1 + 1]);
+    EXPECT_EQ (rig.engine().getCurrentProgramIndex(), 8);
+}
+
 TEST (ZelPanel, ValueSliderTakesPositionsBeyondItsDeadBand)
 {
     PanelRig rig;

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "editor/OrnAspectConstrainer.h"
+
+namespace
+{
+struct Case
+{
+    const char* what;
+    double ratio;
+    juce::Rectangle<int> previous, asked;
+    bool left, right;   // the edges being dragged (none: the window or host sets the bounds)
+};
+
+juce::Rectangle<int> constrained (juce::ComponentBoundsConstrainer& constrainer, const Case& c)
+{
+    constrainer.setFixedAspectRatio (c.ratio);
+    auto bounds = c.asked;
+    constrainer.checkBounds (bounds, c.previous, {}, false, c.left, false, c.right);
+    return bounds;
+}
+
+const double landscape = 568.0 / 320.0, portrait = 320.0 / 568.0, desktop = 1024.0 / 768.0;
+} // namespace
+
+TEST (AspectConstrainer, KeepsTheSizesFittedToADisplay)
+{
+    // The framework would round 800 / 1.775 = 450.7 up to 451, below an 800 x 480 display's edge.
+    const Case cases[] = {
+        { "landscape fit on 800 x 480", landscape, { 0, 0, 852, 480 }, { 0, 15, 800, 450 }, false, false },
+        { "portrait fit on 999 x 2000", portrait, { 0, 0, 480, 852 }, { 0, 0, 999, 1773 }, false, false },
+        { "desktop fit on 1920 x 1040", desktop, { 0, 0, 800, 600 }, { 0, 0, 1386, 1040 }, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OrnAspectConstrainer constrainer;
+        EXPECT_EQ (constrained (constrainer, c), c.asked);
+    }
+
+    // Dragging the left edge to a fitted size: the right edge stays, the framework centres the rest.
+    OrnAspectConstrainer constrainer;
+    const auto dragged = constrained (constrainer, { "left", landscape, { 48, 0, 852, 480 }, { 100, 0, 800, 450 }, true, false });
+    EXPECT_EQ (dragged.getRight(), 900);
+    EXPECT_EQ (dragged.getWidth(), 800);
+    EXPECT_EQ (dragged.getHeight(), 450);
+}
+
+TEST (AspectConstrainer, ConstrainsOtherSizesAsTheFrameworkDoes)
+{
+    const Case cases[] = {
+        { "a size off the ratio", landscape, { 0, 0, 852, 480 }, { 0, 0, 800, 470 }, false, false },
+        { "widening by the right edge", desktop, { 0, 0, 1024, 768 }, { 0, 0, 2048, 768 }, false, true },
+        { "off the ratio by the left edge", landscape, { 48, 0, 852, 480 }, { 100, 0, 800, 480 }, true, false },
+        { "two pixels off", portrait, { 0, 0, 480, 852 }, { 0, 0, 480, 855 }, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OrnAspectConstrainer ours;
+        juce::ComponentBoundsConstrainer framework;
+        EXPECT_EQ (constrained (ours, c), constrained (framework, c));
+        EXPECT_NE (constrained (ours, c), c.asked);
+    }
+}
+
+TEST (AspectConstrainer, SizeLimitsStillHold)
+{
+    OrnAspectConstrainer constrainer;
+    constrainer.setFixedAspectRatio (landscape);
+    constrainer.setSizeLimits (100, 100, 700, 700);
+
+    juce::Rectangle<int> bounds (0, 0, 800, 450);
+    constrainer.checkBounds (bounds, { 0, 0, 568, 320 }, {}, false, false, false, false);
+    EXPECT_LE (bounds.getWidth(), 700);
+    EXPECT_TRUE (constrainer.isOnAspect (bounds.getWidth(), bounds.getHeight()));
+}
