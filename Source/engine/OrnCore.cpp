@@ -2045,6 +2045,11 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
     const bool waveFm = waveFmAmount > 0.0f;
     const Pair ditherPair = Pair::all ((noise & 1u) != 0 ? 0.000005f : -0.000005f);
     const Pair mixGain = Pair::of (extBalance, 1.0f), mixAdd = Pair::of (external, 0.0f);
+    // Without the external source the mix is x * 1 + 0, which changes at most the sign of a
+    // zero input; the filters take their inputs only through differences against their DC
+    // tracker and add a dither that is never zero, so such an input gives them the same
+    // result and the steady steps may leave the mix out.
+    const bool mixes = extBalance != 1.0f || external != 0.0f;
     const float w1 = inc.first(), w2 = inc.second();
 
     const float* const pole = hostLanes[SL::pole];
@@ -2097,15 +2102,31 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
         Pair out = (start - half) * saw + (half - Pair::all (2.0f) * Pair::abs (start - half)) * tri + (high - duty) * pulse;
         firstOut = out + Pair::load (lanes[Row::carry]);
 
-        input[0] = firstOut * mixGain + mixAdd;
-        out = out + outStep;
-        input[1] = out * mixGain + mixAdd;
-        for (int step = 2; step < N; step += 2) // two steps a turn: every factor is even
+        if (mixes)
         {
+            input[0] = firstOut * mixGain + mixAdd;
             out = out + outStep;
-            input[step] = out * mixGain + mixAdd;
+            input[1] = out * mixGain + mixAdd;
+            for (int step = 2; step < N; step += 2) // two steps a turn: every factor is even
+            {
+                out = out + outStep;
+                input[step] = out * mixGain + mixAdd;
+                out = out + outStep;
+                input[step + 1] = out * mixGain + mixAdd;
+            }
+        }
+        else
+        {
+            input[0] = firstOut;
             out = out + outStep;
-            input[step + 1] = out * mixGain + mixAdd;
+            input[1] = out;
+            for (int step = 2; step < N; step += 2)
+            {
+                out = out + outStep;
+                input[step] = out;
+                out = out + outStep;
+                input[step + 1] = out;
+            }
         }
 
         if (anyFm)
