@@ -1774,6 +1774,32 @@ namespace
         d.y1.store (lanes[Row::decimY1]); d.y2.store (lanes[Row::decimY2]);
         return first;
     }
+
+    /** The commonest block, free of events and of both kinds of FM: the oscillators' straight
+        lines run inside the filters' loop, with the very steps of the separate loops, so that
+        the inputs do not pass through memory. The first step takes the line's start plus the
+        carried residual, every later one the line from start. */
+    template <bool testStartUp, bool mixes>
+    void runSteadyLadder (LadderPair ladder, OrnCore::LaneState& lanes, Pair first, Pair start, Pair outStep, Pair mixGain,
+                          Pair mixAdd, Pair* output, int n, Pair dither) noexcept
+    {
+        auto mixed = [mixGain, mixAdd] (Pair x) { return mixes ? x * mixGain + mixAdd : x; };
+
+        loadLadder (ladder, lanes);
+        output[0] = ladder.stepWith<testStartUp> (mixed (first), dither);
+        Pair out = start + outStep;
+        output[1] = ladder.stepWith<testStartUp> (mixed (out), dither);
+
+        for (int i = 2; i < n; i += 2) // every factor is even
+        {
+            out = out + outStep;
+            output[i] = ladder.stepWith<testStartUp> (mixed (out), dither);
+            out = out + outStep;
+            output[i + 1] = ladder.stepWith<testStartUp> (mixed (out), dither);
+        }
+
+        storeLadder (ladder, lanes);
+    }
 }
 
 //==============================================================================
@@ -2102,7 +2128,19 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
         Pair out = (start - half) * saw + (half - Pair::all (2.0f) * Pair::abs (start - half)) * tri + (high - duty) * pulse;
         firstOut = out + Pair::load (lanes[Row::carry]);
 
-        if (mixes)
+        if (! anyFm)
+        {
+            if (ladder.startUp && mixes)
+                runSteadyLadder<true, true> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
+            else if (ladder.startUp)
+                runSteadyLadder<true, false> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
+            else if (mixes)
+                runSteadyLadder<false, true> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
+            else
+                runSteadyLadder<false, false> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
+            filtersDone = true;
+        }
+        else
         {
             input[0] = firstOut * mixGain + mixAdd;
             out = out + outStep;
@@ -2113,19 +2151,6 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
                 input[step] = out * mixGain + mixAdd;
                 out = out + outStep;
                 input[step + 1] = out * mixGain + mixAdd;
-            }
-        }
-        else
-        {
-            input[0] = firstOut;
-            out = out + outStep;
-            input[1] = out;
-            for (int step = 2; step < N; step += 2)
-            {
-                out = out + outStep;
-                input[step] = out;
-                out = out + outStep;
-                input[step + 1] = out;
             }
         }
 
