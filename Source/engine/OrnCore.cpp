@@ -1838,10 +1838,12 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
     breathSmoothed = breathRaw * (1.0f - breathCoefficient) + breathSmoothed * breathCoefficient;
 
     float y = clampf (breathSmoothed, 0.0f, 1.0f);
+    float converted = y; // what the converter takes: within 0..1 already unless a curve bends it
     if (breathCurve != 0.0f)
     {
         const float q = breathCurve < 0.0f ? y * y * y : 1.0f - (1.0f - y) * (1.0f - y) * (1.0f - y);
         y = y + breathCurveAmount * (q - y);
+        converted = clampf (y, 0.0f, 1.0f);
     }
 
     // Vibrato: the controller through a return high-pass, then smoothed with the bend.
@@ -1862,7 +1864,7 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
 
     const float bendSemis = bend * (bend >= 0.0f ? bendUpRange : bendDownRange);
     const float common = glideNote + programTranspose + systemTranspose + bendSemis + 15.0f * a5 * vibVco * v;
-    const int breathNow = nearestInt (clampf (y, 0.0f, 1.0f) * 255.0f);
+    const int breathNow = nearestInt (converted * 255.0f);
 
     {
         using SL = SourceLanes;
