@@ -2110,11 +2110,18 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
 
     // The pulse edges, and the nearest event phase at or beyond p: the wrap (also the corner at
     // phase 0), the triangle's corner at the half turn (which the FM signal has too), the edges.
+    // Most programs play no pulse: a silent pulse share (its level settles on zero) has no
+    // edges, and its part of the output, zero of one sign or the other, changes no output of
+    // the filters and no tap value, so such blocks leave the pulse out.
+    const bool pulseless = Pair::lanesSet (Pair::eq (pulse, zero)) == 3;
     const Pair rise = (one - duty) * half, fall = (one + duty) * half;
-    const Pair edges = Pair::both (Pair::both (Pair::lt (zero, Pair::abs (pulse)), Pair::gt (duty, zero)), Pair::lt (duty, one));
     auto ahead = [start, one] (Pair e) { return e + Pair::unless (Pair::lt (start, e), one); };
     Pair limit = Pair::choose (Pair::either (Pair::lt (zero, Pair::abs (tri)), fmOn), Pair::min (one, ahead (half)), one);
-    limit = Pair::choose (edges, Pair::min (limit, Pair::min (ahead (rise), ahead (fall))), limit);
+    if (! pulseless)
+    {
+        const Pair edges = Pair::both (Pair::both (Pair::lt (zero, Pair::abs (pulse)), Pair::gt (duty, zero)), Pair::lt (duty, one));
+        limit = Pair::choose (edges, Pair::min (limit, Pair::min (ahead (rise), ahead (fall))), limit);
+    }
 
     const bool steady = ! waveFm
                         && ! Pair::any (Pair::ge (start + Pair::all (span) * inc + Pair::all (1.0e-4f), limit))
@@ -2126,8 +2133,12 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
         // turn and falls above it.
         const Pair below = Pair::lt (start, half);
         const Pair outStep = (saw + tri * Pair::choose (below, Pair::all (2.0f), Pair::all (-2.0f))) * inc;
-        const Pair high = Pair::where (Pair::both (Pair::gt (duty, zero), Pair::both (Pair::ge (start, rise), Pair::lt (start, fall))), one);
-        Pair out = (start - half) * saw + (half - Pair::all (2.0f) * Pair::abs (start - half)) * tri + (high - duty) * pulse;
+        Pair out = (start - half) * saw + (half - Pair::all (2.0f) * Pair::abs (start - half)) * tri;
+        if (! pulseless)
+        {
+            const Pair high = Pair::where (Pair::both (Pair::gt (duty, zero), Pair::both (Pair::ge (start, rise), Pair::lt (start, fall))), one);
+            out = out + (high - duty) * pulse;
+        }
         firstOut = out + Pair::load (lanes[Row::carry]);
 
         if (! anyFm)
