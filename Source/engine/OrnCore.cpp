@@ -1779,11 +1779,12 @@ namespace
         lines run inside the filters' loop, with the very steps of the separate loops, so that
         the inputs do not pass through memory. The first step takes the line's start plus the
         carried residual, every later one the line from start. */
-    template <bool testStartUp, bool mixes>
+    template <bool testStartUp, bool mixes, int fixedSteps>
     void runSteadyLadder (LadderPair ladder, OrnCore::LaneState& lanes, Pair first, Pair start, Pair outStep, Pair mixGain,
-                          Pair mixAdd, Pair* output, int n, Pair dither) noexcept
+                          Pair mixAdd, Pair* output, int steps, Pair dither) noexcept
     {
         auto mixed = [mixGain, mixAdd] (Pair x) { return mixes ? x * mixGain + mixAdd : x; };
+        const int n = fixedSteps > 0 ? fixedSteps : steps;
 
         loadLadder (ladder, lanes);
         output[0] = ladder.stepWith<testStartUp> (mixed (first), dither);
@@ -1799,6 +1800,17 @@ namespace
         }
 
         storeLadder (ladder, lanes);
+    }
+
+    /** The same at the lowest factor with its step count known, so that its loop unrolls. */
+    template <bool testStartUp, bool mixes>
+    void runSteadyLadderFor (LadderPair ladder, OrnCore::LaneState& lanes, Pair first, Pair start, Pair outStep, Pair mixGain,
+                             Pair mixAdd, Pair* output, int n, Pair dither) noexcept
+    {
+        if (n == 4)
+            runSteadyLadder<testStartUp, mixes, 4> (ladder, lanes, first, start, outStep, mixGain, mixAdd, output, n, dither);
+        else
+            runSteadyLadder<testStartUp, mixes, 0> (ladder, lanes, first, start, outStep, mixGain, mixAdd, output, n, dither);
     }
 }
 
@@ -2144,13 +2156,13 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
         if (! anyFm)
         {
             if (ladder.startUp && mixes)
-                runSteadyLadder<true, true> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
+                runSteadyLadderFor<true, true> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
             else if (ladder.startUp)
-                runSteadyLadder<true, false> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
+                runSteadyLadderFor<true, false> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
             else if (mixes)
-                runSteadyLadder<false, true> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
+                runSteadyLadderFor<false, true> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
             else
-                runSteadyLadder<false, false> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
+                runSteadyLadderFor<false, false> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
             filtersDone = true;
         }
         else
