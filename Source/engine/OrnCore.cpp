@@ -2143,9 +2143,20 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
     {
         // Every part is a straight line in the phase here; the triangle rises below the half
         // turn and falls above it.
+        // A silent triangle share (saw and pulse waves) adds only zeros too and is left out alike.
         const Pair below = Pair::lt (start, half);
-        const Pair outStep = (saw + tri * Pair::choose (below, Pair::all (2.0f), Pair::all (-2.0f))) * inc;
-        Pair out = (start - half) * saw + (half - Pair::all (2.0f) * Pair::abs (start - half)) * tri;
+        const bool triless = Pair::lanesSet (Pair::eq (tri, zero)) == 3;
+        Pair outStep, out;
+        if (triless)
+        {
+            outStep = saw * inc;
+            out = (start - half) * saw;
+        }
+        else
+        {
+            outStep = (saw + tri * Pair::choose (below, Pair::all (2.0f), Pair::all (-2.0f))) * inc;
+            out = (start - half) * saw + (half - Pair::all (2.0f) * Pair::abs (start - half)) * tri;
+        }
         if (! pulseless)
         {
             const Pair high = Pair::where (Pair::both (Pair::gt (duty, zero), Pair::both (Pair::ge (start, rise), Pair::lt (start, fall))), one);
