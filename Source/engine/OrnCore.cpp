@@ -501,7 +501,7 @@ void OrnCore::applyParameter (int i, int v)
         case 28: s->brVcf = amount; s->brVcfRaw = v; break;
         case 29: h[SourceLanes::brReso][s == &src[0] ? 0 : 1] = amount; break;
         case 30: s->brVca = amount; s->brVcaRaw = v; break;
-        case 57: vibVcoAmount = amount; break;
+        case 57: vibVcoAmount = amount; updateVibratoWeights(); break;
         case 58: vibPwmAmount = amount; break;
         case 59: vibVcfAmount = amount; break;
         case 60: vibVcaAmount = amount; break;
@@ -815,8 +815,15 @@ void OrnCore::setVibratoSmoothing (float seconds)
     designVibrato();
 }
 
-void OrnCore::setBendToVibrato (float factor) { bendAsVibrato = clampf (factor, 0.0f, 1.0f); }
-void OrnCore::setVibratoDepth (float factor) { vibDepth = clampf (factor, 0.0f, 3.0f); }
+void OrnCore::setBendToVibrato (float factor) { bendAsVibrato = clampf (factor, 0.0f, 1.0f); updateVibratoWeights(); }
+void OrnCore::setVibratoDepth (float factor) { vibDepth = clampf (factor, 0.0f, 3.0f); updateVibratoWeights(); }
+
+void OrnCore::updateVibratoWeights() noexcept
+{
+    // The leading factors of the per-sample products, rounded as those products round them.
+    bendVibratoWeight = (1.0f - bendAsVibrato) * 0.25f * vibDepth;
+    vibratoPitchWeight = 15.0f * bendAsVibrato * vibVcoAmount;
+}
 void OrnCore::setGlideDepth (float factor) { glideDepth = clampf (factor, 0.0f, 1.0f); }
 
 void OrnCore::setBreathCurve (float value)
@@ -1866,16 +1873,16 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
     vibratoSmoothed = vibSigma * vibratoSmoothed + (1.0f - vibSigma) * hp;
     bendSmoothed = vibSigma * bendSmoothed + (1.0f - vibSigma) * bend;
     const float a5 = bendAsVibrato;
-    const float v = a5 * vibratoSmoothed + (1.0f - a5) * 0.25f * vibDepth * bendSmoothed;
+    const float v = a5 * vibratoSmoothed + bendVibratoWeight * bendSmoothed;
     vibratoSignal = v;
 
-    const float vibVco = vibVcoAmount, vibPwm = vibPwmAmount;
+    const float vibPwm = vibPwmAmount;
     lastControl = { v, vibVcfAmount, vibVcaAmount, analogAmount, true };
 
     noise = (uint16_t) (noise * 5u + 1u);
 
     const float bendSemis = bend * (bend >= 0.0f ? bendUpRange : bendDownRange);
-    const float common = glideNote + programTranspose + systemTranspose + bendSemis + 15.0f * a5 * vibVco * v;
+    const float common = glideNote + programTranspose + systemTranspose + bendSemis + vibratoPitchWeight * v;
     const int breathNow = nearestInt (converted * 255.0f);
 
     {

@@ -350,6 +350,7 @@ private:
     void updateSystemSmoothing();
     void updateProgramSmoothing();
     void designVibrato();
+    void updateVibratoWeights() noexcept;
     void relinkTaps();
     void updateAllPassCoefficient();
     float currentSmoothingTime() const noexcept;
@@ -448,6 +449,8 @@ private:
     float vibX1 = 0.0f, vibH1 = 0.0f, bendSmoothed = 0.0f, vibratoSignal = 0.0f;
     float vibDepth = 0.75f, glideDepth = 0.5f, bendAsVibrato = 1.0f;
     float vibVcoAmount = 0.0f, vibPwmAmount = 0.0f, vibVcfAmount = 0.0f, vibVcaAmount = 0.0f;
+    // (1 - bendAsVibrato) / 4 * vibDepth and 15 * bendAsVibrato * vibVcoAmount, kept by updateVibratoWeights()
+    float bendVibratoWeight = 0.0f, vibratoPitchWeight = 0.0f;
 
     /** What the last sample's control pass saw, for the converter's inputs: they are read once
         per envelope tick, so working them out every sample would be wasted. */
