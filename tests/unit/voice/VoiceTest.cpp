@@ -372,3 +372,36 @@ TEST (VoiceMeters, LiveValuesFollowTheControllers)
     rig.midi (0xe0, 0x00, 0x40);
     EXPECT_FLOAT_EQ (rig.voice.getPitchBend(), 0.0f);
 }
+
+TEST (VoiceVibrato, DepthBendShareAndVcoAmountApplyInAnyOrder)
+{
+    // Each of the three settings comes last in one of the orders, so a setting whose change
+    // the voice misses shows as a difference between them.
+    auto play = [] (const std::vector<int>& order)
+    {
+        VoiceRig rig (44100.0);
+        for (int setting : order)
+        {
+            if (setting == 0)
+                rig.voice.setVibratoDepth (0.5f);
+            else if (setting == 1)
+                rig.voice.setBendToVibrato (0.5f);
+            else
+                rig.voice.setParameter (57, 60); // VIB VCO
+        }
+        rig.noteOn (60);
+        rig.breath (100);
+        rig.midi (0xb0, 1, 110);
+        rig.render (2205);
+        rig.bend (12000);
+        rig.midi (0xb0, 1, 20);
+        return rig.render (4410);
+    };
+
+    const auto reference = play ({ 0, 1, 2 });
+    EXPECT_EQ (reference, play ({ 1, 2, 0 }));
+    EXPECT_EQ (reference, play ({ 2, 0, 1 }));
+    EXPECT_NE (reference, play ({ 0, 1 }));
+    EXPECT_NE (reference, play ({ 1, 2 }));
+    EXPECT_NE (reference, play ({ 2, 0 }));
+}
