@@ -505,8 +505,8 @@ void OrnCore::applyParameter (int i, int v)
         case 58: vibPwmAmount = amount; break;
         case 59: vibVcfAmount = amount; break;
         case 60: vibVcaAmount = amount; break;
-        case 61: bendDownRange = (float) v; break;
-        case 77: bendUpRange = (float) v; break;
+        case 61: bendDownRange = (float) v; updateBendSemitones(); break;
+        case 77: bendUpRange = (float) v; updateBendSemitones(); break;
         case 81: programTranspose = (float) v; break;
         case 63:
         {
@@ -818,6 +818,11 @@ void OrnCore::setVibratoSmoothing (float seconds)
 void OrnCore::setBendToVibrato (float factor) { bendAsVibrato = clampf (factor, 0.0f, 1.0f); updateVibratoWeights(); }
 void OrnCore::setVibratoDepth (float factor) { vibDepth = clampf (factor, 0.0f, 3.0f); updateVibratoWeights(); }
 
+void OrnCore::updateBendSemitones() noexcept
+{
+    bendSemitones = bend * (bend >= 0.0f ? bendUpRange : bendDownRange);
+}
+
 void OrnCore::updateVibratoWeights() noexcept
 {
     // The leading factors of the per-sample products, rounded as those products round them.
@@ -1014,6 +1019,7 @@ void OrnCore::handleMidi (int status, int data1, int data2)
 
         case 0xe0:
             bend = (float) ((data2 * 128 + data1) - 8192) * 0.00012207031f;
+            updateBendSemitones();
             liveBend.store (bend, std::memory_order_relaxed);
             break;
 
@@ -1881,8 +1887,7 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
 
     noise = (uint16_t) (noise * 5u + 1u);
 
-    const float bendSemis = bend * (bend >= 0.0f ? bendUpRange : bendDownRange);
-    const float common = glideNote + programTranspose + systemTranspose + bendSemis + vibratoPitchWeight * v;
+    const float common = glideNote + programTranspose + systemTranspose + bendSemitones + vibratoPitchWeight * v;
     const int breathNow = nearestInt (converted * 255.0f);
 
     {

@@ -351,6 +351,7 @@ private:
     void updateProgramSmoothing();
     void designVibrato();
     void updateVibratoWeights() noexcept;
+    void updateBendSemitones() noexcept;
     void relinkTaps();
     void updateAllPassCoefficient();
     float currentSmoothingTime() const noexcept;
@@ -451,6 +452,7 @@ private:
     float vibVcoAmount = 0.0f, vibPwmAmount = 0.0f, vibVcfAmount = 0.0f, vibVcaAmount = 0.0f;
     // (1 - bendAsVibrato) / 4 * vibDepth and 15 * bendAsVibrato * vibVcoAmount, kept by updateVibratoWeights()
     float bendVibratoWeight = 0.0f, vibratoPitchWeight = 0.0f;
+    float bendSemitones = 0.0f; // bend times its width, kept by updateBendSemitones()
 
     /** What the last sample's control pass saw, for the converter's inputs: they are read once
         per envelope tick, so working them out every sample would be wasted. */

@@ -405,3 +405,28 @@ TEST (VoiceVibrato, DepthBendShareAndVcoAmountApplyInAnyOrder)
     EXPECT_NE (reference, play ({ 1, 2 }));
     EXPECT_NE (reference, play ({ 2, 0 }));
 }
+
+TEST (VoicePitch, BendWidthsApplyToABendAlreadyHeld)
+{
+    struct Case { int parameter, width, bend14; };
+    const Case cases[] = { { 77, 7, 12000 }, { 61, 12, 3000 } }; // BEND UP WIDTH, BEND DOWN WIDTH
+
+    for (const auto& c : cases)
+    {
+        auto play = [&c] (bool widthFirst)
+        {
+            VoiceRig rig (44100.0);
+            rig.noteOn (60);
+            rig.breath (100);
+            rig.render (441);
+            if (widthFirst)
+                rig.voice.setParameter (c.parameter, c.width);
+            rig.bend (c.bend14);
+            if (! widthFirst)
+                rig.voice.setParameter (c.parameter, c.width);
+            return rig.render (4410);
+        };
+
+        EXPECT_EQ (play (true), play (false)) << c.parameter;
+    }
+}
