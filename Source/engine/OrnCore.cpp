@@ -1296,7 +1296,7 @@ void OrnCore::computeVoltages (Source& s, int b)
     const int l = pick (s.negV, s.eP, s.dP, s.pitchPhase, f);
 
     const int i = &s == &src[0] ? 0 : 1;
-    hostLanes[SourceLanes::vcfVoltage][i] = 5.0f - (float) std::clamp (e / 4 + s.cF, 0, 13567) * converterStep;
+    setCutoffVoltage (i, 5.0f - (float) std::clamp (e / 4 + s.cF, 0, 13567) * converterStep);
     hostLanes[SourceLanes::vcaVoltage][i] = 5.0f - (float) (8191 - std::max (std::min (h / 8 + s.cA, 8191), -8191)) * converterStep;
 
     int n = l + s.cP - s.sP;
@@ -1925,9 +1925,9 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
             auto& s = src[i];
             deriveConverterInputs (s);
             const float xf = s.vcfNote - 87.79554f;
-            float& vcfVoltage = hostLanes[SourceLanes::vcfVoltage][i];
             float& pitchVoltage = hostLanes[SourceLanes::pitchVoltage][i];
-            vcfVoltage = xf * -0.03125f <= 0.90000004f ? -0.052083332f * xf : -0.036057692f * xf + 0.4615385f;
+            const float vcfVoltage = xf * -0.03125f <= 0.90000004f ? -0.052083332f * xf : -0.036057692f * xf + 0.4615385f;
+            setCutoffVoltage (i, vcfVoltage);
             hostLanes[SourceLanes::lag][i] = lagSteadyState (vcfVoltage);
             pitchVoltage = (71.2131f - hostLanes[SourceLanes::pitch][i]) * 0.0625f;
             hostLanes[SourceLanes::z1][i] = pitchVoltage;
@@ -1970,6 +1970,17 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
     }
 }
 
+void OrnCore::setCutoffVoltage (int source, float volts) noexcept
+{
+    // The cutoff lag's switching point and its two levels, in the roundings the per-sample
+    // step used to make, so that it only loads them.
+    using SL = SourceLanes;
+    hostLanes[SL::vcfVoltage][source] = volts;
+    hostLanes[SL::lagSwitch][source] = volts - 0.6f;
+    hostLanes[SL::lagRiseLevel][source] = 0.86666673f * volts - 0.40000004f;
+    hostLanes[SL::lagFallLevel][source] = 0.6f * volts;
+}
+
 ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
 {
     using SL = SourceLanes;
@@ -1989,10 +2000,10 @@ ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
     // point needs the exact piecewise path.
     {
         const Pair U = Pair::load (hostLanes[SL::vcfVoltage]);
-        const Pair L = U - Pair::all (0.6f);
+        const Pair L = Pair::load (hostLanes[SL::lagSwitch]);
         const Pair u = Pair::load (hostLanes[SL::lag]);
         const Pair rising = Pair::either (Pair::lt (u, L), Pair::both (Pair::eq (u, L), Pair::gt (U, Pair::all (1.5f))));
-        const Pair A = Pair::choose (rising, Pair::all (0.86666673f) * U - Pair::all (0.40000004f), Pair::all (0.6f) * U);
+        const Pair A = Pair::choose (rising, Pair::load (hostLanes[SL::lagRiseLevel]), Pair::load (hostLanes[SL::lagFallLevel]));
         Pair next = A + (u - A) * Pair::choose (rising, Pair::load (rates[RateLanes::lagUp]), Pair::load (rates[RateLanes::lagDown]));
 
         if (Pair::any (Pair::choose (rising, Pair::gt (next, L), Pair::lt (next, L))))

@@ -154,7 +154,7 @@ public:
                    vcfVoltage, vcaVoltage, pitchVoltage, resoOffset, feedbackScale, vcfFreq, keyTrack, lastVcfFreq, lastKeyTrack,
                    pitch, duty, smoothedWidth, smoothedAmp, resonanceSum,
                    vca1, vca2, vcaGain, lag, lagNote, z1, z2, pitchDeviation,
-                   pole, allpass, k, gain, filterIndex, fmDepth, pitchOffset, numRows };
+                   pole, allpass, k, gain, filterIndex, fmDepth, pitchOffset, lagSwitch, lagRiseLevel, lagFallLevel, numRows };
         alignas (16) float rows[numRows][4] {};
 
         SourceLanes() noexcept
@@ -169,6 +169,8 @@ public:
                 rows[lagNote][i] = 87.79554f;
                 rows[pole][i] = 0.5f;
                 rows[gain][i] = 1.0f;
+                rows[lagSwitch][i] = -0.6f;             // of vcfVoltage 0, as setCutoffVoltage derives them
+                rows[lagRiseLevel][i] = -0.40000004f;
             }
         }
         float* operator[] (Row r) noexcept { return rows[r]; }
@@ -379,6 +381,8 @@ private:
     // audio
     /** One host-rate step of a cutoff lag at level u towards control voltage U. */
     float settleLag (float u, float U) const noexcept;
+    /** Sets a source's cutoff control voltage and what the cutoff lag derives from it. */
+    void setCutoffVoltage (int source, float volts) noexcept;
     void analogStages (bool waveFm);
     void setUpFilters();
     /** Pole (and, in allpass, the loop all-pass) of a source's filter while its cutoff follows
