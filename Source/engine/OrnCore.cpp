@@ -501,12 +501,12 @@ void OrnCore::applyParameter (int i, int v)
         case 28: s->brVcf = amount; s->brVcfRaw = v; break;
         case 29: h[SourceLanes::brReso][s == &src[0] ? 0 : 1] = amount; break;
         case 30: s->brVca = amount; s->brVcaRaw = v; break;
-        case 57: vibVcoAmount = amount; break;
+        case 57: vibVcoAmount = amount; updateVibratoWeights(); break;
         case 58: vibPwmAmount = amount; break;
         case 59: vibVcfAmount = amount; break;
         case 60: vibVcaAmount = amount; break;
-        case 61: bendDownRange = (float) v; break;
-        case 77: bendUpRange = (float) v; break;
+        case 61: bendDownRange = (float) v; updateBendSemitones(); break;
+        case 77: bendUpRange = (float) v; updateBendSemitones(); break;
         case 81: programTranspose = (float) v; break;
         case 63:
         {
@@ -815,8 +815,20 @@ void OrnCore::setVibratoSmoothing (float seconds)
     designVibrato();
 }
 
-void OrnCore::setBendToVibrato (float factor) { bendAsVibrato = clampf (factor, 0.0f, 1.0f); }
-void OrnCore::setVibratoDepth (float factor) { vibDepth = clampf (factor, 0.0f, 3.0f); }
+void OrnCore::setBendToVibrato (float factor) { bendAsVibrato = clampf (factor, 0.0f, 1.0f); updateVibratoWeights(); }
+void OrnCore::setVibratoDepth (float factor) { vibDepth = clampf (factor, 0.0f, 3.0f); updateVibratoWeights(); }
+
+void OrnCore::updateBendSemitones() noexcept
+{
+    bendSemitones = bend * (bend >= 0.0f ? bendUpRange : bendDownRange);
+}
+
+void OrnCore::updateVibratoWeights() noexcept
+{
+    // The leading factors of the per-sample products, rounded as those products round them.
+    bendVibratoWeight = (1.0f - bendAsVibrato) * 0.25f * vibDepth;
+    vibratoPitchWeight = 15.0f * bendAsVibrato * vibVcoAmount;
+}
 void OrnCore::setGlideDepth (float factor) { glideDepth = clampf (factor, 0.0f, 1.0f); }
 
 void OrnCore::setBreathCurve (float value)
@@ -1007,6 +1019,7 @@ void OrnCore::handleMidi (int status, int data1, int data2)
 
         case 0xe0:
             bend = (float) ((data2 * 128 + data1) - 8192) * 0.00012207031f;
+            updateBendSemitones();
             liveBend.store (bend, std::memory_order_relaxed);
             break;
 
@@ -1283,7 +1296,7 @@ void OrnCore::computeVoltages (Source& s, int b)
     const int l = pick (s.negV, s.eP, s.dP, s.pitchPhase, f);
 
     const int i = &s == &src[0] ? 0 : 1;
-    hostLanes[SourceLanes::vcfVoltage][i] = 5.0f - (float) std::clamp (e / 4 + s.cF, 0, 13567) * converterStep;
+    setCutoffVoltage (i, 5.0f - (float) std::clamp (e / 4 + s.cF, 0, 13567) * converterStep);
     hostLanes[SourceLanes::vcaVoltage][i] = 5.0f - (float) (8191 - std::max (std::min (h / 8 + s.cA, 8191), -8191)) * converterStep;
 
     int n = l + s.cP - s.sP;
@@ -1774,6 +1787,44 @@ namespace
         d.y1.store (lanes[Row::decimY1]); d.y2.store (lanes[Row::decimY2]);
         return first;
     }
+
+    /** The commonest block, free of events and of both kinds of FM: the oscillators' straight
+        lines run inside the filters' loop, with the very steps of the separate loops, so that
+        the inputs do not pass through memory. The first step takes the line's start plus the
+        carried residual, every later one the line from start. */
+    template <bool testStartUp, bool mixes, int fixedSteps>
+    void runSteadyLadder (LadderPair ladder, OrnCore::LaneState& lanes, Pair first, Pair start, Pair outStep, Pair mixGain,
+                          Pair mixAdd, Pair* output, int steps, Pair dither) noexcept
+    {
+        auto mixed = [mixGain, mixAdd] (Pair x) { return mixes ? x * mixGain + mixAdd : x; };
+        const int n = fixedSteps > 0 ? fixedSteps : steps;
+
+        loadLadder (ladder, lanes);
+        output[0] = ladder.stepWith<testStartUp> (mixed (first), dither);
+        Pair out = start + outStep;
+        output[1] = ladder.stepWith<testStartUp> (mixed (out), dither);
+
+        for (int i = 2; i < n; i += 2) // every factor is even
+        {
+            out = out + outStep;
+            output[i] = ladder.stepWith<testStartUp> (mixed (out), dither);
+            out = out + outStep;
+            output[i + 1] = ladder.stepWith<testStartUp> (mixed (out), dither);
+        }
+
+        storeLadder (ladder, lanes);
+    }
+
+    /** The same at the lowest factor with its step count known, so that its loop unrolls. */
+    template <bool testStartUp, bool mixes>
+    void runSteadyLadderFor (LadderPair ladder, OrnCore::LaneState& lanes, Pair first, Pair start, Pair outStep, Pair mixGain,
+                             Pair mixAdd, Pair* output, int n, Pair dither) noexcept
+    {
+        if (n == 4)
+            runSteadyLadder<testStartUp, mixes, 4> (ladder, lanes, first, start, outStep, mixGain, mixAdd, output, n, dither);
+        else
+            runSteadyLadder<testStartUp, mixes, 0> (ladder, lanes, first, start, outStep, mixGain, mixAdd, output, n, dither);
+    }
 }
 
 //==============================================================================
@@ -1812,10 +1863,12 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
     breathSmoothed = breathRaw * (1.0f - breathCoefficient) + breathSmoothed * breathCoefficient;
 
     float y = clampf (breathSmoothed, 0.0f, 1.0f);
+    float converted = y; // what the converter takes: within 0..1 already unless a curve bends it
     if (breathCurve != 0.0f)
     {
         const float q = breathCurve < 0.0f ? y * y * y : 1.0f - (1.0f - y) * (1.0f - y) * (1.0f - y);
         y = y + breathCurveAmount * (q - y);
+        converted = clampf (y, 0.0f, 1.0f);
     }
 
     // Vibrato: the controller through a return high-pass, then smoothed with the bend.
@@ -1826,17 +1879,16 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
     vibratoSmoothed = vibSigma * vibratoSmoothed + (1.0f - vibSigma) * hp;
     bendSmoothed = vibSigma * bendSmoothed + (1.0f - vibSigma) * bend;
     const float a5 = bendAsVibrato;
-    const float v = a5 * vibratoSmoothed + (1.0f - a5) * 0.25f * vibDepth * bendSmoothed;
+    const float v = a5 * vibratoSmoothed + bendVibratoWeight * bendSmoothed;
     vibratoSignal = v;
 
-    const float vibVco = vibVcoAmount, vibPwm = vibPwmAmount;
+    const float vibPwm = vibPwmAmount;
     lastControl = { v, vibVcfAmount, vibVcaAmount, analogAmount, true };
 
     noise = (uint16_t) (noise * 5u + 1u);
 
-    const float bendSemis = bend * (bend >= 0.0f ? bendUpRange : bendDownRange);
-    const float common = glideNote + programTranspose + systemTranspose + bendSemis + 15.0f * a5 * vibVco * v;
-    const int breathNow = nearestInt (clampf (y, 0.0f, 1.0f) * 255.0f);
+    const float common = glideNote + programTranspose + systemTranspose + bendSemitones + vibratoPitchWeight * v;
+    const int breathNow = nearestInt (converted * 255.0f);
 
     {
         using SL = SourceLanes;
@@ -1873,9 +1925,9 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
             auto& s = src[i];
             deriveConverterInputs (s);
             const float xf = s.vcfNote - 87.79554f;
-            float& vcfVoltage = hostLanes[SourceLanes::vcfVoltage][i];
             float& pitchVoltage = hostLanes[SourceLanes::pitchVoltage][i];
-            vcfVoltage = xf * -0.03125f <= 0.90000004f ? -0.052083332f * xf : -0.036057692f * xf + 0.4615385f;
+            const float vcfVoltage = xf * -0.03125f <= 0.90000004f ? -0.052083332f * xf : -0.036057692f * xf + 0.4615385f;
+            setCutoffVoltage (i, vcfVoltage);
             hostLanes[SourceLanes::lag][i] = lagSteadyState (vcfVoltage);
             pitchVoltage = (71.2131f - hostLanes[SourceLanes::pitch][i]) * 0.0625f;
             hostLanes[SourceLanes::z1][i] = pitchVoltage;
@@ -1918,6 +1970,17 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
     }
 }
 
+void OrnCore::setCutoffVoltage (int source, float volts) noexcept
+{
+    // The cutoff lag's switching point and its two levels, in the roundings the per-sample
+    // step used to make, so that it only loads them.
+    using SL = SourceLanes;
+    hostLanes[SL::vcfVoltage][source] = volts;
+    hostLanes[SL::lagSwitch][source] = volts - 0.6f;
+    hostLanes[SL::lagRiseLevel][source] = 0.86666673f * volts - 0.40000004f;
+    hostLanes[SL::lagFallLevel][source] = 0.6f * volts;
+}
+
 ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
 {
     using SL = SourceLanes;
@@ -1937,10 +2000,10 @@ ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
     // point needs the exact piecewise path.
     {
         const Pair U = Pair::load (hostLanes[SL::vcfVoltage]);
-        const Pair L = U - Pair::all (0.6f);
+        const Pair L = Pair::load (hostLanes[SL::lagSwitch]);
         const Pair u = Pair::load (hostLanes[SL::lag]);
         const Pair rising = Pair::either (Pair::lt (u, L), Pair::both (Pair::eq (u, L), Pair::gt (U, Pair::all (1.5f))));
-        const Pair A = Pair::choose (rising, Pair::all (0.86666673f) * U - Pair::all (0.40000004f), Pair::all (0.6f) * U);
+        const Pair A = Pair::choose (rising, Pair::load (hostLanes[SL::lagRiseLevel]), Pair::load (hostLanes[SL::lagFallLevel]));
         Pair next = A + (u - A) * Pair::choose (rising, Pair::load (rates[RateLanes::lagUp]), Pair::load (rates[RateLanes::lagDown]));
 
         if (Pair::any (Pair::choose (rising, Pair::gt (next, L), Pair::lt (next, L))))
@@ -2045,6 +2108,11 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
     const bool waveFm = waveFmAmount > 0.0f;
     const Pair ditherPair = Pair::all ((noise & 1u) != 0 ? 0.000005f : -0.000005f);
     const Pair mixGain = Pair::of (extBalance, 1.0f), mixAdd = Pair::of (external, 0.0f);
+    // Without the external source the mix is x * 1 + 0, which changes at most the sign of a
+    // zero input; the filters take their inputs only through differences against their DC
+    // tracker and add a dither that is never zero, so such an input gives them the same
+    // result and the steady steps may leave the mix out.
+    const bool mixes = extBalance != 1.0f || external != 0.0f;
     const float w1 = inc.first(), w2 = inc.second();
 
     const float* const pole = hostLanes[SL::pole];
@@ -2077,11 +2145,18 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
 
     // The pulse edges, and the nearest event phase at or beyond p: the wrap (also the corner at
     // phase 0), the triangle's corner at the half turn (which the FM signal has too), the edges.
+    // Most programs play no pulse: a silent pulse share (its level settles on zero) has no
+    // edges, and its part of the output, zero of one sign or the other, changes no output of
+    // the filters and no tap value, so such blocks leave the pulse out.
+    const bool pulseless = Pair::lanesSet (Pair::eq (pulse, zero)) == 3;
     const Pair rise = (one - duty) * half, fall = (one + duty) * half;
-    const Pair edges = Pair::both (Pair::both (Pair::lt (zero, Pair::abs (pulse)), Pair::gt (duty, zero)), Pair::lt (duty, one));
     auto ahead = [start, one] (Pair e) { return e + Pair::unless (Pair::lt (start, e), one); };
     Pair limit = Pair::choose (Pair::either (Pair::lt (zero, Pair::abs (tri)), fmOn), Pair::min (one, ahead (half)), one);
-    limit = Pair::choose (edges, Pair::min (limit, Pair::min (ahead (rise), ahead (fall))), limit);
+    if (! pulseless)
+    {
+        const Pair edges = Pair::both (Pair::both (Pair::lt (zero, Pair::abs (pulse)), Pair::gt (duty, zero)), Pair::lt (duty, one));
+        limit = Pair::choose (edges, Pair::min (limit, Pair::min (ahead (rise), ahead (fall))), limit);
+    }
 
     const bool steady = ! waveFm
                         && ! Pair::any (Pair::ge (start + Pair::all (span) * inc + Pair::all (1.0e-4f), limit))
@@ -2091,21 +2166,51 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
     {
         // Every part is a straight line in the phase here; the triangle rises below the half
         // turn and falls above it.
+        // A silent triangle share (saw and pulse waves) adds only zeros too and is left out alike.
         const Pair below = Pair::lt (start, half);
-        const Pair outStep = (saw + tri * Pair::choose (below, Pair::all (2.0f), Pair::all (-2.0f))) * inc;
-        const Pair high = Pair::where (Pair::both (Pair::gt (duty, zero), Pair::both (Pair::ge (start, rise), Pair::lt (start, fall))), one);
-        Pair out = (start - half) * saw + (half - Pair::all (2.0f) * Pair::abs (start - half)) * tri + (high - duty) * pulse;
+        const bool triless = Pair::lanesSet (Pair::eq (tri, zero)) == 3;
+        Pair outStep, out;
+        if (triless)
+        {
+            outStep = saw * inc;
+            out = (start - half) * saw;
+        }
+        else
+        {
+            outStep = (saw + tri * Pair::choose (below, Pair::all (2.0f), Pair::all (-2.0f))) * inc;
+            out = (start - half) * saw + (half - Pair::all (2.0f) * Pair::abs (start - half)) * tri;
+        }
+        if (! pulseless)
+        {
+            const Pair high = Pair::where (Pair::both (Pair::gt (duty, zero), Pair::both (Pair::ge (start, rise), Pair::lt (start, fall))), one);
+            out = out + (high - duty) * pulse;
+        }
         firstOut = out + Pair::load (lanes[Row::carry]);
 
-        input[0] = firstOut * mixGain + mixAdd;
-        out = out + outStep;
-        input[1] = out * mixGain + mixAdd;
-        for (int step = 2; step < N; step += 2) // two steps a turn: every factor is even
+        if (! anyFm)
         {
+            if (ladder.startUp && mixes)
+                runSteadyLadderFor<true, true> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
+            else if (ladder.startUp)
+                runSteadyLadderFor<true, false> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
+            else if (mixes)
+                runSteadyLadderFor<false, true> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
+            else
+                runSteadyLadderFor<false, false> (ladder, lanes, firstOut, out, outStep, mixGain, mixAdd, filtered, N, ditherPair);
+            filtersDone = true;
+        }
+        else
+        {
+            input[0] = firstOut * mixGain + mixAdd;
             out = out + outStep;
-            input[step] = out * mixGain + mixAdd;
-            out = out + outStep;
-            input[step + 1] = out * mixGain + mixAdd;
+            input[1] = out * mixGain + mixAdd;
+            for (int step = 2; step < N; step += 2) // two steps a turn: every factor is even
+            {
+                out = out + outStep;
+                input[step] = out * mixGain + mixAdd;
+                out = out + outStep;
+                input[step + 1] = out * mixGain + mixAdd;
+            }
         }
 
         if (anyFm)

@@ -174,7 +174,7 @@ public:
                    vcfVoltage, vcaVoltage, pitchVoltage, resoOffset, feedbackScale, vcfFreq, keyTrack, lastVcfFreq, lastKeyTrack,
                    pitch, duty, smoothedWidth, smoothedAmp, resonanceSum,
                    vca1, vca2, vcaGain, lag, lagNote, z1, z2, pitchDeviation,
-                   pole, allpass, k, gain, filterIndex, fmDepth, pitchOffset, numRows };
+                   pole, allpass, k, gain, filterIndex, fmDepth, pitchOffset, lagSwitch, lagRiseLevel, lagFallLevel, numRows };
         alignas (16) float rows[numRows][4] {};
 
         SourceLanes() noexcept
@@ -189,6 +189,8 @@ public:
                 rows[lagNote][i] = 87.79554f;
                 rows[pole][i] = 0.5f;
                 rows[gain][i] = 1.0f;
+                rows[lagSwitch][i] = -0.6f;             // of vcfVoltage 0, as setCutoffVoltage derives them
+                rows[lagRiseLevel][i] = -0.40000004f;
             }
         }
         float* operator[] (Row r) noexcept { return rows[r]; }
@@ -370,6 +372,8 @@ private:
     void updateSystemSmoothing();
     void updateProgramSmoothing();
     void designVibrato();
+    void updateVibratoWeights() noexcept;
+    void updateBendSemitones() noexcept;
     void relinkTaps();
     void updateAllPassCoefficient();
     float currentSmoothingTime() const noexcept;
@@ -397,6 +401,8 @@ private:
     // audio
     /** One host-rate step of a cutoff lag at level u towards control voltage U. */
     float settleLag (float u, float U) const noexcept;
+    /** Sets a source's cutoff control voltage and what the cutoff lag derives from it. */
+    void setCutoffVoltage (int source, float volts) noexcept;
     void analogStages (bool waveFm);
     void setUpFilters();
     /** Pole (and, in allpass, the loop all-pass) of a source's filter while its cutoff follows
@@ -468,6 +474,9 @@ private:
     float vibX1 = 0.0f, vibH1 = 0.0f, bendSmoothed = 0.0f, vibratoSignal = 0.0f;
     float vibDepth = 0.75f, glideDepth = 0.5f, bendAsVibrato = 1.0f;
     float vibVcoAmount = 0.0f, vibPwmAmount = 0.0f, vibVcfAmount = 0.0f, vibVcaAmount = 0.0f;
+    // (1 - bendAsVibrato) / 4 * vibDepth and 15 * bendAsVibrato * vibVcoAmount, kept by updateVibratoWeights()
+    float bendVibratoWeight = 0.0f, vibratoPitchWeight = 0.0f;
+    float bendSemitones = 0.0f; // bend times its width, kept by updateBendSemitones()
 
     /** What the last sample's control pass saw, for the converter's inputs: they are read once
         per envelope tick, so working them out every sample would be wasted. */

@@ -372,3 +372,61 @@ TEST (VoiceMeters, LiveValuesFollowTheControllers)
     rig.midi (0xe0, 0x00, 0x40);
     EXPECT_FLOAT_EQ (rig.voice.getPitchBend(), 0.0f);
 }
+
+TEST (VoiceVibrato, DepthBendShareAndVcoAmountApplyInAnyOrder)
+{
+    // Each of the three settings comes last in one of the orders, so a setting whose change
+    // the voice misses shows as a difference between them.
+    auto play = [] (const std::vector<int>& order)
+    {
+        VoiceRig rig (44100.0);
+        for (int setting : order)
+        {
+            if (setting == 0)
+                rig.voice.setVibratoDepth (0.5f);
+            else if (setting == 1)
+                rig.voice.setBendToVibrato (0.5f);
+            else
+                rig.voice.setParameter (57, 60); // VIB VCO
+        }
+        rig.noteOn (60);
+        rig.breath (100);
+        rig.midi (0xb0, 1, 110);
+        rig.render (2205);
+        rig.bend (12000);
+        rig.midi (0xb0, 1, 20);
+        return rig.render (4410);
+    };
+
+    const auto reference = play ({ 0, 1, 2 });
+    EXPECT_EQ (reference, play ({ 1, 2, 0 }));
+    EXPECT_EQ (reference, play ({ 2, 0, 1 }));
+    EXPECT_NE (reference, play ({ 0, 1 }));
+    EXPECT_NE (reference, play ({ 1, 2 }));
+    EXPECT_NE (reference, play ({ 2, 0 }));
+}
+
+TEST (VoicePitch, BendWidthsApplyToABendAlreadyHeld)
+{
+    struct Case { int parameter, width, bend14; };
+    const Case cases[] = { { 77, 7, 12000 }, { 61, 12, 3000 } }; // BEND UP WIDTH, BEND DOWN WIDTH
+
+    for (const auto& c : cases)
+    {
+        auto play = [&c] (bool widthFirst)
+        {
+            VoiceRig rig (44100.0);
+            rig.noteOn (60);
+            rig.breath (100);
+            rig.render (441);
+            if (widthFirst)
+                rig.voice.setParameter (c.parameter, c.width);
+            rig.bend (c.bend14);
+            if (! widthFirst)
+                rig.voice.setParameter (c.parameter, c.width);
+            return rig.render (4410);
+        };
+
+        EXPECT_EQ (play (true), play (false)) << c.parameter;
+    }
+}
