@@ -35,7 +35,9 @@ ORNAudioProcessorEditor::ORNAudioProcessorEditor (ORNAudioProcessor& p)
 
     const auto area = mainUserArea();
 
-    if (width < 0 || height < 0 || width > area.getWidth() || height > area.getHeight())
+    // None saved (-1), or a damaged or foreign state: a size the display cannot show, or no
+    // size at all, gives way to the default.
+    if (width <= 0 || height <= 0 || width > area.getWidth() || height > area.getHeight())
         computeDefaultSize (width, height);
 
     setSize (width, height);

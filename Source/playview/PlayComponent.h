@@ -38,6 +38,7 @@ public:
     ORNSettingsComponent* getSettings() const noexcept { return settings.get(); }
 
     PlayPanel* getPanel() const noexcept { return panel.get(); }
+    Runtime* getRuntime() const noexcept { return runtime.get(); }
 
     /** Knob i in the order of the rack's layout table. */
     juce::Slider& getKnob (int i) noexcept { return knobs[(size_t) i].slider; }

@@ -24,6 +24,9 @@ public:
     /** Puts the parameter's value, by its choice label where it has one, on the panel. */
     void showKnobValue (int parameter, const juce::String& label, bool held);
 
+    /** One pass over the knobs, as the timer makes every tickMs. */
+    void timerCallback() override;
+
 private:
     struct Binding
     {
@@ -31,7 +34,6 @@ private:
         int parameter;
     };
 
-    void timerCallback() override;
     void knobMoved (juce::Slider& knob, int parameter, const juce::String& label);
     int moduleValue (int parameter) const;
 

@@ -10,6 +10,7 @@
 #include "editview/OrnMainLargeComponent.h"
 #include "screens/OrnMainMobileLSComponent.h"
 #include "screens/OrnMainMobilePTComponent.h"
+#include "zel/ZelComponent.h"
 
 namespace
 {
@@ -43,6 +44,42 @@ struct ShellRig
 float scaleOf (juce::Component& c)
 {
     return c.getTransform().mat00;
+}
+
+ZelComponent* findPanel (juce::Component& c)
+{
+    if (auto* panel = dynamic_cast<ZelComponent*> (&c))
+        return panel;
+
+    for (auto* child : c.getChildren())
+        if (auto* panel = findPanel (*child))
+            return panel;
+
+    return nullptr;
+}
+
+/** A left click at the middle of a child of the editor, through the editor's window. */
+void clickOn (ORNAudioProcessorEditor& editor, juce::Component& target)
+{
+    const auto at = editor.getLocalArea (&target, target.getLocalBounds()).getCentre().toFloat();
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+}
+
+/** The desktop view that a state saved now brings back in a processor of its own. */
+bool editViewInSavedState (ORNAudioProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    ORNAudioProcessor restored;
+    restored.setEditViewSelected (! processor.isEditViewSelected());
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    return restored.isEditViewSelected();
 }
 } // namespace
 
@@ -166,4 +203,74 @@ TEST (EditorShell, TheDesktopPlayViewScalesWithItsAspectAndIsBuiltAfresh)
     EXPECT_FALSE (rig.processor.isEditViewSelected());
     EXPECT_EQ ((int) view->getKnob (8).getValue(), 55);
     EXPECT_FLOAT_EQ (scaleOf (*view), 2.0f) << "the switch keeps the editor's size";
+}
+
+TEST (EditorShell, ASavedSizeTheDisplayCannotShowGivesWayToTheDefault)
+{
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    if (area.getWidth() < 1024 || area.getHeight() < 768 || area.getWidth() >= 3000)
+        GTEST_SKIP() << "the cases are for a desktop display between 1024 x 768 and 3000 wide";
+
+    // The play view's default on such a display is its design size.
+    struct Case { int width, height; juce::Rectangle<int> opened; };
+    const Case cases[] = {
+        { 3000, 3000, { 1024, 768 } },
+        { 3000, 600, { 1024, 768 } },
+        { -1, -1, { 1024, 768 } },
+        { 0, 0, { 1024, 768 } },
+        { 0, 600, { 1024, 768 } },
+        { 800, 0, { 1024, 768 } },
+        { 800, 600, { 800, 600 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.width) + " x " + std::to_string (c.height));
+        ShellRig rig;
+        rig.processor.setEditViewSelected (false);
+        rig.processor.setEditorState (c.width, c.height, 0);
+
+        auto editor = rig.open();
+        EXPECT_EQ (editor->getWidth(), c.opened.getWidth());
+        EXPECT_EQ (editor->getHeight(), c.opened.getHeight());
+        EXPECT_EQ (rig.processor.getEditorWidth(), c.opened.getWidth()) << "the size it opened at is the one saved";
+    }
+}
+
+TEST (EditorShell, ThePanelLogoAndTheEditViewsSwitchAreaChangeViewsByClicks)
+{
+    ShellRig rig;
+    rig.processor.setEditViewSelected (false);
+    rig.processor.setEditorState (800, 600, 0);
+    auto editor = rig.open();
+    // Away from the real pointer, whose crossings would reset the buttons of the test's clicks.
+    editor->setTopLeftPosition (juce::Desktop::getMousePosition() + juce::Point<int> (40, 40));
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    messageloop::runUntil ([] { return false; }, 50);
+
+    auto* view = dynamic_cast<PlayComponent*> (editor->getActiveLayoutComponent());
+    ASSERT_NE (view, nullptr);
+    auto* panel = findPanel (*view);
+    ASSERT_NE (panel, nullptr);
+
+    clickOn (*editor, panel->getLogoButton());
+    ASSERT_TRUE (messageloop::runUntil ([&] { return dynamic_cast<OrnMainLargeComponent*> (editor->getActiveLayoutComponent()) != nullptr; }, 2000));
+    EXPECT_TRUE (rig.processor.isEditViewSelected());
+    EXPECT_TRUE (editViewInSavedState (rig.processor));
+    EXPECT_EQ (editor->getBounds().getWidth(), 800) << "the switch keeps the editor's size";
+    EXPECT_EQ (editor->getBounds().getHeight(), 600);
+
+    auto* editView = dynamic_cast<OrnMainLargeComponent*> (editor->getActiveLayoutComponent());
+    auto* viewSwitch = editView->findRole (OrnMainLargeComponent::Role::viewSwitch);
+    ASSERT_NE (viewSwitch, nullptr);
+
+    clickOn (*editor, *viewSwitch);
+    ASSERT_TRUE (messageloop::runUntil ([&] { return dynamic_cast<PlayComponent*> (editor->getActiveLayoutComponent()) != nullptr; }, 2000));
+    EXPECT_FALSE (rig.processor.isEditViewSelected());
+    EXPECT_FALSE (editViewInSavedState (rig.processor));
+    EXPECT_EQ (editor->getBounds().getWidth(), 800);
+    EXPECT_FLOAT_EQ (scaleOf (*editor->getActiveLayoutComponent()), 800.0f / 1024.0f);
+
+    editor->removeFromDesktop();
 }

@@ -5,6 +5,7 @@
 #include "TemporaryRoot.h"
 #include "playview/PlayComponent.h"
 #include "playview/PlayComponentRuntime.h"
+#include "zel/ZelComponent.h"
 
 namespace
 {
@@ -107,6 +108,31 @@ struct PlayRig
         return messageloop::runUntil (condition, ticks * PlayComponent::Runtime::tickMs);
     }
 
+    /** The product's panel inside the view's panel area. */
+    ZelComponent* zelPanel()
+    {
+        std::function<ZelComponent* (juce::Component&)> find = [&] (juce::Component& c) -> ZelComponent*
+        {
+            if (auto* z = dynamic_cast<ZelComponent*> (&c))
+                return z;
+            for (auto* child : c.getChildren())
+                if (auto* z = find (*child))
+                    return z;
+            return nullptr;
+        };
+        return find (view);
+    }
+
+    /** What the panel's character display holds, cell by cell. */
+    juce::String lcdLine()
+    {
+        auto& lcd = zelPanel()->getDisplay();
+        juce::String line;
+        for (int c = 0; c < lcd.getGeometry().columns; ++c)
+            line << juce::String::charToString ((juce::juce_wchar) lcd.getCharacter (c));
+        return line;
+    }
+
     TemporaryRoot root;
     ORNAudioProcessor processor;
     PlayComponent view;
@@ -118,25 +144,28 @@ const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
 constexpr int reverbTime = 117, doublingTime = 111;
 } // namespace
 
-TEST (PlayView, HostAutomationMovesTheKnobUnlessTheUserHoldsIt)
+TEST (PlayView, OneTickBringsHostAutomationToTheKnobUnlessTheUserHoldsIt)
 {
     PlayRig rig;
     auto& knob = rig.knob (reverbTime);
+    auto& runtime = *rig.view.getRuntime();
     const auto centre = knob.getBounds().getCentre().toFloat();
 
-    // The next tick picks the change up; a few ticks of slack keep a loaded machine from failing.
+    // The message loop stays still from here on: the test's own call is the only tick.
     rig.automate (reverbTime, 77);
-    EXPECT_TRUE (rig.waitForTicks ([&] { return (int) knob.getValue() == 77; }, 4));
+    runtime.timerCallback();
+    EXPECT_EQ ((int) knob.getValue(), 77);
 
     // Held without moving: automation waits for the release.
     rig.mouse (centre, {});
     rig.mouse (centre, left);
     rig.automate (reverbTime, 12);
-    messageloop::runUntil ([] { return false; }, 3 * PlayComponent::Runtime::tickMs);
+    runtime.timerCallback();
     EXPECT_EQ ((int) knob.getValue(), 77);
 
     rig.mouse (centre, {});
-    EXPECT_TRUE (rig.waitForTicks ([&] { return (int) knob.getValue() == 12; }, 4));
+    runtime.timerCallback();
+    EXPECT_EQ ((int) knob.getValue(), 12);
 }
 
 TEST (PlayView, ADraggedKnobEditsTheHostParameterAndShowsItsNameOnThePanel)
@@ -185,6 +214,41 @@ TEST (PlayView, ADraggedKnobEditsTheHostParameterAndShowsItsNameOnThePanel)
     rig.mouse (start.translated (0.0f, -20.0f), {});
     EXPECT_EQ (rig.panel->hints.back().label, "REVERB TIME");
     EXPECT_FALSE (rig.panel->hints.back().sticky) << "the release lets the display time out";
+}
+
+TEST (PlayView, TheProductPanelShowsTheHeldKnobUntilASecondAfterItsRelease)
+{
+    PlayRig rig (PlayRig::Panel::product);
+    ASSERT_NE (rig.zelPanel(), nullptr);
+    rig.automate (reverbTime, 40);
+    rig.waitForTicks ([&] { return (int) rig.knob (reverbTime).getValue() == 40; }, 4);
+    ASSERT_TRUE (rig.lcdLine().startsWith ("P11")) << rig.lcdLine();
+
+    auto& knob = rig.knob (reverbTime);
+    const auto start = knob.getBounds().getCentre().toFloat();
+    const auto end = start.translated (0.0f, -20.0f);
+    rig.mouse (start, {});
+    rig.mouse (start, left);
+    for (int dy = 2; dy <= 20; dy += 2)
+        rig.mouse (start.translated (0.0f, (float) -dy), left);
+
+    const auto value = juce::String ((int) knob.getValue());
+    ASSERT_GT ((int) knob.getValue(), 40);
+    // The name on the left, the value at the right end of the 16 cells.
+    const auto hint = juce::String ("REVERB TIME").paddedRight (' ', 16 - value.length()) + value;
+    EXPECT_EQ (rig.lcdLine(), hint);
+
+    // Still held, and still, for longer than a hint lasts: the display keeps it.
+    messageloop::runUntil ([] { return false; }, 1300);
+    EXPECT_EQ (rig.lcdLine(), hint);
+
+    const double released = juce::Time::getMillisecondCounterHiRes();
+    rig.mouse (end, {});
+    EXPECT_EQ (rig.lcdLine(), hint) << "the release starts the second";
+
+    ASSERT_TRUE (messageloop::runUntil ([&] { return rig.lcdLine() != hint; }, 3000));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - released, 1000.0);
+    EXPECT_TRUE (rig.lcdLine().startsWith ("P11")) << "the program's line comes back: " << rig.lcdLine();
 }
 
 TEST (PlayView, ADoubleClickReturnsAKnobToItsDefault)

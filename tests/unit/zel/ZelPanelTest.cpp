@@ -249,6 +249,49 @@ TEST (ZelPanel, ProtectedBankBlinksItsMessageAndStoresNothing)
     rig.engine().removeListener (&listener);
 }
 
+TEST (ZelPanel, AButtonStillHeldWhenTheProtectMessageEndsActsThen)
+{
+    // Only what is held when the message ends is played back; a press let go while it shows
+    // is gone.
+    struct Case { const char* what; int button; bool letGoDuringMessage; int atEnd; int heldOn; };
+    const Case cases[] = {
+        { "Bank2 held through", B::bank1 + 1, false, 8, 8 },
+        { "Up held through: steps, then repeats", B::up, false, 1, 2 },
+        { "Bank2 pressed and let go", B::bank1 + 1, true, 0, 0 },
+    };
+    constexpr int messageMs = 6 * 312;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PanelRig rig;
+        rig.engine().setWriteProtected (true);
+        rig.press (B::write);
+        ASSERT_EQ (rig.line(), "MEMORY PROTECT !");
+
+        rig.tick (100);
+        rig.hold (c.button, true);
+        if (c.letGoDuringMessage)
+            rig.hold (c.button, false);
+
+        rig.tick (messageMs - 101);
+        EXPECT_TRUE (rig.model().isMessageShowing());
+        EXPECT_EQ (rig.engine().getCurrentProgramIndex(), 0) << "nothing acts while the message shows";
+
+        rig.tick (1);
+        EXPECT_FALSE (rig.model().isMessageShowing());
+        EXPECT_EQ (rig.model().mode, ZelPanelMode::play);
+        EXPECT_EQ (rig.engine().getCurrentProgramIndex(), c.atEnd);
+
+        // The button is really down now: it keeps acting as a held button until let go.
+        rig.tick (300);
+        EXPECT_EQ (rig.engine().getCurrentProgramIndex(), c.heldOn);
+        rig.hold (c.button, false);
+        rig.tick (300);
+        EXPECT_EQ (rig.engine().getCurrentProgramIndex(), c.heldOn);
+    }
+}
+
 TEST (ZelPanel, EditRowsWriteTheirValuesOverTheLabel)
 {
     struct Case { int parameter; int value; std::vector<int> buttons; const char* line; };
