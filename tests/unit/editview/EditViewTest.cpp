@@ -296,16 +296,38 @@ TEST (EditView, GesturesOpenAndCloseOnlyAroundParameterDrags)
 
 TEST (EditView, ValueSliderWritesSettingsAtTheirResolutionAndOnlyWhatIsShown)
 {
+    // The engine still selects TUNING while this view shows its program line: the play view's TUNE
+    // knob chose it before this view was built, or a program change ended its display here. A drag
+    // must not write the slider's 0..100 value into it (37 is out of range, so the engine would
+    // silently fall back to 440).
+    for (const bool selectedFirst : { true, false })
+    {
+        SCOPED_TRACE (selectedFirst ? "selected before the view" : "display ended by a program change");
+        ViewRig rig;
+        rig.engine().setSystemSetting (OrnEngine::tuning, 442.5f);
+        if (selectedFirst)
+            rig.engine().setSelectedSystemSetting (OrnEngine::tuning);
+        auto view = rig.open();
+        if (! selectedFirst)
+        {
+            rig.engine().setSelectedSystemSetting (OrnEngine::tuning);
+            ViewRig::tick (*view);
+            ASSERT_EQ (view->getValueDisplayMode(), 2);
+            rig.processor.setCurrentProgram (3);
+            ViewRig::tick (*view);
+            rig.processor.takeQueuedMidi();
+        }
+        ASSERT_EQ (rig.engine().getSelectedSystemSetting(), OrnEngine::tuning);
+        ASSERT_NE (view->getValueDisplayMode(), 2);
+
+        view->getValueSlider()->setValue (37.0, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (rig.engine().getSystemSetting (OrnEngine::tuning), 442.5f);
+        EXPECT_TRUE (rig.queued().empty());
+    }
+
     ViewRig rig;
     auto view = rig.open();
     auto* slider = view->getValueSlider();
-    const float tuning = rig.engine().getSystemSetting (OrnEngine::tuning);
-
-    // Another screen selects TUNING while this one still shows its program line.
-    rig.engine().setSystemSetting (OrnEngine::tuning, tuning);
-    slider->setValue (37.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (rig.engine().getSystemSetting (OrnEngine::tuning), tuning);
-
     rig.engine().setSelectedSystemSetting (OrnEngine::tuning);
     ViewRig::tick (*view);
     EXPECT_EQ (view->getValueDisplayMode(), 2);
