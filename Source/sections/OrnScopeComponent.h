@@ -25,6 +25,7 @@ public:
     ~OrnScopeComponent() override;
 
     void setSource (const Source* newSource) noexcept { source = newSource; }
+    const Source* getSource() const noexcept { return source; }
     void setPeriodsShown (float periods) noexcept { periodsShown = periods; }
 
     /** The display gain, limited to 0.5..4 and snapped to steps of 0.1. */

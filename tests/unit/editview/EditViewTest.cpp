@@ -378,10 +378,29 @@ TEST (EditView, SyncAndTriggerFlipOnPressAndPrePostSwitchTaps)
         EXPECT_EQ (dynamic_cast<bxjuce::BxLed*> (view->findBound (View::Kind::led, parameter))->getValue(), (float) (1 - before));
     }
 
+    // Displays 0 and 1 are the VCF column (PRE: as the signal enters the filter), 2 and 3 the VCA
+    // column (PRE: the filter output); each row's chain runs tap 0/1, 2/3, 4/5.
+    using Taps = std::array<int, 4>;
+    auto shownTaps = [&]
+    {
+        Taps taps {};
+        for (int d = 0; d < 4; ++d)
+        {
+            auto* scope = dynamic_cast<OrnScopeComponent*> (view->findBound (Kind::scope, d));
+            taps[(size_t) d] = -1;
+            for (int t = 0; t < 6 && scope != nullptr; ++t)
+                if (scope->getSource() == rig.engine().getVoice().getScopeSource (t))
+                    taps[(size_t) d] = t;
+        }
+        return taps;
+    };
+    EXPECT_EQ (shownTaps(), (Taps { 0, 1, 4, 5 }));
+
     const int shownBefore = rig.engine().getSelectedParameter();
-    struct Click { int toggle; const char* text; bool pre; };
+    struct Click { int toggle; const char* text; bool pre; Taps taps; };
     const Click clicks[] = {
-        { 0, "POST", false }, { 0, "PRE", true }, { 2, "PRE", true }, { 3, "PRE", true }, { 1, "POST", false },
+        { 0, "POST", false, { 2, 1, 4, 5 } }, { 0, "PRE", true, { 0, 1, 4, 5 } }, { 2, "PRE", true, { 0, 1, 2, 5 } },
+        { 3, "PRE", true, { 0, 1, 2, 3 } }, { 1, "POST", false, { 0, 3, 2, 3 } },
     };
     for (const auto& c : clicks)
     {
@@ -390,6 +409,7 @@ TEST (EditView, SyncAndTriggerFlipOnPressAndPrePostSwitchTaps)
         messageloop::deliverPending();
         EXPECT_EQ (toggle->getButtonText(), c.text) << c.toggle;
         EXPECT_EQ (view->isPre (c.toggle), c.pre) << c.toggle;
+        EXPECT_EQ (shownTaps(), c.taps) << c.toggle;
     }
     EXPECT_EQ (rig.engine().getSelectedParameter(), shownBefore);
 }
