@@ -166,6 +166,24 @@ TEST (EditView, EveryBoundRowHasItsControlRangeAndDefault)
     auto view = rig.open();
     auto& params = rig.processor.getParameters();
 
+    auto expectWritten = [&] (int index, int value)
+    {
+        auto* host = dynamic_cast<juce::RangedAudioParameter*> (params[index]);
+        EXPECT_FLOAT_EQ (host->convertFrom0to1 (host->getValue()), (float) value);
+        EXPECT_EQ (rig.engine().getEditBuffer().getValue (index), value);
+        const int word = value + 8192;
+        const std::vector<Message> nrpn = { { 0xB0, 98, index & 0x7f }, { 0xB0, 99, 127 },
+                                            { 0xB0, 38, word & 0x7f }, { 0xB0, 6, word >> 7 } };
+        EXPECT_EQ (rig.queued(), nrpn);
+    };
+    auto hostSet = [&] (int index, int value)
+    {
+        auto* host = dynamic_cast<juce::RangedAudioParameter*> (params[index]);
+        host->setValueNotifyingHost (host->convertTo0to1 ((float) value));
+        ViewRig::tick (*view);
+        rig.processor.takeQueuedMidi();
+    };
+
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.index);
@@ -177,12 +195,46 @@ TEST (EditView, EveryBoundRowHasItsControlRangeAndDefault)
             auto* button = dynamic_cast<juce::Button*> (controls[0]);
             ASSERT_NE (button, nullptr);
             EXPECT_TRUE (button->getTriggeredOnMouseDown());
+            auto* led = dynamic_cast<bxjuce::BxLed*> (view->findBound (Kind::led, row.index));
+            ASSERT_NE (led, nullptr);
+
+            // The host turns it on and the indicator follows within a tick; a press turns it off
+            // through the host, the edit buffer and the MIDI echo.
+            hostSet (row.index, 1);
+            EXPECT_EQ (led->getValue(), 1.0f);
+            const auto centre = button->getLocalBounds().getCentre().toFloat();
+            static_cast<juce::Component&> (*button).mouseDown (mouseAt (*button, centre, juce::ModifierKeys::leftButtonModifier));
+            static_cast<juce::Component&> (*button).mouseUp (mouseAt (*button, centre));
+            expectWritten (row.index, 0);
+            ViewRig::tick (*view);
+            EXPECT_EQ (led->getValue(), 0.0f);
             continue;
         }
 
         if (row.kind == C)
         {
-            EXPECT_TRUE (std::any_of (controls.begin(), controls.end(), [] (auto* c) { return dynamic_cast<juce::ComboBox*> (c) != nullptr; }));
+            auto* combo = dynamic_cast<juce::ComboBox*> (view->findBound (row.index == 8 ? Kind::extSrcCombo : Kind::combo, row.index));
+            ASSERT_NE (combo, nullptr);
+            auto* host = dynamic_cast<juce::RangedAudioParameter*> (params[row.index]);
+            if (row.index == 8)
+            {
+                // The source selector shows the source's name; a change of its own item is left
+                // to its menu and writes nothing here.
+                const auto before = combo->getText();
+                hostSet (row.index, 1);
+                EXPECT_EQ (combo->getText(), rig.processor.getExtSourceName());
+                EXPECT_NE (combo->getText(), before);
+                combo->setSelectedId (1, juce::sendNotificationSync);
+                EXPECT_EQ (rig.engine().getEditBuffer().getValue (row.index), 1);
+                EXPECT_TRUE (rig.queued().empty());
+                continue;
+            }
+
+            const int last = (int) host->getNormalisableRange().end;
+            hostSet (row.index, last);
+            EXPECT_EQ (combo->getSelectedId(), last + 1);
+            combo->setSelectedItemIndex (0, juce::sendNotificationSync);
+            expectWritten (row.index, 0);
             continue;
         }
 
@@ -203,15 +255,9 @@ TEST (EditView, EveryBoundRowHasItsControlRangeAndDefault)
         EXPECT_EQ (slider->getValue(), target);
 
         // The control moves the host, the edit buffer and the MIDI echo.
-        const int moved = row.min;
         rig.processor.takeQueuedMidi();
-        slider->setValue (moved, juce::sendNotificationSync);
-        EXPECT_FLOAT_EQ (host->convertFrom0to1 (host->getValue()), (float) moved);
-        EXPECT_EQ (rig.engine().getEditBuffer().getValue (row.index), moved);
-        const int word = moved + 8192;
-        const std::vector<Message> nrpn = { { 0xB0, 98, row.index & 0x7f }, { 0xB0, 99, 127 },
-                                            { 0xB0, 38, word & 0x7f }, { 0xB0, 6, word >> 7 } };
-        EXPECT_EQ (rig.queued(), nrpn);
+        slider->setValue (row.min, juce::sendNotificationSync);
+        expectWritten (row.index, row.min);
     }
 
     for (int i = 64; i <= 76; ++i)
