@@ -791,6 +791,45 @@ TEST (EditView, LedDisplaysFollowBreathAndBend)
     }
 }
 
+TEST (EditView, LedDisplaysStayInRangeForMalformedMidi)
+{
+    ViewRig rig;
+    auto view = rig.open();
+    juce::AudioBuffer<float> buffer (2, 64);
+
+    // Data bytes with the top bit set are not MIDI data; they must not drive a display past its
+    // strip, and bend's lowest value sits exactly on the clamp's edge.
+    struct Case { const char* what; float breathCc; std::vector<juce::uint8> bytes; int row; float expected; };
+    const Case cases[] = {
+        { "breath byte 0xff", 2.0f, { 0xB0, 2, 0xFF }, 0, 1.0f },
+        { "breath byte 0x80", 2.0f, { 0xB0, 2, 0x80 }, 0, 0.0f },
+        { "14-bit breath at the top", 2.0f, { 0xB0, 34, 0xFF, 0xB0, 2, 0xFF }, 0, 16383.0f / 16383.0f },
+        { "pressure byte 0xff", 96.0f, { 0xD0, 0xFF }, 0, 1.0f },
+        { "bend bytes 0xff", 2.0f, { 0xE0, 0xFF, 0xFF }, 1, 16383.0f / 16384.0f },
+        { "bend bytes 0x80", 2.0f, { 0xE0, 0x80, 0x80 }, 1, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        rig.engine().setSystemSetting (OrnEngine::breathController, c.breathCc);
+        juce::MidiBuffer midi;
+        for (size_t at = 0; at < c.bytes.size();)
+        {
+            const int length = (c.bytes[at] & 0xf0) == 0xD0 ? 2 : 3;
+            midi.addEvent (c.bytes.data() + at, length, 0);
+            at += (size_t) length;
+        }
+        rig.processor.processBlock (buffer, midi);
+        ViewRig::tick (*view);
+
+        const float shown = view->getLedDisplay (c.row)->getValue();
+        EXPECT_GE (shown, 0.0f);
+        EXPECT_LE (shown, 1.0f);
+        EXPECT_NEAR (shown, c.expected, 1e-4f);
+    }
+}
+
 TEST (EditView, ExtInComboTogglesTheSelectorBehindItsGuard)
 {
     ViewRig rig;
