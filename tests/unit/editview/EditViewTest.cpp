@@ -403,6 +403,83 @@ TEST (EditView, ValueDisplayCyclesFromProgramToParameterAndBack)
     EXPECT_TRUE (lcd->getText().startsWith ("000*")) << lcd->getText();
 }
 
+TEST (EditView, ValueButtonsStopAtTheLimitsOfWhatIsShown)
+{
+    struct Case { const char* what; bool setting; int index; float limit; bool up; float stepped; };
+    const Case cases[] = {
+        { "parameter 0 at its minimum", false, 0, -12.0f, false, -11.0f },
+        { "parameter 0 at its maximum", false, 0, 24.0f, true, 23.0f },
+        { "OUTPUT LEVEL at 0", true, OrnEngine::outputLevel, 0.0f, false, 1.0f },
+        { "OUTPUT LEVEL at 100", true, OrnEngine::outputLevel, 100.0f, true, 99.0f },
+        { "TUNING at 435", true, OrnEngine::tuning, 435.0f, false, 435.1f },
+        { "TUNING at 445", true, OrnEngine::tuning, 445.0f, true, 444.9f },
+    };
+
+    ViewRig rig;
+    auto view = rig.open();
+    auto& params = rig.processor.getParameters();
+    auto press = [&] (bool up)
+    {
+        dynamic_cast<juce::Button*> (view->findRole (up ? Role::valueUp : Role::valueDown))->triggerClick();
+        messageloop::deliverPending();
+    };
+    auto valueOf = [&] (const Case& c)
+    {
+        return c.setting ? rig.engine().getSystemSetting (c.index) : (float) rig.engine().getParameter (c.index);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* host = dynamic_cast<juce::RangedAudioParameter*> (params[c.index]);
+        if (c.setting)
+        {
+            rig.engine().setSystemSetting (c.index, c.limit);
+            rig.engine().setSelectedSystemSetting (c.index);
+        }
+        else
+        {
+            host->setValueNotifyingHost (host->convertTo0to1 (c.limit));
+            rig.engine().setSelectedParameter (c.index);
+        }
+        ViewRig::tick (*view);
+        rig.processor.takeQueuedMidi();
+        const float hostBefore = host->getValue();
+
+        press (c.up);
+        EXPECT_NEAR (valueOf (c), c.limit, 1e-4f);
+        EXPECT_TRUE (rig.queued().empty());
+        if (! c.setting)
+            EXPECT_EQ (host->getValue(), hostBefore);
+
+        // The other way still steps, by one display unit.
+        press (! c.up);
+        EXPECT_NEAR (valueOf (c), c.stepped, 1e-4f);
+        EXPECT_FALSE (rig.queued().empty());
+    }
+}
+
+TEST (EditView, ShownSettingStaysUntilTheProgramChanges)
+{
+    ViewRig rig;
+    auto view = rig.open();
+    auto* lcd = dynamic_cast<juce::Label*> (view->findRole (Role::lcd));
+
+    rig.engine().setSelectedSystemSetting (OrnEngine::vibratoDepth);
+    ViewRig::tick (*view);
+    const auto settingLine = lcd->getText();
+    EXPECT_TRUE (settingLine.startsWith ("VIB DEPTH")) << settingLine;
+
+    ViewRig::tick (*view, 4 * OrnMobileEditorBase::valueDisplayMs / OrnMobileEditorBase::timerIntervalMs);
+    EXPECT_EQ (view->getValueDisplayMode(), 2);
+    EXPECT_EQ (lcd->getText(), settingLine);
+
+    rig.processor.setCurrentProgram (5);
+    ViewRig::tick (*view);
+    EXPECT_EQ (view->getValueDisplayMode(), 0);
+    EXPECT_TRUE (lcd->getText().startsWith ("005")) << lcd->getText();
+}
+
 TEST (EditView, SyncAndTriggerFlipOnPressAndPrePostSwitchTaps)
 {
     ViewRig rig;
