@@ -811,6 +811,93 @@ TEST (EditView, LedStripHeaderIsRefusedBeforeDecoding)
     }
 }
 
+TEST (EditView, LedFilesAboveTheSizeCapAreRefusedUnread)
+{
+    // A strip the view would accept, carried past the cap by a well-formed text chunk: only the
+    // file's size can refuse it.
+    auto padded = [] (size_t textBytes)
+    {
+        auto bytes = pngOf (64, 128);
+        juce::MemoryBlock chunk;
+        const juce::uint8 length[4] = { (juce::uint8) (textBytes >> 24), (juce::uint8) (textBytes >> 16),
+                                        (juce::uint8) (textBytes >> 8), (juce::uint8) textBytes };
+        chunk.append (length, 4);
+        chunk.append ("tEXt", 4);
+        juce::MemoryBlock text (textBytes, true);
+        std::memcpy (text.getData(), "Comment", 7);
+        chunk.append (text.getData(), text.getSize());
+
+        uint32_t crc = 0xffffffffu;
+        const auto* p = static_cast<const juce::uint8*> (chunk.getData()) + 4;
+        for (size_t i = 0; i < textBytes + 4; ++i)
+        {
+            crc ^= p[i];
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) != 0 ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
+        }
+        crc ^= 0xffffffffu;
+        const juce::uint8 sum[4] = { (juce::uint8) (crc >> 24), (juce::uint8) (crc >> 16), (juce::uint8) (crc >> 8), (juce::uint8) crc };
+        chunk.append (sum, 4);
+        bytes.insert (chunk.getData(), chunk.getSize(), bytes.getSize() - 12);
+        return bytes;
+    };
+
+    ViewRig rig;
+    const auto folder = ORNAudioProcessor::getDataFolder();
+    folder.createDirectory();
+    const auto small = padded (1000), large = padded ((size_t) OrnLedStrip::maxFileBytes);
+    ASSERT_GT ((juce::int64) large.getSize(), OrnLedStrip::maxFileBytes);
+    const auto refused = juce::String::fromUTF8 (OrnLedStrip::refusedMessage);
+
+    struct Case { const char* what; bool chosen; const juce::MemoryBlock* data; bool accepted; };
+    const Case cases[] = {
+        { "dropped, small", false, &small, true }, { "dropped, over the cap", false, &large, false },
+        { "chosen, small", true, &small, true }, { "chosen, over the cap", true, &large, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        View::ledImageFile (1).deleteFile();
+        auto view = rig.open();
+        juce::StringArray alerts;
+        view->showLedAlert = [&] (const juce::String& m) { alerts.add (m); };
+        const auto file = folder.getChildFile ("big.png");
+        ASSERT_TRUE (file.replaceWithData (c.data->getData(), c.data->getSize()));
+
+        if (c.chosen)
+        {
+            view->chooseLedFile = [&] (std::function<void (const juce::File&)> done) { done (file); };
+            view->chooseLedImage (1);
+        }
+        else
+        {
+            const auto centre = view->getLedDisplay (1)->getBounds().getCentre();
+            view->filesDropped ({ file.getFullPathName() }, centre.x, centre.y);
+        }
+
+        EXPECT_EQ (view->getLedDisplay (1)->isVisible(), c.accepted);
+        EXPECT_EQ (View::ledImageFile (1).existsAsFile(), c.accepted);
+        EXPECT_EQ (alerts, c.accepted ? juce::StringArray() : juce::StringArray (refused));
+    }
+
+    // A stored file over the cap, put there behind the view's back, is not shown and not read.
+    ASSERT_TRUE (View::ledImageFile (1).replaceWithData (large.getData(), large.getSize()));
+    {
+        auto view = rig.open();
+        EXPECT_FALSE (view->getLedDisplay (1)->isVisible());
+    }
+
+    // A chosen location that cannot be read gets the chooser's own, longer message.
+    auto view = rig.open();
+    juce::StringArray alerts;
+    view->showLedAlert = [&] (const juce::String& m) { alerts.add (m); };
+    view->chooseLedFile = [&] (std::function<void (const juce::File&)> done) { done (folder.getChildFile ("gone.png")); };
+    view->chooseLedImage (0);
+    EXPECT_EQ (alerts, juce::StringArray (juce::String::fromUTF8 ("ファイルを読み込めませんでした。iCloudのダウンロード状態とアクセス権を確認してください。")));
+    View::ledImageFile (1).deleteFile();
+}
+
 TEST (EditView, ViewSwitchAsksTheShellForThePlayView)
 {
     ViewRig rig;
