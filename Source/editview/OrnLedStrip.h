@@ -12,8 +12,8 @@ struct OrnLedStrip
     static constexpr int maxWidth = 1024;
     static constexpr int maxHeight = 16384;
 
-    /** A strip of the largest legal frames compresses far below this; a bigger file is refused
-        before it is read, so that a dropped disc image costs no memory. */
+    /** A player's strip takes a few kilobytes; a larger file is refused before it is read, so
+        that a dropped disc image costs no memory. */
     static constexpr juce::int64 maxFileBytes = 1 << 20;
 
     static const char* const refusedMessage;
