@@ -967,7 +967,7 @@ TEST (EditView, LedDisplaysStayInRangeForMalformedMidi)
     const Case cases[] = {
         { "breath byte 0xff", 2.0f, { 0xB0, 2, 0xFF }, 0, 1.0f },
         { "breath byte 0x80", 2.0f, { 0xB0, 2, 0x80 }, 0, 0.0f },
-        { "14-bit breath at the top", 2.0f, { 0xB0, 34, 0xFF, 0xB0, 2, 0xFF }, 0, 16383.0f / 16383.0f },
+        { "14-bit breath at the top", 2.0f, { 0xB0, 34, 0xFF, 0xB0, 2, 0xFF }, 0, 1.0f },
         { "pressure byte 0xff", 96.0f, { 0xD0, 0xFF }, 0, 1.0f },
         { "bend bytes 0xff", 2.0f, { 0xE0, 0xFF, 0xFF }, 1, 16383.0f / 16384.0f },
         { "bend bytes 0x80", 2.0f, { 0xE0, 0x80, 0x80 }, 1, 0.0f },
