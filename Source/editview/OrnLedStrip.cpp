@@ -6,6 +6,8 @@ const char* const OrnLedStrip::refusedMessage = "正方形の画像を縦に2枚
 const char* const OrnLedStrip::saveFailedMessage = "LED画像を保存できませんでした。";
 const char* const OrnLedStrip::deleteFailedMessage = "LED画像を削除できませんでした。";
 const char* const OrnLedStrip::unreadableMessage = "ファイルを読み込めませんでした。";
+const char* const OrnLedStrip::chooserUnreadableMessage =
+    "ファイルを読み込めませんでした。iCloudのダウンロード状態とアクセス権を確認してください。";
 
 namespace
 {
@@ -239,6 +241,28 @@ juce::Image OrnLedStrip::decode (const juce::MemoryBlock& data)
         return {};
 
     return image;
+}
+
+OrnLedStrip::FileRead OrnLedStrip::readFile (const juce::File& file, juce::MemoryBlock& data)
+{
+    data.reset();
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return FileRead::unreadable;
+
+    if (in.getTotalLength() > maxFileBytes)
+        return FileRead::tooLarge;
+
+    in.readIntoMemoryBlock (data, (ssize_t) maxFileBytes + 1);
+
+    if ((juce::int64) data.getSize() > maxFileBytes)
+    {
+        data.reset();
+        return FileRead::tooLarge;
+    }
+
+    return in.getStatus().wasOk() ? FileRead::read : FileRead::unreadable;
 }
 
 bool OrnLedStrip::store (const juce::MemoryBlock& data, const juce::File& target)

@@ -12,10 +12,20 @@ struct OrnLedStrip
     static constexpr int maxWidth = 1024;
     static constexpr int maxHeight = 16384;
 
+    /** A player's strip takes a few kilobytes; a larger file is refused before it is read, so
+        that a dropped disc image costs no memory. */
+    static constexpr juce::int64 maxFileBytes = 1 << 20;
+
     static const char* const refusedMessage;
     static const char* const saveFailedMessage;
     static const char* const deleteFailedMessage;
     static const char* const unreadableMessage;
+    static const char* const chooserUnreadableMessage;
+
+    enum class FileRead { read, unreadable, tooLarge };
+
+    /** The whole file, unless it is larger than maxFileBytes (even when it grows while read). */
+    static FileRead readFile (const juce::File& file, juce::MemoryBlock& data);
 
     /** Width and height from the PNG signature and header chunk; false when the bytes are no
         PNG or the picture is no strip within the caps. */

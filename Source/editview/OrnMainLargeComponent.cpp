@@ -794,7 +794,7 @@ void OrnMainLargeComponent::loadStoredLedImages()
     for (int row = 0; row < 2; ++row)
     {
         juce::MemoryBlock data;
-        if (! ledImageFile (row).loadFileAsData (data))
+        if (OrnLedStrip::readFile (ledImageFile (row), data) != OrnLedStrip::FileRead::read)
             continue;
 
         const auto strip = OrnLedStrip::decode (data);
@@ -851,8 +851,13 @@ void OrnMainLargeComponent::chooseLedImage (int row)
             return;
 
         juce::MemoryBlock data;
-        if (! file.loadFileAsData (data) || data.isEmpty())
-            return safe->alert (juce::String::fromUTF8 (OrnLedStrip::unreadableMessage));
+        const auto read = OrnLedStrip::readFile (file, data);
+
+        if (read == OrnLedStrip::FileRead::tooLarge)
+            return safe->alert (juce::String::fromUTF8 (OrnLedStrip::refusedMessage));
+
+        if (read != OrnLedStrip::FileRead::read || data.isEmpty())
+            return safe->alert (juce::String::fromUTF8 (OrnLedStrip::chooserUnreadableMessage));
 
         safe->loadLedImage (data, row);
     };
@@ -934,7 +939,13 @@ void OrnMainLargeComponent::filesDropped (const juce::StringArray& files, int x,
         return;
 
     juce::MemoryBlock data;
-    if (! isInterestedInFileDrag (files) || ! juce::File (files[0]).loadFileAsData (data))
+    const auto read = isInterestedInFileDrag (files) ? OrnLedStrip::readFile (juce::File (files[0]), data)
+                                                     : OrnLedStrip::FileRead::unreadable;
+
+    if (read == OrnLedStrip::FileRead::tooLarge)
+        return alert (juce::String::fromUTF8 (OrnLedStrip::refusedMessage));
+
+    if (read != OrnLedStrip::FileRead::read)
         return alert (juce::String::fromUTF8 (OrnLedStrip::unreadableMessage));
 
     loadLedImage (data, row);

@@ -26,6 +26,7 @@ public:
 
     /** The tap to show; the voice writes a tap's ring only while some display shows it. */
     void setSource (const Source* newSource) noexcept;
+    const Source* getSource() const noexcept { return source; }
     void setPeriodsShown (float periods) noexcept { periodsShown = periods; }
 
     /** The display gain, limited to 0.5..4 and snapped to steps of 0.1. */

@@ -166,6 +166,24 @@ TEST (EditView, EveryBoundRowHasItsControlRangeAndDefault)
     auto view = rig.open();
     auto& params = rig.processor.getParameters();
 
+    auto expectWritten = [&] (int index, int value)
+    {
+        auto* host = dynamic_cast<juce::RangedAudioParameter*> (params[index]);
+        EXPECT_FLOAT_EQ (host->convertFrom0to1 (host->getValue()), (float) value);
+        EXPECT_EQ (rig.engine().getEditBuffer().getValue (index), value);
+        const int word = value + 8192;
+        const std::vector<Message> nrpn = { { 0xB0, 98, index & 0x7f }, { 0xB0, 99, 127 },
+                                            { 0xB0, 38, word & 0x7f }, { 0xB0, 6, word >> 7 } };
+        EXPECT_EQ (rig.queued(), nrpn);
+    };
+    auto hostSet = [&] (int index, int value)
+    {
+        auto* host = dynamic_cast<juce::RangedAudioParameter*> (params[index]);
+        host->setValueNotifyingHost (host->convertTo0to1 ((float) value));
+        ViewRig::tick (*view);
+        rig.processor.takeQueuedMidi();
+    };
+
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.index);
@@ -177,12 +195,46 @@ TEST (EditView, EveryBoundRowHasItsControlRangeAndDefault)
             auto* button = dynamic_cast<juce::Button*> (controls[0]);
             ASSERT_NE (button, nullptr);
             EXPECT_TRUE (button->getTriggeredOnMouseDown());
+            auto* led = dynamic_cast<bxjuce::BxLed*> (view->findBound (Kind::led, row.index));
+            ASSERT_NE (led, nullptr);
+
+            // The host turns it on and the indicator follows within a tick; a press turns it off
+            // through the host, the edit buffer and the MIDI echo.
+            hostSet (row.index, 1);
+            EXPECT_EQ (led->getValue(), 1.0f);
+            const auto centre = button->getLocalBounds().getCentre().toFloat();
+            static_cast<juce::Component&> (*button).mouseDown (mouseAt (*button, centre, juce::ModifierKeys::leftButtonModifier));
+            static_cast<juce::Component&> (*button).mouseUp (mouseAt (*button, centre));
+            expectWritten (row.index, 0);
+            ViewRig::tick (*view);
+            EXPECT_EQ (led->getValue(), 0.0f);
             continue;
         }
 
         if (row.kind == C)
         {
-            EXPECT_TRUE (std::any_of (controls.begin(), controls.end(), [] (auto* c) { return dynamic_cast<juce::ComboBox*> (c) != nullptr; }));
+            auto* combo = dynamic_cast<juce::ComboBox*> (view->findBound (row.index == 8 ? Kind::extSrcCombo : Kind::combo, row.index));
+            ASSERT_NE (combo, nullptr);
+            auto* host = dynamic_cast<juce::RangedAudioParameter*> (params[row.index]);
+            if (row.index == 8)
+            {
+                // The source selector shows the source's name; a change of its own item is left
+                // to its menu and writes nothing here.
+                const auto before = combo->getText();
+                hostSet (row.index, 1);
+                EXPECT_EQ (combo->getText(), rig.processor.getExtSourceName());
+                EXPECT_NE (combo->getText(), before);
+                combo->setSelectedId (1, juce::sendNotificationSync);
+                EXPECT_EQ (rig.engine().getEditBuffer().getValue (row.index), 1);
+                EXPECT_TRUE (rig.queued().empty());
+                continue;
+            }
+
+            const int last = (int) host->getNormalisableRange().end;
+            hostSet (row.index, last);
+            EXPECT_EQ (combo->getSelectedId(), last + 1);
+            combo->setSelectedItemIndex (0, juce::sendNotificationSync);
+            expectWritten (row.index, 0);
             continue;
         }
 
@@ -203,15 +255,9 @@ TEST (EditView, EveryBoundRowHasItsControlRangeAndDefault)
         EXPECT_EQ (slider->getValue(), target);
 
         // The control moves the host, the edit buffer and the MIDI echo.
-        const int moved = row.min;
         rig.processor.takeQueuedMidi();
-        slider->setValue (moved, juce::sendNotificationSync);
-        EXPECT_FLOAT_EQ (host->convertFrom0to1 (host->getValue()), (float) moved);
-        EXPECT_EQ (rig.engine().getEditBuffer().getValue (row.index), moved);
-        const int word = moved + 8192;
-        const std::vector<Message> nrpn = { { 0xB0, 98, row.index & 0x7f }, { 0xB0, 99, 127 },
-                                            { 0xB0, 38, word & 0x7f }, { 0xB0, 6, word >> 7 } };
-        EXPECT_EQ (rig.queued(), nrpn);
+        slider->setValue (row.min, juce::sendNotificationSync);
+        expectWritten (row.index, row.min);
     }
 
     for (int i = 64; i <= 76; ++i)
@@ -296,16 +342,38 @@ TEST (EditView, GesturesOpenAndCloseOnlyAroundParameterDrags)
 
 TEST (EditView, ValueSliderWritesSettingsAtTheirResolutionAndOnlyWhatIsShown)
 {
+    // The engine still selects TUNING while this view shows its program line: the play view's TUNE
+    // knob chose it before this view was built, or a program change ended its display here. A drag
+    // must not write the slider's 0..100 value into it (37 is out of range, so the engine would
+    // silently fall back to 440).
+    for (const bool selectedFirst : { true, false })
+    {
+        SCOPED_TRACE (selectedFirst ? "selected before the view" : "display ended by a program change");
+        ViewRig rig;
+        rig.engine().setSystemSetting (OrnEngine::tuning, 442.5f);
+        if (selectedFirst)
+            rig.engine().setSelectedSystemSetting (OrnEngine::tuning);
+        auto view = rig.open();
+        if (! selectedFirst)
+        {
+            rig.engine().setSelectedSystemSetting (OrnEngine::tuning);
+            ViewRig::tick (*view);
+            ASSERT_EQ (view->getValueDisplayMode(), 2);
+            rig.processor.setCurrentProgram (3);
+            ViewRig::tick (*view);
+            rig.processor.takeQueuedMidi();
+        }
+        ASSERT_EQ (rig.engine().getSelectedSystemSetting(), OrnEngine::tuning);
+        ASSERT_NE (view->getValueDisplayMode(), 2);
+
+        view->getValueSlider()->setValue (37.0, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (rig.engine().getSystemSetting (OrnEngine::tuning), 442.5f);
+        EXPECT_TRUE (rig.queued().empty());
+    }
+
     ViewRig rig;
     auto view = rig.open();
     auto* slider = view->getValueSlider();
-    const float tuning = rig.engine().getSystemSetting (OrnEngine::tuning);
-
-    // Another screen selects TUNING while this one still shows its program line.
-    rig.engine().setSystemSetting (OrnEngine::tuning, tuning);
-    slider->setValue (37.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (rig.engine().getSystemSetting (OrnEngine::tuning), tuning);
-
     rig.engine().setSelectedSystemSetting (OrnEngine::tuning);
     ViewRig::tick (*view);
     EXPECT_EQ (view->getValueDisplayMode(), 2);
@@ -335,6 +403,83 @@ TEST (EditView, ValueDisplayCyclesFromProgramToParameterAndBack)
     EXPECT_TRUE (lcd->getText().startsWith ("000*")) << lcd->getText();
 }
 
+TEST (EditView, ValueButtonsStopAtTheLimitsOfWhatIsShown)
+{
+    struct Case { const char* what; bool setting; int index; float limit; bool up; float stepped; };
+    const Case cases[] = {
+        { "parameter 0 at its minimum", false, 0, -12.0f, false, -11.0f },
+        { "parameter 0 at its maximum", false, 0, 24.0f, true, 23.0f },
+        { "OUTPUT LEVEL at 0", true, OrnEngine::outputLevel, 0.0f, false, 1.0f },
+        { "OUTPUT LEVEL at 100", true, OrnEngine::outputLevel, 100.0f, true, 99.0f },
+        { "TUNING at 435", true, OrnEngine::tuning, 435.0f, false, 435.1f },
+        { "TUNING at 445", true, OrnEngine::tuning, 445.0f, true, 444.9f },
+    };
+
+    ViewRig rig;
+    auto view = rig.open();
+    auto& params = rig.processor.getParameters();
+    auto press = [&] (bool up)
+    {
+        dynamic_cast<juce::Button*> (view->findRole (up ? Role::valueUp : Role::valueDown))->triggerClick();
+        messageloop::deliverPending();
+    };
+    auto valueOf = [&] (const Case& c)
+    {
+        return c.setting ? rig.engine().getSystemSetting (c.index) : (float) rig.engine().getParameter (c.index);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* host = dynamic_cast<juce::RangedAudioParameter*> (params[c.index]);
+        if (c.setting)
+        {
+            rig.engine().setSystemSetting (c.index, c.limit);
+            rig.engine().setSelectedSystemSetting (c.index);
+        }
+        else
+        {
+            host->setValueNotifyingHost (host->convertTo0to1 (c.limit));
+            rig.engine().setSelectedParameter (c.index);
+        }
+        ViewRig::tick (*view);
+        rig.processor.takeQueuedMidi();
+        const float hostBefore = host->getValue();
+
+        press (c.up);
+        EXPECT_NEAR (valueOf (c), c.limit, 1e-4f);
+        EXPECT_TRUE (rig.queued().empty());
+        if (! c.setting)
+            EXPECT_EQ (host->getValue(), hostBefore);
+
+        // The other way still steps, by one display unit.
+        press (! c.up);
+        EXPECT_NEAR (valueOf (c), c.stepped, 1e-4f);
+        EXPECT_FALSE (rig.queued().empty());
+    }
+}
+
+TEST (EditView, ShownSettingStaysUntilTheProgramChanges)
+{
+    ViewRig rig;
+    auto view = rig.open();
+    auto* lcd = dynamic_cast<juce::Label*> (view->findRole (Role::lcd));
+
+    rig.engine().setSelectedSystemSetting (OrnEngine::vibratoDepth);
+    ViewRig::tick (*view);
+    const auto settingLine = lcd->getText();
+    EXPECT_TRUE (settingLine.startsWith ("VIB DEPTH")) << settingLine;
+
+    ViewRig::tick (*view, 4 * OrnMobileEditorBase::valueDisplayMs / OrnMobileEditorBase::timerIntervalMs);
+    EXPECT_EQ (view->getValueDisplayMode(), 2);
+    EXPECT_EQ (lcd->getText(), settingLine);
+
+    rig.processor.setCurrentProgram (5);
+    ViewRig::tick (*view);
+    EXPECT_EQ (view->getValueDisplayMode(), 0);
+    EXPECT_TRUE (lcd->getText().startsWith ("005")) << lcd->getText();
+}
+
 TEST (EditView, SyncAndTriggerFlipOnPressAndPrePostSwitchTaps)
 {
     ViewRig rig;
@@ -356,10 +501,29 @@ TEST (EditView, SyncAndTriggerFlipOnPressAndPrePostSwitchTaps)
         EXPECT_EQ (dynamic_cast<bxjuce::BxLed*> (view->findBound (View::Kind::led, parameter))->getValue(), (float) (1 - before));
     }
 
+    // Displays 0 and 1 are the VCF column (PRE: as the signal enters the filter), 2 and 3 the VCA
+    // column (PRE: the filter output); each row's chain runs tap 0/1, 2/3, 4/5.
+    using Taps = std::array<int, 4>;
+    auto shownTaps = [&]
+    {
+        Taps taps {};
+        for (int d = 0; d < 4; ++d)
+        {
+            auto* scope = dynamic_cast<OrnScopeComponent*> (view->findBound (Kind::scope, d));
+            taps[(size_t) d] = -1;
+            for (int t = 0; t < 6 && scope != nullptr; ++t)
+                if (scope->getSource() == rig.engine().getVoice().getScopeSource (t))
+                    taps[(size_t) d] = t;
+        }
+        return taps;
+    };
+    EXPECT_EQ (shownTaps(), (Taps { 0, 1, 4, 5 }));
+
     const int shownBefore = rig.engine().getSelectedParameter();
-    struct Click { int toggle; const char* text; bool pre; };
+    struct Click { int toggle; const char* text; bool pre; Taps taps; };
     const Click clicks[] = {
-        { 0, "POST", false }, { 0, "PRE", true }, { 2, "PRE", true }, { 3, "PRE", true }, { 1, "POST", false },
+        { 0, "POST", false, { 2, 1, 4, 5 } }, { 0, "PRE", true, { 0, 1, 4, 5 } }, { 2, "PRE", true, { 0, 1, 2, 5 } },
+        { 3, "PRE", true, { 0, 1, 2, 3 } }, { 1, "POST", false, { 0, 3, 2, 3 } },
     };
     for (const auto& c : clicks)
     {
@@ -368,6 +532,7 @@ TEST (EditView, SyncAndTriggerFlipOnPressAndPrePostSwitchTaps)
         messageloop::deliverPending();
         EXPECT_EQ (toggle->getButtonText(), c.text) << c.toggle;
         EXPECT_EQ (view->isPre (c.toggle), c.pre) << c.toggle;
+        EXPECT_EQ (shownTaps(), c.taps) << c.toggle;
     }
     EXPECT_EQ (rig.engine().getSelectedParameter(), shownBefore);
 }
@@ -650,6 +815,93 @@ TEST (EditView, LedStripHeaderIsRefusedBeforeDecoding)
     }
 }
 
+TEST (EditView, LedFilesAboveTheSizeCapAreRefusedUnread)
+{
+    // A strip the view would accept, carried past the cap by a well-formed text chunk: only the
+    // file's size can refuse it.
+    auto padded = [] (size_t textBytes)
+    {
+        auto bytes = pngOf (64, 128);
+        juce::MemoryBlock chunk;
+        const juce::uint8 length[4] = { (juce::uint8) (textBytes >> 24), (juce::uint8) (textBytes >> 16),
+                                        (juce::uint8) (textBytes >> 8), (juce::uint8) textBytes };
+        chunk.append (length, 4);
+        chunk.append ("tEXt", 4);
+        juce::MemoryBlock text (textBytes, true);
+        std::memcpy (text.getData(), "Comment", 7);
+        chunk.append (text.getData(), text.getSize());
+
+        uint32_t crc = 0xffffffffu;
+        const auto* p = static_cast<const juce::uint8*> (chunk.getData()) + 4;
+        for (size_t i = 0; i < textBytes + 4; ++i)
+        {
+            crc ^= p[i];
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) != 0 ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
+        }
+        crc ^= 0xffffffffu;
+        const juce::uint8 sum[4] = { (juce::uint8) (crc >> 24), (juce::uint8) (crc >> 16), (juce::uint8) (crc >> 8), (juce::uint8) crc };
+        chunk.append (sum, 4);
+        bytes.insert (chunk.getData(), chunk.getSize(), bytes.getSize() - 12);
+        return bytes;
+    };
+
+    ViewRig rig;
+    const auto folder = ORNAudioProcessor::getDataFolder();
+    folder.createDirectory();
+    const auto small = padded (1000), large = padded ((size_t) OrnLedStrip::maxFileBytes);
+    ASSERT_GT ((juce::int64) large.getSize(), OrnLedStrip::maxFileBytes);
+    const auto refused = juce::String::fromUTF8 (OrnLedStrip::refusedMessage);
+
+    struct Case { const char* what; bool chosen; const juce::MemoryBlock* data; bool accepted; };
+    const Case cases[] = {
+        { "dropped, small", false, &small, true }, { "dropped, over the cap", false, &large, false },
+        { "chosen, small", true, &small, true }, { "chosen, over the cap", true, &large, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        View::ledImageFile (1).deleteFile();
+        auto view = rig.open();
+        juce::StringArray alerts;
+        view->showLedAlert = [&] (const juce::String& m) { alerts.add (m); };
+        const auto file = folder.getChildFile ("big.png");
+        ASSERT_TRUE (file.replaceWithData (c.data->getData(), c.data->getSize()));
+
+        if (c.chosen)
+        {
+            view->chooseLedFile = [&] (std::function<void (const juce::File&)> done) { done (file); };
+            view->chooseLedImage (1);
+        }
+        else
+        {
+            const auto centre = view->getLedDisplay (1)->getBounds().getCentre();
+            view->filesDropped ({ file.getFullPathName() }, centre.x, centre.y);
+        }
+
+        EXPECT_EQ (view->getLedDisplay (1)->isVisible(), c.accepted);
+        EXPECT_EQ (View::ledImageFile (1).existsAsFile(), c.accepted);
+        EXPECT_EQ (alerts, c.accepted ? juce::StringArray() : juce::StringArray (refused));
+    }
+
+    // A stored file over the cap, put there behind the view's back, is not shown and not read.
+    ASSERT_TRUE (View::ledImageFile (1).replaceWithData (large.getData(), large.getSize()));
+    {
+        auto view = rig.open();
+        EXPECT_FALSE (view->getLedDisplay (1)->isVisible());
+    }
+
+    // A chosen location that cannot be read gets the chooser's own, longer message.
+    auto view = rig.open();
+    juce::StringArray alerts;
+    view->showLedAlert = [&] (const juce::String& m) { alerts.add (m); };
+    view->chooseLedFile = [&] (std::function<void (const juce::File&)> done) { done (folder.getChildFile ("gone.png")); };
+    view->chooseLedImage (0);
+    EXPECT_EQ (alerts, juce::StringArray (juce::String::fromUTF8 ("ファイルを読み込めませんでした。iCloudのダウンロード状態とアクセス権を確認してください。")));
+    View::ledImageFile (1).deleteFile();
+}
+
 TEST (EditView, ViewSwitchAsksTheShellForThePlayView)
 {
     ViewRig rig;
@@ -704,6 +956,45 @@ TEST (EditView, LedDisplaysFollowBreathAndBend)
         ViewRig::tick (*view);
         EXPECT_NEAR (view->getLedDisplay (0)->getValue(), c.row1, 1e-3f) << c.breath;
         EXPECT_NEAR (view->getLedDisplay (1)->getValue(), c.row2, 1e-3f) << c.bend;
+    }
+}
+
+TEST (EditView, LedDisplaysStayInRangeForMalformedMidi)
+{
+    ViewRig rig;
+    auto view = rig.open();
+    juce::AudioBuffer<float> buffer (2, 64);
+
+    // Data bytes with the top bit set are not MIDI data; they must not drive a display past its
+    // strip, and bend's lowest value sits exactly on the clamp's edge.
+    struct Case { const char* what; float breathCc; std::vector<juce::uint8> bytes; int row; float expected; };
+    const Case cases[] = {
+        { "breath byte 0xff", 2.0f, { 0xB0, 2, 0xFF }, 0, 1.0f },
+        { "breath byte 0x80", 2.0f, { 0xB0, 2, 0x80 }, 0, 0.0f },
+        { "14-bit breath at the top", 2.0f, { 0xB0, 34, 0xFF, 0xB0, 2, 0xFF }, 0, 1.0f },
+        { "pressure byte 0xff", 96.0f, { 0xD0, 0xFF }, 0, 1.0f },
+        { "bend bytes 0xff", 2.0f, { 0xE0, 0xFF, 0xFF }, 1, 16383.0f / 16384.0f },
+        { "bend bytes 0x80", 2.0f, { 0xE0, 0x80, 0x80 }, 1, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        rig.engine().setSystemSetting (OrnEngine::breathController, c.breathCc);
+        juce::MidiBuffer midi;
+        for (size_t at = 0; at < c.bytes.size();)
+        {
+            const int length = (c.bytes[at] & 0xf0) == 0xD0 ? 2 : 3;
+            midi.addEvent (c.bytes.data() + at, length, 0);
+            at += (size_t) length;
+        }
+        rig.processor.processBlock (buffer, midi);
+        ViewRig::tick (*view);
+
+        const float shown = view->getLedDisplay (c.row)->getValue();
+        EXPECT_GE (shown, 0.0f);
+        EXPECT_LE (shown, 1.0f);
+        EXPECT_NEAR (shown, c.expected, 1e-4f);
     }
 }
 

@@ -98,6 +98,8 @@ TEST (SystemSettingsChunk, ValuesAreWrittenBigEndianInTheirScale)
 {
     OrnEngine engine;
     engine.setSystemSetting (OrnEngine::breathCurve, -100.0f);
+    engine.setSystemSetting (OrnEngine::vibratoDepth, 20.0f);
+    engine.setSystemSetting (OrnEngine::glideDepth, 80.0f);
     const auto chunk = settingsChunk (engine);
 
     const uint8_t header[] = { 'O', 'R', 'K', 'G', 0x01, 0x00, 0x23, 0x00, 0x00, 0x3E };
@@ -110,6 +112,8 @@ TEST (SystemSettingsChunk, ValuesAreWrittenBigEndianInTheirScale)
         { OrnEngine::allPassFrequency, 0x02, 0xA3 },
         { OrnEngine::vibratoReturn, 0x00, 0x0E },
         { OrnEngine::breathCurve, 0xFF, 0x9C },
+        { OrnEngine::vibratoDepth, 0x00, 0x14 },
+        { OrnEngine::glideDepth, 0x00, 0x50 },
     };
 
     for (auto& c : cases)
@@ -128,6 +132,8 @@ TEST (SystemSettingsChunk, ReadingRestoresValuesAndReplacesBadOnes)
     source.setSystemSetting (OrnEngine::breathCurve, 50.0f);
     source.setSystemSetting (OrnEngine::outputLevel, 80.0f);
     source.setSystemSetting (OrnEngine::vibratoReturn, 1.4f);
+    source.setSystemSetting (OrnEngine::vibratoDepth, 20.0f);
+    source.setSystemSetting (OrnEngine::glideDepth, 80.0f);
 
     struct Case { const char* what; int versionPatch; int tuningStored; float breathCurve; float tuning; };
     const Case cases[] = {
@@ -151,6 +157,8 @@ TEST (SystemSettingsChunk, ReadingRestoresValuesAndReplacesBadOnes)
         EXPECT_EQ (target.getSystemSetting (OrnEngine::tuning), c.tuning) << c.what;
         EXPECT_EQ (target.getSystemSetting (OrnEngine::outputLevel), 80.0f) << c.what;
         EXPECT_FLOAT_EQ (target.getSystemSetting (OrnEngine::vibratoReturn), 1.4f) << c.what;
+        EXPECT_EQ (target.getSystemSetting (OrnEngine::vibratoDepth), 20.0f) << c.what;
+        EXPECT_EQ (target.getSystemSetting (OrnEngine::glideDepth), 80.0f) << c.what;
         EXPECT_EQ (listener.count ("systemSettingChanged"), 31) << c.what;
     }
 
