@@ -5,6 +5,7 @@
 #include "editor/ORNAudioProcessorEditor.h"
 #include "editor/UpdateCheck.h"
 #include "editview/OrnMainLargeComponent.h"
+#include "playview/PlayComponent.h"
 #include "extin/OrnExtSrcCombo.h"
 
 #include <atomic>
@@ -13,7 +14,7 @@
 namespace
 {
 /** What the player left open in the desktop editor when the host closed it. */
-enum class LeftOpen { nothing, ledChooser, popupMenu };
+enum class LeftOpen { nothing, ledChooser, popupMenu, playViewPages };
 
 juce::ComboBox* plainCombo (juce::Component& view)
 {
@@ -34,7 +35,8 @@ juce::MemoryBlock ledStripPng()
 
 // Editors open and close while the audio thread plays setting edits (NRPN) and program
 // changes, as a host does when the user toggles the plug-in window during playback, with a LED
-// picture's chooser or a menu still open. Under the sanitizers this shows that no screen is
+// picture's chooser or a menu still open in the edit view, or the program list and settings page
+// open over the play view. Under the sanitizers this shows that no screen is
 // reached after it left the engine's listeners, and that a chooser answering late or a menu
 // closing with its window finds nothing that is gone.
 TEST (EditorChurn, OpeningAndClosingWhileTheAudioThreadPlays)
@@ -84,16 +86,35 @@ TEST (EditorChurn, OpeningAndClosingWhileTheAudioThreadPlays)
         }
     });
 
-    for (auto leftOpen : { LeftOpen::nothing, LeftOpen::ledChooser, LeftOpen::popupMenu })
+    for (auto leftOpen : { LeftOpen::nothing, LeftOpen::ledChooser, LeftOpen::popupMenu, LeftOpen::playViewPages })
     {
         SCOPED_TRACE ((int) leftOpen);
+        const bool playView = leftOpen == LeftOpen::playViewPages;
+        processor.setEditViewSelected (! playView);
 
         for (int i = 0; i < 100; ++i)
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
             auto* shell = dynamic_cast<ORNAudioProcessorEditor*> (editor.get());
             ASSERT_NE (shell, nullptr);
-            auto* view = dynamic_cast<OrnMainLargeComponent*> (shell->getActiveLayoutComponent());
+            auto* layout = shell->getActiveLayoutComponent();
+
+            if (playView)
+            {
+                // The panel's runtime and the rack's run their own timers; the program list and
+                // the settings page are still open over the view when it goes.
+                auto* play = dynamic_cast<PlayComponent*> (layout);
+                ASSERT_NE (play, nullptr);
+                play->openProgramList();
+                play->openSettings();
+                const int start = blocks.load();
+                messageloop::runUntil ([&] { return blocks.load() > start + 3; }, 2000);
+                editor.reset();
+                messageloop::deliverPending();
+                continue;
+            }
+
+            auto* view = dynamic_cast<OrnMainLargeComponent*> (layout);
             ASSERT_NE (view, nullptr);
 
             // The chooser answers only after its editor has gone, as a slow dialog would.
