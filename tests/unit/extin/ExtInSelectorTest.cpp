@@ -1,3 +1,4 @@
+#include "Gallery.h"
 #include "soundfontlib/LibraryTestSupport.h"
 
 #include "ORNAudioProcessor.h"
@@ -109,16 +110,7 @@ bxjuce::BxAlertComponent* findAlert (juce::Component& root)
 
 void saveToGallery (juce::Component& c, const juce::String& name)
 {
-    const auto folder = juce::File (ORK_GALLERY_DIR).getChildFile ("extin");
-    folder.createDirectory();
-
-    for (float scale : { 1.0f, 2.0f })
-    {
-        const auto file = folder.getChildFile (name + (scale > 1.0f ? "@2x.png" : ".png"));
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds(), true, scale), out);
-    }
+    gallery::save (c, "extin", name);
 }
 
 Selectors makeBoth (ORNAudioProcessor& p)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Gallery.h"
 #include "FakeHttpService.h"
 #include "MessageLoop.h"
 #include "ORNAudioProcessor.h"
@@ -90,16 +91,7 @@ bool isFrontChild (juce::Component& c)
 
 void saveToGallery (juce::Component& view, const juce::String& name)
 {
-    const auto folder = juce::File (ORK_GALLERY_DIR).getChildFile ("playview");
-    folder.createDirectory();
-
-    for (float scale : { 1.0f, 2.0f })
-    {
-        const auto file = folder.getChildFile (name + (scale > 1.0f ? "@2x.png" : ".png"));
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (view.createComponentSnapshot (view.getLocalBounds(), true, scale), out));
-    }
+    gallery::save (view, "playview", name);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Gallery.h"
 #include "MessageLoop.h"
 #include "TemporaryRoot.h"
 #include "screens/OrnMainMobileLSComponent.h"
@@ -52,16 +53,7 @@ struct ScreenRig
 
 void saveToGallery (juce::Component& c, const juce::String& name)
 {
-    const auto folder = juce::File (ORK_GALLERY_DIR).getChildFile ("screens");
-    folder.createDirectory();
-
-    for (float scale : { 1.0f, 2.0f })
-    {
-        const auto file = folder.getChildFile (name + (scale > 1.0f ? "@2x.png" : ".png"));
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds(), true, scale), out);
-    }
+    gallery::save (c, "screens", name);
 }
 
 juce::String programZeroLine (ORNAudioProcessor& p)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Gallery.h"
 #include "MessageLoop.h"
 #include "TemporaryRoot.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
@@ -66,16 +67,7 @@ inline bool answer (juce::Component& parent, int button)
 
 inline void saveToGallery (juce::Component& c, const juce::String& name)
 {
-    const auto folder = juce::File (ORK_GALLERY_DIR).getChildFile ("settings");
-    folder.createDirectory();
-
-    for (float scale : { 1.0f, 2.0f })
-    {
-        const auto file = folder.getChildFile (name + (scale > 1.0f ? "@2x.png" : ".png"));
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds(), true, scale), out);
-    }
+    gallery::save (c, "settings", name);
 }
 
 /** Every text a player can see below root (taken as shown): components hidden themselves or by

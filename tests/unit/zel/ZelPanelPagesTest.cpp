@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Gallery.h"
 #include "MessageLoop.h"
 #include "ORNAudioProcessor.h"
 #include "TemporaryRoot.h"
@@ -74,16 +75,7 @@ bool isFrontChild (juce::Component& c)
 
 void saveToGallery (juce::Component& panel, const juce::String& name)
 {
-    const auto folder = juce::File (ORK_GALLERY_DIR).getChildFile ("zel");
-    folder.createDirectory();
-
-    for (float scale : { 1.0f, 2.0f })
-    {
-        const auto file = folder.getChildFile (name + (scale > 1.0f ? "@2x.png" : ".png"));
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (panel.createComponentSnapshot (panel.getLocalBounds(), true, scale), out));
-    }
+    gallery::save (panel, "zel", name);
 }
 
 // The 568 x 320 landscape page over the 1024 x 384 panel: scale 384 / 320, centred across.

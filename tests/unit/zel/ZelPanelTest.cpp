@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Gallery.h"
 #include "MessageLoop.h"
 #include "ORNAudioProcessor.h"
 #include "TemporaryRoot.h"
@@ -90,16 +91,7 @@ struct StoreListener : OrnManagerListener
 
 void saveToGallery (ZelComponent& panel, const juce::String& name)
 {
-    const auto folder = juce::File (ORK_GALLERY_DIR).getChildFile ("zel");
-    folder.createDirectory();
-
-    for (float scale : { 1.0f, 2.0f })
-    {
-        const auto file = folder.getChildFile (name + (scale > 1.0f ? "@2x.png" : ".png"));
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (panel.createComponentSnapshot (panel.getLocalBounds(), true, scale), out);
-    }
+    gallery::save (panel, "zel", name);
 }
 } // namespace
 
