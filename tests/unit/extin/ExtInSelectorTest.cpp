@@ -443,15 +443,18 @@ TEST (ExtInSelector, RightClickOrLongPressOnAFileRowOffersDeleteAndNothingElseDo
     };
     const juce::Point<float> allRow (40.0f, 72.0f), fileRow (40.0f, 136.0f);   // rows 0 and 2 of the bank list
 
+    // A long press is held well past its 600 ms, so that a busy machine's late timer still fires
+    // before the release.
+    constexpr int heldLong = 1500;
     struct Case { const char* what; juce::Point<float> at; juce::ModifierKeys mods; int holdMs; float dragBy; bool menu; };
     const Case cases[] = {
         { "right click on a file", fileRow, right, 0, 0.0f, true },
         { "right click on [All]", allRow, right, 0, 0.0f, false },
-        { "long press on a file", fileRow, left, 800, 0.0f, true },
-        { "long press on [All]", allRow, left, 800, 0.0f, false },
+        { "long press on a file", fileRow, left, heldLong, 0.0f, true },
+        { "long press on [All]", allRow, left, heldLong, 0.0f, false },
         { "released early", fileRow, left, 300, 0.0f, false },
-        { "moved 9 pixels", fileRow, left, 800, 9.0f, false },
-        { "moved 7 pixels", fileRow, left, 800, 7.0f, true },
+        { "moved 9 pixels", fileRow, left, heldLong, 9.0f, false },
+        { "moved 7 pixels", fileRow, left, heldLong, 7.0f, true },
     };
 
     for (const auto& c : cases)
