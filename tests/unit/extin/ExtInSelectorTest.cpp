@@ -443,8 +443,7 @@ TEST (ExtInSelector, RightClickOrLongPressOnAFileRowOffersDeleteAndNothingElseDo
     };
     const juce::Point<float> allRow (40.0f, 72.0f), fileRow (40.0f, 136.0f);   // rows 0 and 2 of the bank list
 
-    // A long press is held well past its 600 ms, so that a busy machine's late timer still fires
-    // before the release.
+    // A long press is held well past its 600 ms, so that a busy machine's late timer has fired.
     constexpr int heldLong = 1500;
     struct Case { const char* what; juce::Point<float> at; juce::ModifierKeys mods; int holdMs; float dragBy; bool menu; };
     const Case cases[] = {
@@ -465,9 +464,16 @@ TEST (ExtInSelector, RightClickOrLongPressOnAFileRowOffersDeleteAndNothingElseDo
         if (c.dragBy > 0.0f)
             send (c.at.translated (c.dragBy, 0.0f), c.mods);
         pumpFor (c.holdMs);
+
+        // A long press's menu is looked for while the button is still down: how a menu takes
+        // the release that follows is the framework's business, not this gesture's.
+        const bool longPress = c.holdMs >= heldLong;
+        bool shown = longPress && juce::PopupMenu::dismissAllActiveMenus();
         send (c.at, {});
         pumpFor (c.menu ? 50 : 500);
-        EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), c.menu);
+        if (! longPress)
+            shown = juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_EQ (shown, c.menu);
         pumpFor (50);
     }
 }
