@@ -435,6 +435,10 @@ TEST (ExtInSelector, RightClickOrLongPressOnAFileRowOffersDeleteAndNothingElseDo
     pumpFor (50);
     auto* peer = selector.getPeer();
     ASSERT_NE (peer, nullptr);
+    // The selector takes up the library's file list on its own timer: it is to be filled before
+    // the first press, not under a press that is being held.
+    ASSERT_TRUE (settle (selector, [&] { return selector.getBankFiles().size() == 1; }));
+    pumpFor (300);
 
     const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier), right (juce::ModifierKeys::rightButtonModifier);
     auto send = [&] (juce::Point<float> at, juce::ModifierKeys mods)
@@ -474,7 +478,8 @@ TEST (ExtInSelector, RightClickOrLongPressOnAFileRowOffersDeleteAndNothingElseDo
         if (! longPress)
             shown = juce::PopupMenu::dismissAllActiveMenus();
         EXPECT_EQ (shown, c.menu);
-        pumpFor (50);
+        // A dismissed menu takes its window down on later messages: the next press must not meet it.
+        pumpFor (300);
     }
 }
 
