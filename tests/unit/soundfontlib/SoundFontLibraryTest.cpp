@@ -96,6 +96,9 @@ TEST (SoundFontLibrary, LoadingPublishesThePresetAndNamesIt)
 {
     LibraryRig rig;
     rig.put ("Sine.sf2", sineFont());
+    // The folder's rebuild is to know the file first: one that came in during the load below
+    // would mark it missing and load it again, and the count would be off.
+    ASSERT_TRUE (rig.waitForFiles ([] (const juce::StringArray& files) { return files.size() == 1; }));
     rig.library->setAssignment (0, "Sine.sf2", 0);
 
     StatusRecorder recorder (*rig.library);
