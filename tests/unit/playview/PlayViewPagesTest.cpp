@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FindButton.h"
 #include "Gallery.h"
 #include "FakeHttpService.h"
 #include "MessageLoop.h"
@@ -64,21 +65,6 @@ struct PagesRig
     ORNAudioProcessor processor;
     std::unique_ptr<PlayComponent> view;
 };
-
-/** The text button of a page, found by its text. */
-juce::Button* findButton (juce::Component& parent, const juce::String& text)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
-
-        if (auto* found = findButton (*child, text))
-            return found;
-    }
-
-    return nullptr;
-}
 
 juce::Button& closeButtonOf (OrnProgramListLarge& list) { return *findButton (list, "X"); }
 juce::Button& closeButtonOf (ORNSettingsComponent& page) { return *page.get<juce::Button> (Slot::closeButton); }

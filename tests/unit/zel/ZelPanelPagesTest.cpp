@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FindButton.h"
 #include "Gallery.h"
 #include "MessageLoop.h"
 #include "ORNAudioProcessor.h"
@@ -52,20 +53,6 @@ struct PanelPagesRig
     ORNAudioProcessor processor;
     std::unique_ptr<ZelComponent> panel;
 };
-
-juce::Button* findButton (juce::Component& parent, const juce::String& text)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
-
-        if (auto* found = findButton (*child, text))
-            return found;
-    }
-
-    return nullptr;
-}
 
 bool isFrontChild (juce::Component& c)
 {
