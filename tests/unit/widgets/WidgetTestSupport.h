@@ -57,8 +57,25 @@ struct DesktopWindow : juce::Component
         setOpaque (true);
         addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         setVisible (true);
-        toFront (true);
-        messageloop::runUntil ([this] { return isShowing(); }, 2000);
+        toFront (false);
+        takeTheDisplaysFocus();
+    }
+
+    /** The display's focus arrives as an event of its own, some time after the window asked
+        for it; a test that moved the focus inside the window before that event came would
+        see it handed back to the window's first focusable child. The window takes the focus
+        for itself until the event has been handled: only that event can give it. */
+    void takeTheDisplaysFocus()
+    {
+        setWantsKeyboardFocus (true);
+        messageloop::runUntil ([this]
+        {
+            if (auto* peer = getPeer(); peer != nullptr && isShowing() && ! peer->isFocused())
+                peer->grabFocus();
+
+            return hasKeyboardFocus (false);
+        }, 2000);
+        setWantsKeyboardFocus (false);
     }
 
     ~DesktopWindow() override
