@@ -2,11 +2,14 @@
 // manager does when the user clicks the close button: a WM_DELETE_WINDOW client message. Tests
 // use it instead of killing the program, so what they check is the program's own quit path.
 //
-//   ork_xwindow wait  <pid> <title> [seconds]   waits until the process shows a window so titled
+//   ork_xwindow wait  <pid> <title> [seconds]   waits until the process shows its window so titled
 //   ork_xwindow close <pid> <title>             sends that window the close request
 //   ork_xwindow desktop <ready-file>            gives the display a desktop's window-manager atoms
 //                                               and keeps them until ended (SIGTERM)
 // Windows are matched by owner process as well as title, so several instances may share a display.
+// While the framework sets a program's window up it makes it anew several times, and shows each
+// one: the window that counts carries the desktop's title bar (the program asks for it) and stays
+// the same for half a second.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -64,6 +67,27 @@ unsigned long ownerPid (Display* d, Window w)
     return pid;
 }
 
+// The framework asks for the desktop's title bar through the Motif hints: decorations on.
+bool asksForTitleBar (Display* d, Window w)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool titled = false;
+
+    if (XGetWindowProperty (d, w, XInternAtom (d, "_MOTIF_WM_HINTS", False), 0, 5, False, AnyPropertyType, &type,
+                            &format, &count, &after, &data) == Success
+        && data != nullptr && format == 32 && count >= 3)
+    {
+        const auto* hints = reinterpret_cast<const unsigned long*> (data);
+        titled = (hints[0] & 2) != 0 && hints[2] != 0;
+    }
+    if (data != nullptr)
+        XFree (data);
+    return titled;
+}
+
 Window findWindow (Display* d, Window parent, unsigned long pid, const std::string& title)
 {
     Window root = 0, up = 0, *children = nullptr;
@@ -76,7 +100,7 @@ Window findWindow (Display* d, Window parent, unsigned long pid, const std::stri
     {
         XWindowAttributes a {};
         if (XGetWindowAttributes (d, children[i], &a) && a.map_state == IsViewable && ownerPid (d, children[i]) == pid
-            && windowTitle (d, children[i]) == title)
+            && windowTitle (d, children[i]) == title && asksForTitleBar (d, children[i]))
             found = children[i];
         else
             found = findWindow (d, children[i], pid, title);
@@ -165,9 +189,27 @@ int main (int argc, char** argv)
     const double seconds = argc > 4 ? std::atof (argv[4]) : 0.0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds ((long) (seconds * 1000.0));
 
-    Window w = 0;
-    while ((w = findWindow (d, DefaultRootWindow (d), pid, title)) == 0 && std::chrono::steady_clock::now() < deadline)
+    const auto settled = std::chrono::milliseconds (500);
+    Window w = 0, seen = 0;
+    auto seenSince = std::chrono::steady_clock::now();
+    for (;;)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        w = findWindow (d, DefaultRootWindow (d), pid, title);
+        if (w != seen)
+        {
+            seen = w;
+            seenSince = now;
+        }
+        if (w != 0 && (now - seenSince >= settled || std::strcmp (argv[1], "close") == 0))
+            break;
+        if (now >= deadline)
+        {
+            w = 0;
+            break;
+        }
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
 
     int rc = 0;
     if (w == 0)

@@ -51,13 +51,16 @@ ork_session_begin() {
 ork_session_start() {
     "$1" >"$ORK_WORK/$2.log" 2>&1 &
     ORK_PID=$!
-    "$ORK_XWINDOW" wait "$ORK_PID" "$ORK_TITLE" 30 >/dev/null || ork_fail "$2: no window appeared"
+    local found
+    found=$("$ORK_XWINDOW" wait "$ORK_PID" "$ORK_TITLE" 30) || ork_fail "$2: no window appeared"
     sleep 1   # the first layout and the first paint
     kill -0 "$ORK_PID" 2>/dev/null || ork_fail "$2: the program died after opening its window"
-    ORK_WID=$(xdotool search --onlyvisible --pid "$ORK_PID" --name "^$ORK_TITLE\$" | head -n1)
-    [ -n "$ORK_WID" ] || ork_fail "$2: xdotool finds no window of the program"
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$ORK_WID")"
+    # "window 0x<id> ...": the window that stayed, not one the framework made while setting up.
+    found=${found#window }
+    ORK_WID=$((${found%% *}))
+    local X Y WIDTH HEIGHT SCREEN WINDOW geometry
+    geometry=$(xdotool getwindowgeometry --shell "$ORK_WID") || ork_fail "$2: the program's window $ORK_WID went away"
+    eval "$geometry"
     ORK_WIN_X=$X; ORK_WIN_Y=$Y; ORK_WIN_W=$WIDTH; ORK_WIN_H=$HEIGHT
 }
 
