@@ -21,9 +21,14 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::fprintf (out, "# sound | swell dB, held dB, pitch cents against 440 Hz (- unpitched) | third-octave bands 25 Hz .. 16 kHz, dB\n");
+    std::fprintf (out, "# sound | swell dB, held dB, pitch cents against 440 Hz (- unpitched) | third-octave bands 25 Hz .. 16 kHz, dB\n"
+                       "# each followed by its spread: how far breath starting 1 to 3 samples late moves the same features\n");
     for (const auto& sound : soundfeatures::sounds())
-        std::fprintf (out, "%s\n", soundfeatures::format (sound.name, soundfeatures::measure (soundfeatures::render (sound))).c_str());
+    {
+        const auto exact = soundfeatures::measure (soundfeatures::render (sound));
+        std::fprintf (out, "%s\n", soundfeatures::format (sound.name, exact).c_str());
+        std::fprintf (out, "%s\n", soundfeatures::format (soundfeatures::spreadName (sound.name), soundfeatures::spread (sound, exact)).c_str());
+    }
 
     return std::fclose (out) == 0 ? 0 : 1;
 }

@@ -77,8 +77,10 @@ namespace soundfeatures
     }
 
     /** One note held through a breath swell over the first quarter second, with the effects
-        bypassed so that the voice is what is heard. */
-    inline std::vector<float> render (const Sound& s)
+        bypassed so that the voice is what is heard. A lead of a few samples lets the breath
+        start that much after the note: a shift no player could hear, which shows how far a
+        sound's features move for no audible reason. */
+    inline std::vector<float> render (const Sound& s, int lead = 0)
     {
         auto engine = std::make_unique<OrnEngine>();
         engine->prepare (rate);
@@ -93,7 +95,9 @@ namespace soundfeatures
         constexpr int step = 441;   // a breath message every 10 ms
         engine->handleMidi (0xb0, 2, 0);
         engine->handleMidi (0x90, note, 100);
-        for (int at = 0; at < length; at += step)
+        if (lead > 0)
+            engine->render (left.data(), right.data(), lead);
+        for (int at = lead; at < length; at += step)
         {
             const int breath = std::min (110, 110 * at / swellLength);
             engine->handleMidi (0xb0, 2, breath);
@@ -206,6 +210,11 @@ namespace soundfeatures
         return bands;
     }
 
+    /** Some sounds beat or ring chaotically, and an inaudible change moves their measured
+        features: the largest move that the leads of one to three samples make, per feature,
+        widens the sound's tolerances. */
+    inline Features spread (const Sound& s, const Features& exact);
+
     inline Features measure (const std::vector<float>& x)
     {
         const float* held = x.data() + (x.size() - (size_t) windowLength);
@@ -251,4 +260,22 @@ namespace soundfeatures
             f.bandsDb.push_back (b);
         return f.bandsDb.size() == (size_t) numBands;
     }
+
+    inline Features spread (const Sound& s, const Features& exact)
+    {
+        Features most { 0.0, 0.0, 0.0, std::vector<double> ((size_t) numBands, 0.0) };
+        for (int lead = 1; lead <= 3; ++lead)
+        {
+            const auto f = measure (render (s, lead));
+            most.swellDb = std::max (most.swellDb, std::abs (f.swellDb - exact.swellDb));
+            most.heldDb = std::max (most.heldDb, std::abs (f.heldDb - exact.heldDb));
+            if (f.pitchCents != unpitched && exact.pitchCents != unpitched)
+                most.pitchCents = std::max (most.pitchCents, std::abs (f.pitchCents - exact.pitchCents));
+            for (size_t b = 0; b < (size_t) numBands; ++b)
+                most.bandsDb[b] = std::max (most.bandsDb[b], std::abs (f.bandsDb[b] - exact.bandsDb[b]));
+        }
+        return most;
+    }
+
+    inline std::string spreadName (const std::string& name) { return name + " spread"; }
 }
