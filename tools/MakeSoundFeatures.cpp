@@ -22,7 +22,7 @@ int main (int argc, char** argv)
     }
 
     std::fprintf (out, "# sound | swell dB, held dB, pitch cents against 440 Hz (- unpitched) | third-octave bands 25 Hz .. 16 kHz, dB\n"
-                       "# each followed by its spread: how far breath starting 1 to 3 samples late moves the same features\n");
+                       "# each followed by its spread: how far breath starting 1 to 8 samples late moves the same features\n");
     for (const auto& sound : soundfeatures::sounds())
     {
         const auto exact = soundfeatures::measure (soundfeatures::render (sound));

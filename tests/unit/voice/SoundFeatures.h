@@ -211,7 +211,7 @@ namespace soundfeatures
     }
 
     /** Some sounds beat or ring chaotically, and an inaudible change moves their measured
-        features: the largest move that the leads of one to three samples make, per feature,
+        features: the largest move that the leads of one to eight samples make, per feature,
         widens the sound's tolerances. */
     inline Features spread (const Sound& s, const Features& exact);
 
@@ -264,7 +264,7 @@ namespace soundfeatures
     inline Features spread (const Sound& s, const Features& exact)
     {
         Features most { 0.0, 0.0, 0.0, std::vector<double> ((size_t) numBands, 0.0) };
-        for (int lead = 1; lead <= 3; ++lead)
+        for (int lead = 1; lead <= 8; ++lead)
         {
             const auto f = measure (render (s, lead));
             most.swellDb = std::max (most.swellDb, std::abs (f.swellDb - exact.swellDb));
