@@ -550,6 +550,7 @@ void OrnCore::prepare (double rate)
     silenceHold = (int) (rate * 0.5);
     idleThreshold = (int) (rate * 0.02);
     oversampledRate = (float) factorInUse * (float) rate;
+    holdControl = false;
 
     buildRateTables();
 
@@ -570,8 +571,10 @@ void OrnCore::prepare (double rate)
     }
     breathLimitStep = std::max (1, (int) nearest (15.3 * g));
 
-    const double T = 1.0 / rate;
-    hostPeriod = (float) T;
+    // The control and analog stages move far slower than the host rate and step every second
+    // host sample (see process), so their factors are those of two host periods.
+    const double T = 2.0 / rate;
+    controlPeriod = (float) T;
     vcaR = (float) fastExp (-799.291 * T);
     vcaN = (float) fastExp (-6627.083 * T);
     lagUp = (float) fastExp2 (-1534.782 * T);
@@ -581,8 +584,8 @@ void OrnCore::prepare (double rate)
     pitchFollow = (float) fastExp (-1.0e7 * T);
     pitchLeak = (float) fastExp (-T);
 
-    pulseC1 = (float) fastExp2 (-149.99999776482585 / oversampledRate);
-    pulseC2 = (float) fastExp2 (-1500.0000335276134 / oversampledRate);
+    pulseC1 = (float) fastExp2 (-299.9999955296517 / oversampledRate);
+    pulseC2 = (float) fastExp2 (-3000.000067055227 / oversampledRate);
 
     const float rateConstants[RateLanes::numRows] = { vcaR, vcaN, vcaR - vcaN, lagUp, lagDown, pitchFollow, pitchLeak,
                                                       pulseC1, 1.0f - pulseC1, pulseC2, 1.0f - pulseC2, bassG0, bassA1, -bassA2 };
@@ -728,23 +731,23 @@ void OrnCore::designHighPass (int source, int v)
 
 void OrnCore::updateSystemSmoothing()
 {
-    systemSmoothCoef = (float) fastExp2 (-15.0 / (sampleRate * (double) systemSmoothTime));
+    systemSmoothCoef = (float) fastExp2 (-15.0 / (controlRate() * (double) systemSmoothTime));
 }
 
 void OrnCore::updateProgramSmoothing()
 {
     programSmoothTime = clampf (0.002f * (float) values[82], 0.0001f, 1.0f);
-    programSmoothCoef = (float) fastExp2 (-15.0 / (sampleRate * (double) programSmoothTime));
+    programSmoothCoef = (float) fastExp2 (-15.0 / (controlRate() * (double) programSmoothTime));
 }
 
 void OrnCore::designVibrato()
 {
-    const double t = std::tan (vibratoReturn * 2.0 * pi / sampleRate * 0.5);
+    const double t = std::tan (vibratoReturn * 2.0 * pi / controlRate() * 0.5);
     const double k = (1.0 - t) / (1.0 + t);
     vibK = (float) k;
     vibB0 = (float) (0.5 + 0.5 * k);
     vibB1 = (float) (-0.5 - 0.5 * k);
-    vibSigma = (float) fastExp2 (-15.0 / ((double) vibratoSmoothTime * sampleRate));
+    vibSigma = (float) fastExp2 (-15.0 / ((double) vibratoSmoothTime * controlRate()));
 }
 
 void OrnCore::relinkTaps()
@@ -1833,13 +1836,13 @@ float OrnCore::settleLag (float u, float U) const noexcept
     // Fast upwards, slow downwards, switching where it crosses U - 0.6.
     const float L = U - 0.6f;
     bool rising = u < L || (u == L && U > 1.5f);
-    float tau = hostPeriod;
+    float tau = controlPeriod;
     int flips = 0;
 
     for (;;)
     {
         const float A = rising ? 0.86666673f * U - 0.40000004f : 0.6f * U;
-        const float factor = tau == hostPeriod ? (rising ? lagUp : lagDown)
+        const float factor = tau == controlPeriod ? (rising ? lagUp : lagDown)
                                                : fastExp2f ((rising ? -1534.782f : -511.59396f) * tau);
         const float next = A + (u - A) * factor;
         const bool crossed = rising ? next > L : next < L;
@@ -1858,7 +1861,7 @@ float OrnCore::settleLag (float u, float U) const noexcept
     }
 }
 
-ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
+ORK_SAMPLE_STAGE void OrnCore::controlStages()
 {
     breathSmoothed = breathRaw * (1.0f - breathCoefficient) + breathSmoothed * breathCoefficient;
 
@@ -1884,8 +1887,6 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
 
     const float vibPwm = vibPwmAmount;
     lastControl = { v, vibVcfAmount, vibVcaAmount, analogAmount, true };
-
-    noise = (uint16_t) (noise * 5u + 1u);
 
     const float common = glideNote + programTranspose + systemTranspose + bendSemitones + vibratoPitchWeight * v;
     const int breathNow = nearestInt (converted * 255.0f);
@@ -2653,9 +2654,15 @@ void OrnCore::process (float* left, float* right)
     if (tickCountdown <= 0 || dirty.load (std::memory_order_relaxed) != 0)
         runControlBlock();
 
-    perSampleControl();
-
-    analogStages (waveFmAmount > 0.0f);
+    // The noise and the dither it signs stay a host-rate sequence; the slow stages take every
+    // second sample and hold their values over the one between.
+    noise = (uint16_t) (noise * 5u + 1u);
+    if (! holdControl)
+    {
+        controlStages();
+        analogStages (waveFmAmount > 0.0f);
+    }
+    holdControl = ! holdControl;
 
     float output;
 

@@ -396,7 +396,7 @@ private:
     void deriveConverterInputs (Source& s) noexcept;
     void computeConverter (Source& s);
     void computeVoltages (Source& s, int breath);
-    void perSampleControl();
+    void controlStages();
 
     // audio
     /** One host-rate step of a cutoff lag at level u towards control voltage U. */
@@ -490,7 +490,9 @@ private:
     float systemTranspose = 0.0f, bendDownRange = 0.0f, bendUpRange = 0.0f, programTranspose = 0.0f;
 
     // voice-wide analog constants
-    float vcaR = 0.0f, vcaN = 0.0f, lagUp = 0.0f, lagDown = 0.0f, hostPeriod = 0.0f;
+    float vcaR = 0.0f, vcaN = 0.0f, lagUp = 0.0f, lagDown = 0.0f, controlPeriod = 0.0f;
+    bool holdControl = false;   // the control and analog stages keep their values for this sample
+    double controlRate() const noexcept { return sampleRate * 0.5; }
     float pitchE1 = 0.0f, pitchE2 = 0.0f, pitchFollow = 0.0f, pitchLeak = 0.0f;
     float pulseC1 = 0.0f, pulseC2 = 0.0f;
 
