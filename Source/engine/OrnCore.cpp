@@ -551,6 +551,7 @@ void OrnCore::prepare (double rate)
     idleThreshold = (int) (rate * 0.02);
     oversampledRate = (float) factorInUse * (float) rate;
     holdControl = false;
+    filtersStale = true;
 
     buildRateTables();
 
@@ -2657,7 +2658,8 @@ void OrnCore::process (float* left, float* right)
     // The noise and the dither it signs stay a host-rate sequence; the slow stages take every
     // second sample and hold their values over the one between.
     noise = (uint16_t) (noise * 5u + 1u);
-    if (! holdControl)
+    const bool controlSample = ! holdControl;
+    if (controlSample)
     {
         controlStages();
         analogStages (waveFmAmount > 0.0f);
@@ -2681,6 +2683,7 @@ void OrnCore::process (float* left, float* right)
             output = 0.0f;
 
         writeTaps (0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+        filtersStale = true;
     }
     else
     {
@@ -2688,7 +2691,13 @@ void OrnCore::process (float* left, float* right)
         active = true;
 
         // The filters' coefficients head the longest chain of the sample, so they go first.
-        setUpFilters();
+        // They follow the cutoff lag and the resonance, which move with the control stages,
+        // and are kept with them over the sample between.
+        if (controlSample || filtersStale)
+        {
+            setUpFilters();
+            filtersStale = false;
+        }
 
         const float soundFont = renderSoundFont();
         const float b = extBalance;
