@@ -552,6 +552,7 @@ void OrnCore::prepare (double rate)
     oversampledRate = (float) factorInUse * (float) rate;
     holdControl = false;
     filtersStale = true;
+    dcTrackerStep = (float) (1.0 - std::pow (1.0 - 0.00001, factorInUse));
 
     buildRateTables();
 
@@ -1629,24 +1630,24 @@ namespace
     struct LadderPair
     {
         Pair s1, s2, s3, s4, f, mean;
+        Pair offset, meanRate; // the dither less the DC estimate, and the estimate's step per host sample
         Pair pole, hold, allpass, allpassGain, k, kMagnitude, k8, gain, hold4;
         bool startUp = false; // whether some lane's resonance can kick a silent filter into oscillation
 
         /** hold = 1 - pole and allpassGain = 1 - allpass^2, so that the feedback path is as
             short as the arithmetic allows. */
-        inline Pair step (Pair w, Pair dither) noexcept
+        inline Pair step (Pair w) noexcept
         {
-            return startUp ? stepWith<true> (w, dither) : stepWith<false> (w, dither);
+            return startUp ? stepWith<true> (w) : stepWith<false> (w);
         }
 
         /** One step, with the start-up kick tested or (when no lane can need it) not. It returns
             the last pole before the output gain: the decimators apply that as they take the
             samples in, which leaves the filters' loop one register more. */
         template <bool testStartUp>
-        inline Pair stepWith (Pair w, Pair dither) noexcept
+        inline Pair stepWith (Pair w) noexcept
         {
-            mean = mean + (w - mean) * Pair::all (0.00001f);
-            const Pair z = w - mean + dither;
+            const Pair z = w + offset;
 
             if (testStartUp)
             {
@@ -1713,18 +1714,24 @@ namespace
 
     using Row = OrnCore::LaneState::Row;
 
-    void loadLadder (LadderPair& ladder, OrnCore::LaneState& lanes) noexcept
+    /** The filters' inputs lose their DC through an estimate that moves by a hundred-
+        thousandth of an oversampled step, far too little to change within a host sample: it is
+        held over the block and stepped at its end, from the block's last input, by the factor
+        of the block's steps. */
+    void loadLadder (LadderPair& ladder, OrnCore::LaneState& lanes, Pair dither) noexcept
     {
         ladder.s1 = Pair::load (lanes[Row::s1]); ladder.s2 = Pair::load (lanes[Row::s2]);
         ladder.s3 = Pair::load (lanes[Row::s3]); ladder.s4 = Pair::load (lanes[Row::s4]);
         ladder.f = Pair::load (lanes[Row::feedback]); ladder.mean = Pair::load (lanes[Row::mean]);
+        ladder.offset = dither - ladder.mean;
     }
 
-    void storeLadder (const LadderPair& ladder, OrnCore::LaneState& lanes) noexcept
+    void storeLadder (const LadderPair& ladder, OrnCore::LaneState& lanes, Pair lastInput) noexcept
     {
         ladder.s1.store (lanes[Row::s1]); ladder.s2.store (lanes[Row::s2]);
         ladder.s3.store (lanes[Row::s3]); ladder.s4.store (lanes[Row::s4]);
-        ladder.f.store (lanes[Row::feedback]); ladder.mean.store (lanes[Row::mean]);
+        ladder.f.store (lanes[Row::feedback]);
+        (ladder.mean + (lastInput - ladder.mean) * ladder.meanRate).store (lanes[Row::mean]);
     }
 
     /** Both filters over a block of inputs, their state taken from and put back into the lane
@@ -1734,13 +1741,13 @@ namespace
     void runLadder (LadderPair ladder, OrnCore::LaneState& lanes, const Pair* input, Pair* output, int n, Pair dither,
                     const Pair* poles, const Pair* allpasses) noexcept
     {
-        loadLadder (ladder, lanes);
+        loadLadder (ladder, lanes, dither);
 
         if (poles != nullptr)
             for (int i = 0; i < n; ++i)
             {
                 ladder.setCoefficients (poles[i], allpasses[i]);
-                output[i] = ladder.stepWith<testStartUp> (input[i], dither);
+                output[i] = ladder.stepWith<testStartUp> (input[i]);
             }
         else
         {
@@ -1748,14 +1755,14 @@ namespace
             int i = 0;
             for (; i + 1 < n; i += 2)
             {
-                output[i] = ladder.stepWith<testStartUp> (input[i], dither);
-                output[i + 1] = ladder.stepWith<testStartUp> (input[i + 1], dither);
+                output[i] = ladder.stepWith<testStartUp> (input[i]);
+                output[i + 1] = ladder.stepWith<testStartUp> (input[i + 1]);
             }
             if (i < n)
-                output[i] = ladder.stepWith<testStartUp> (input[i], dither);
+                output[i] = ladder.stepWith<testStartUp> (input[i]);
         }
 
-        storeLadder (ladder, lanes);
+        storeLadder (ladder, lanes, input[n - 1]);
     }
 
     /** Both decimators over a block of at least two steps; the second biquad's output for the
@@ -1803,20 +1810,20 @@ namespace
         auto mixed = [mixGain, mixAdd] (Pair x) { return mixes ? x * mixGain + mixAdd : x; };
         const int n = fixedSteps > 0 ? fixedSteps : steps;
 
-        loadLadder (ladder, lanes);
-        output[0] = ladder.stepWith<testStartUp> (mixed (first), dither);
+        loadLadder (ladder, lanes, dither);
+        output[0] = ladder.stepWith<testStartUp> (mixed (first));
         Pair out = start + outStep;
-        output[1] = ladder.stepWith<testStartUp> (mixed (out), dither);
+        output[1] = ladder.stepWith<testStartUp> (mixed (out));
 
         for (int i = 2; i < n; i += 2) // every factor is even
         {
             out = out + outStep;
-            output[i] = ladder.stepWith<testStartUp> (mixed (out), dither);
+            output[i] = ladder.stepWith<testStartUp> (mixed (out));
             out = out + outStep;
-            output[i + 1] = ladder.stepWith<testStartUp> (mixed (out), dither);
+            output[i + 1] = ladder.stepWith<testStartUp> (mixed (out));
         }
 
-        storeLadder (ladder, lanes);
+        storeLadder (ladder, lanes, mixed (out));
     }
 
     /** The same at the lowest factor with its step count known, so that its loop unrolls. */
@@ -2128,6 +2135,7 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
         ladder.k8 = k4 * k4;
     }
     ladder.startUp = Pair::any (Pair::gt (ladder.k, Pair::all (0.2f)));
+    ladder.meanRate = Pair::all (dcTrackerStep);
     ladder.setCoefficients (Pair::load (pole), Pair::load (allpass));
 
     // Per step: the filter inputs, and with oscillator FM the filters' coefficients.
@@ -2271,7 +2279,7 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
         // The wave envelope FM feeds filter 2 back into oscillator 1, so then the filters run
         // step by step with the oscillators.
         if (waveFm)
-            loadLadder (ladder, lanes);
+            loadLadder (ladder, lanes, ditherPair);
 
         for (int step = 0; step < N; ++step)
         {
@@ -2373,7 +2381,7 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
             {
                 if (anyFm)
                     ladder.setCoefficients (poles[step], allpasses[step]);
-                filtered[step] = ladder.step (input[step], ditherPair);
+                filtered[step] = ladder.step (input[step]);
 
                 float v = (ladder.gain * filtered[step]).second();
                 for (int j = 0; j < 3; ++j)
@@ -2389,7 +2397,7 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
 
         if (waveFm)
         {
-            storeLadder (ladder, lanes);
+            storeLadder (ladder, lanes, input[N - 1]);
             filtersDone = true;
         }
 

@@ -493,6 +493,7 @@ private:
     float vcaR = 0.0f, vcaN = 0.0f, lagUp = 0.0f, lagDown = 0.0f, controlPeriod = 0.0f;
     bool holdControl = false;   // the control and analog stages keep their values for this sample
     bool filtersStale = true;   // the filters' coefficients predate the latest control values
+    float dcTrackerStep = 0.0f; // the filters' DC estimate's step over one host sample's oversampled steps
     double controlRate() const noexcept { return sampleRate * 0.5; }
     float pitchE1 = 0.0f, pitchE2 = 0.0f, pitchFollow = 0.0f, pitchLeak = 0.0f;
     float pulseC1 = 0.0f, pulseC2 = 0.0f;
