@@ -551,7 +551,7 @@ void OrnCore::prepare (double rate)
     idleThreshold = (int) (rate * 0.02);
     oversampledRate = (float) factorInUse * (float) rate;
     holdControl = false;
-    filtersStale = true;
+    setUpStale = true;
     dcTrackerStep = (float) (1.0 - std::pow (1.0 - 0.00001, factorInUse));
 
     buildRateTables();
@@ -775,6 +775,7 @@ void OrnCore::setTuning (float referenceHz)
 {
     tuningHz = clampf (referenceHz, 435.0f, 445.0f);
     tuningRatio = tuningHz / 440.0f;
+    setUpStale = true;
 
     if (soundFontPlayer != nullptr)
         soundFontPlayer->setPitchRatio (tuningHz * 0.0022727272f);
@@ -2087,6 +2088,14 @@ ORK_SAMPLE_STAGE void OrnCore::setUpFilters()
     Pair::min (Pair::all (4.0f), Pair::all (1.0f) + Pair::all (4.0f) * k).store (hostLanes[SL::gain]);
 }
 
+ORK_SAMPLE_STAGE void OrnCore::setUpIncrements() noexcept
+{
+    using SL = SourceLanes;
+    const Pair notes = Pair::load (hostLanes[SL::pitch]) + Pair::load (hostLanes[SL::pitchDeviation]) + Pair::load (hostLanes[SL::pitchOffset]);
+    notes.store (hostLanes[SL::notes]);
+    incrementsFor (noteInc, centRatio, tuningRatio, notes).store (hostLanes[SL::increment]);
+}
+
 float OrnCore::fmPole (int source, float fmSignal, float& allpass) const noexcept
 {
     const float index = hostLanes[SourceLanes::filterIndex][source];
@@ -2101,11 +2110,8 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
     const int N = factorInUse;
 
     using SL = SourceLanes;
-    const float* const deviation = hostLanes[SL::pitchDeviation];
-    const float* const pitch = hostLanes[SL::pitch];
-    const Pair notes = Pair::load (pitch) + Pair::load (deviation) + Pair::load (hostLanes[SL::pitchOffset]);
-    const float baseNote1 = notes.first();
-    const Pair inc = incrementsFor (noteInc, centRatio, tuningRatio, notes);
+    const float baseNote1 = hostLanes[SL::notes][0];
+    const Pair inc = Pair::load (hostLanes[SL::increment]);
 
     const Pair one = Pair::all (1.0f), half = Pair::all (0.5f), zero = Pair::all (0.0f);
     const Pair saw = Pair::load (hostLanes[SL::sawWeight]), tri = Pair::load (hostLanes[SL::triWeight]);
@@ -2691,7 +2697,7 @@ void OrnCore::process (float* left, float* right)
             output = 0.0f;
 
         writeTaps (0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-        filtersStale = true;
+        setUpStale = true;
     }
     else
     {
@@ -2699,12 +2705,13 @@ void OrnCore::process (float* left, float* right)
         active = true;
 
         // The filters' coefficients head the longest chain of the sample, so they go first.
-        // They follow the cutoff lag and the resonance, which move with the control stages,
-        // and are kept with them over the sample between.
-        if (controlSample || filtersStale)
+        // They and the sources' increments follow the cutoff lag, the resonance and the pitch,
+        // which move with the control stages, and are kept with them over the sample between.
+        if (controlSample || setUpStale)
         {
             setUpFilters();
-            filtersStale = false;
+            setUpIncrements();
+            setUpStale = false;
         }
 
         const float soundFont = renderSoundFont();
