@@ -550,6 +550,9 @@ void OrnCore::prepare (double rate)
     silenceHold = (int) (rate * 0.5);
     idleThreshold = (int) (rate * 0.02);
     oversampledRate = (float) factorInUse * (float) rate;
+    holdControl = false;
+    setUpStale = true;
+    dcTrackerStep = (float) (1.0 - std::pow (1.0 - 0.00001, factorInUse));
 
     buildRateTables();
 
@@ -570,8 +573,10 @@ void OrnCore::prepare (double rate)
     }
     breathLimitStep = std::max (1, (int) nearest (15.3 * g));
 
-    const double T = 1.0 / rate;
-    hostPeriod = (float) T;
+    // The control and analog stages move far slower than the host rate and step every second
+    // host sample (see process), so their factors are those of two host periods.
+    const double T = 2.0 / rate;
+    controlPeriod = (float) T;
     vcaR = (float) fastExp (-799.291 * T);
     vcaN = (float) fastExp (-6627.083 * T);
     lagUp = (float) fastExp2 (-1534.782 * T);
@@ -581,8 +586,8 @@ void OrnCore::prepare (double rate)
     pitchFollow = (float) fastExp (-1.0e7 * T);
     pitchLeak = (float) fastExp (-T);
 
-    pulseC1 = (float) fastExp2 (-149.99999776482585 / oversampledRate);
-    pulseC2 = (float) fastExp2 (-1500.0000335276134 / oversampledRate);
+    pulseC1 = (float) fastExp2 (-299.9999955296517 / oversampledRate);
+    pulseC2 = (float) fastExp2 (-3000.000067055227 / oversampledRate);
 
     const float rateConstants[RateLanes::numRows] = { vcaR, vcaN, vcaR - vcaN, lagUp, lagDown, pitchFollow, pitchLeak,
                                                       pulseC1, 1.0f - pulseC1, pulseC2, 1.0f - pulseC2, bassG0, bassA1, -bassA2 };
@@ -728,23 +733,23 @@ void OrnCore::designHighPass (int source, int v)
 
 void OrnCore::updateSystemSmoothing()
 {
-    systemSmoothCoef = (float) fastExp2 (-15.0 / (sampleRate * (double) systemSmoothTime));
+    systemSmoothCoef = (float) fastExp2 (-15.0 / (controlRate() * (double) systemSmoothTime));
 }
 
 void OrnCore::updateProgramSmoothing()
 {
     programSmoothTime = clampf (0.002f * (float) values[82], 0.0001f, 1.0f);
-    programSmoothCoef = (float) fastExp2 (-15.0 / (sampleRate * (double) programSmoothTime));
+    programSmoothCoef = (float) fastExp2 (-15.0 / (controlRate() * (double) programSmoothTime));
 }
 
 void OrnCore::designVibrato()
 {
-    const double t = std::tan (vibratoReturn * 2.0 * pi / sampleRate * 0.5);
+    const double t = std::tan (vibratoReturn * 2.0 * pi / controlRate() * 0.5);
     const double k = (1.0 - t) / (1.0 + t);
     vibK = (float) k;
     vibB0 = (float) (0.5 + 0.5 * k);
     vibB1 = (float) (-0.5 - 0.5 * k);
-    vibSigma = (float) fastExp2 (-15.0 / ((double) vibratoSmoothTime * sampleRate));
+    vibSigma = (float) fastExp2 (-15.0 / ((double) vibratoSmoothTime * controlRate()));
 }
 
 void OrnCore::relinkTaps()
@@ -770,6 +775,7 @@ void OrnCore::setTuning (float referenceHz)
 {
     tuningHz = clampf (referenceHz, 435.0f, 445.0f);
     tuningRatio = tuningHz / 440.0f;
+    setUpStale = true;
 
     if (soundFontPlayer != nullptr)
         soundFontPlayer->setPitchRatio (tuningHz * 0.0022727272f);
@@ -1625,24 +1631,24 @@ namespace
     struct LadderPair
     {
         Pair s1, s2, s3, s4, f, mean;
+        Pair offset, meanRate; // the dither less the DC estimate, and the estimate's step per host sample
         Pair pole, hold, allpass, allpassGain, k, kMagnitude, k8, gain, hold4;
         bool startUp = false; // whether some lane's resonance can kick a silent filter into oscillation
 
         /** hold = 1 - pole and allpassGain = 1 - allpass^2, so that the feedback path is as
             short as the arithmetic allows. */
-        inline Pair step (Pair w, Pair dither) noexcept
+        inline Pair step (Pair w) noexcept
         {
-            return startUp ? stepWith<true> (w, dither) : stepWith<false> (w, dither);
+            return startUp ? stepWith<true> (w) : stepWith<false> (w);
         }
 
         /** One step, with the start-up kick tested or (when no lane can need it) not. It returns
             the last pole before the output gain: the decimators apply that as they take the
             samples in, which leaves the filters' loop one register more. */
         template <bool testStartUp>
-        inline Pair stepWith (Pair w, Pair dither) noexcept
+        inline Pair stepWith (Pair w) noexcept
         {
-            mean = mean + (w - mean) * Pair::all (0.00001f);
-            const Pair z = w - mean + dither;
+            const Pair z = w + offset;
 
             if (testStartUp)
             {
@@ -1709,18 +1715,24 @@ namespace
 
     using Row = OrnCore::LaneState::Row;
 
-    void loadLadder (LadderPair& ladder, OrnCore::LaneState& lanes) noexcept
+    /** The filters' inputs lose their DC through an estimate that moves by a hundred-
+        thousandth of an oversampled step, far too little to change within a host sample: it is
+        held over the block and stepped at its end, from the block's last input, by the factor
+        of the block's steps. */
+    void loadLadder (LadderPair& ladder, OrnCore::LaneState& lanes, Pair dither) noexcept
     {
         ladder.s1 = Pair::load (lanes[Row::s1]); ladder.s2 = Pair::load (lanes[Row::s2]);
         ladder.s3 = Pair::load (lanes[Row::s3]); ladder.s4 = Pair::load (lanes[Row::s4]);
         ladder.f = Pair::load (lanes[Row::feedback]); ladder.mean = Pair::load (lanes[Row::mean]);
+        ladder.offset = dither - ladder.mean;
     }
 
-    void storeLadder (const LadderPair& ladder, OrnCore::LaneState& lanes) noexcept
+    void storeLadder (const LadderPair& ladder, OrnCore::LaneState& lanes, Pair lastInput) noexcept
     {
         ladder.s1.store (lanes[Row::s1]); ladder.s2.store (lanes[Row::s2]);
         ladder.s3.store (lanes[Row::s3]); ladder.s4.store (lanes[Row::s4]);
-        ladder.f.store (lanes[Row::feedback]); ladder.mean.store (lanes[Row::mean]);
+        ladder.f.store (lanes[Row::feedback]);
+        (ladder.mean + (lastInput - ladder.mean) * ladder.meanRate).store (lanes[Row::mean]);
     }
 
     /** Both filters over a block of inputs, their state taken from and put back into the lane
@@ -1730,13 +1742,13 @@ namespace
     void runLadder (LadderPair ladder, OrnCore::LaneState& lanes, const Pair* input, Pair* output, int n, Pair dither,
                     const Pair* poles, const Pair* allpasses) noexcept
     {
-        loadLadder (ladder, lanes);
+        loadLadder (ladder, lanes, dither);
 
         if (poles != nullptr)
             for (int i = 0; i < n; ++i)
             {
                 ladder.setCoefficients (poles[i], allpasses[i]);
-                output[i] = ladder.stepWith<testStartUp> (input[i], dither);
+                output[i] = ladder.stepWith<testStartUp> (input[i]);
             }
         else
         {
@@ -1744,14 +1756,14 @@ namespace
             int i = 0;
             for (; i + 1 < n; i += 2)
             {
-                output[i] = ladder.stepWith<testStartUp> (input[i], dither);
-                output[i + 1] = ladder.stepWith<testStartUp> (input[i + 1], dither);
+                output[i] = ladder.stepWith<testStartUp> (input[i]);
+                output[i + 1] = ladder.stepWith<testStartUp> (input[i + 1]);
             }
             if (i < n)
-                output[i] = ladder.stepWith<testStartUp> (input[i], dither);
+                output[i] = ladder.stepWith<testStartUp> (input[i]);
         }
 
-        storeLadder (ladder, lanes);
+        storeLadder (ladder, lanes, input[n - 1]);
     }
 
     /** Both decimators over a block of at least two steps; the second biquad's output for the
@@ -1799,20 +1811,20 @@ namespace
         auto mixed = [mixGain, mixAdd] (Pair x) { return mixes ? x * mixGain + mixAdd : x; };
         const int n = fixedSteps > 0 ? fixedSteps : steps;
 
-        loadLadder (ladder, lanes);
-        output[0] = ladder.stepWith<testStartUp> (mixed (first), dither);
+        loadLadder (ladder, lanes, dither);
+        output[0] = ladder.stepWith<testStartUp> (mixed (first));
         Pair out = start + outStep;
-        output[1] = ladder.stepWith<testStartUp> (mixed (out), dither);
+        output[1] = ladder.stepWith<testStartUp> (mixed (out));
 
         for (int i = 2; i < n; i += 2) // every factor is even
         {
             out = out + outStep;
-            output[i] = ladder.stepWith<testStartUp> (mixed (out), dither);
+            output[i] = ladder.stepWith<testStartUp> (mixed (out));
             out = out + outStep;
-            output[i + 1] = ladder.stepWith<testStartUp> (mixed (out), dither);
+            output[i + 1] = ladder.stepWith<testStartUp> (mixed (out));
         }
 
-        storeLadder (ladder, lanes);
+        storeLadder (ladder, lanes, mixed (out));
     }
 
     /** The same at the lowest factor with its step count known, so that its loop unrolls. */
@@ -1833,13 +1845,13 @@ float OrnCore::settleLag (float u, float U) const noexcept
     // Fast upwards, slow downwards, switching where it crosses U - 0.6.
     const float L = U - 0.6f;
     bool rising = u < L || (u == L && U > 1.5f);
-    float tau = hostPeriod;
+    float tau = controlPeriod;
     int flips = 0;
 
     for (;;)
     {
         const float A = rising ? 0.86666673f * U - 0.40000004f : 0.6f * U;
-        const float factor = tau == hostPeriod ? (rising ? lagUp : lagDown)
+        const float factor = tau == controlPeriod ? (rising ? lagUp : lagDown)
                                                : fastExp2f ((rising ? -1534.782f : -511.59396f) * tau);
         const float next = A + (u - A) * factor;
         const bool crossed = rising ? next > L : next < L;
@@ -1858,7 +1870,7 @@ float OrnCore::settleLag (float u, float U) const noexcept
     }
 }
 
-ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
+ORK_SAMPLE_STAGE void OrnCore::controlStages()
 {
     breathSmoothed = breathRaw * (1.0f - breathCoefficient) + breathSmoothed * breathCoefficient;
 
@@ -1884,8 +1896,6 @@ ORK_SAMPLE_STAGE void OrnCore::perSampleControl()
 
     const float vibPwm = vibPwmAmount;
     lastControl = { v, vibVcfAmount, vibVcaAmount, analogAmount, true };
-
-    noise = (uint16_t) (noise * 5u + 1u);
 
     const float common = glideNote + programTranspose + systemTranspose + bendSemitones + vibratoPitchWeight * v;
     const int breathNow = nearestInt (converted * 255.0f);
@@ -2078,6 +2088,14 @@ ORK_SAMPLE_STAGE void OrnCore::setUpFilters()
     Pair::min (Pair::all (4.0f), Pair::all (1.0f) + Pair::all (4.0f) * k).store (hostLanes[SL::gain]);
 }
 
+ORK_SAMPLE_STAGE void OrnCore::setUpIncrements() noexcept
+{
+    using SL = SourceLanes;
+    const Pair notes = Pair::load (hostLanes[SL::pitch]) + Pair::load (hostLanes[SL::pitchDeviation]) + Pair::load (hostLanes[SL::pitchOffset]);
+    notes.store (hostLanes[SL::notes]);
+    incrementsFor (noteInc, centRatio, tuningRatio, notes).store (hostLanes[SL::increment]);
+}
+
 float OrnCore::fmPole (int source, float fmSignal, float& allpass) const noexcept
 {
     const float index = hostLanes[SourceLanes::filterIndex][source];
@@ -2092,11 +2110,8 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
     const int N = factorInUse;
 
     using SL = SourceLanes;
-    const float* const deviation = hostLanes[SL::pitchDeviation];
-    const float* const pitch = hostLanes[SL::pitch];
-    const Pair notes = Pair::load (pitch) + Pair::load (deviation) + Pair::load (hostLanes[SL::pitchOffset]);
-    const float baseNote1 = notes.first();
-    const Pair inc = incrementsFor (noteInc, centRatio, tuningRatio, notes);
+    const float baseNote1 = hostLanes[SL::notes][0];
+    const Pair inc = Pair::load (hostLanes[SL::increment]);
 
     const Pair one = Pair::all (1.0f), half = Pair::all (0.5f), zero = Pair::all (0.0f);
     const Pair saw = Pair::load (hostLanes[SL::sawWeight]), tri = Pair::load (hostLanes[SL::triWeight]);
@@ -2126,6 +2141,7 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
         ladder.k8 = k4 * k4;
     }
     ladder.startUp = Pair::any (Pair::gt (ladder.k, Pair::all (0.2f)));
+    ladder.meanRate = Pair::all (dcTrackerStep);
     ladder.setCoefficients (Pair::load (pole), Pair::load (allpass));
 
     // Per step: the filter inputs, and with oscillator FM the filters' coefficients.
@@ -2269,7 +2285,7 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
         // The wave envelope FM feeds filter 2 back into oscillator 1, so then the filters run
         // step by step with the oscillators.
         if (waveFm)
-            loadLadder (ladder, lanes);
+            loadLadder (ladder, lanes, ditherPair);
 
         for (int step = 0; step < N; ++step)
         {
@@ -2371,7 +2387,7 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
             {
                 if (anyFm)
                     ladder.setCoefficients (poles[step], allpasses[step]);
-                filtered[step] = ladder.step (input[step], ditherPair);
+                filtered[step] = ladder.step (input[step]);
 
                 float v = (ladder.gain * filtered[step]).second();
                 for (int j = 0; j < 3; ++j)
@@ -2387,7 +2403,7 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
 
         if (waveFm)
         {
-            storeLadder (ladder, lanes);
+            storeLadder (ladder, lanes, input[N - 1]);
             filtersDone = true;
         }
 
@@ -2653,9 +2669,16 @@ void OrnCore::process (float* left, float* right)
     if (tickCountdown <= 0 || dirty.load (std::memory_order_relaxed) != 0)
         runControlBlock();
 
-    perSampleControl();
-
-    analogStages (waveFmAmount > 0.0f);
+    // The noise and the dither it signs stay a host-rate sequence; the slow stages take every
+    // second sample and hold their values over the one between.
+    noise = (uint16_t) (noise * 5u + 1u);
+    const bool controlSample = ! holdControl;
+    if (controlSample)
+    {
+        controlStages();
+        analogStages (waveFmAmount > 0.0f);
+    }
+    holdControl = ! holdControl;
 
     float output;
 
@@ -2674,6 +2697,7 @@ void OrnCore::process (float* left, float* right)
             output = 0.0f;
 
         writeTaps (0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+        setUpStale = true;
     }
     else
     {
@@ -2681,7 +2705,14 @@ void OrnCore::process (float* left, float* right)
         active = true;
 
         // The filters' coefficients head the longest chain of the sample, so they go first.
-        setUpFilters();
+        // They and the sources' increments follow the cutoff lag, the resonance and the pitch,
+        // which move with the control stages, and are kept with them over the sample between.
+        if (controlSample || setUpStale)
+        {
+            setUpFilters();
+            setUpIncrements();
+            setUpStale = false;
+        }
 
         const float soundFont = renderSoundFont();
         const float b = extBalance;

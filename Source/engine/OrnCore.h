@@ -174,7 +174,8 @@ public:
                    vcfVoltage, vcaVoltage, pitchVoltage, resoOffset, feedbackScale, vcfFreq, keyTrack, lastVcfFreq, lastKeyTrack,
                    pitch, duty, smoothedWidth, smoothedAmp, resonanceSum,
                    vca1, vca2, vcaGain, lag, lagNote, z1, z2, pitchDeviation,
-                   pole, allpass, k, gain, filterIndex, fmDepth, pitchOffset, lagSwitch, lagRiseLevel, lagFallLevel, numRows };
+                   pole, allpass, k, gain, filterIndex, fmDepth, pitchOffset, lagSwitch, lagRiseLevel, lagFallLevel,
+                   notes, increment, numRows };
         alignas (16) float rows[numRows][4] {};
 
         SourceLanes() noexcept
@@ -396,7 +397,7 @@ private:
     void deriveConverterInputs (Source& s) noexcept;
     void computeConverter (Source& s);
     void computeVoltages (Source& s, int breath);
-    void perSampleControl();
+    void controlStages();
 
     // audio
     /** One host-rate step of a cutoff lag at level u towards control voltage U. */
@@ -405,6 +406,7 @@ private:
     void setCutoffVoltage (int source, float volts) noexcept;
     void analogStages (bool waveFm);
     void setUpFilters();
+    void setUpIncrements() noexcept;
     /** Pole (and, in allpass, the loop all-pass) of a source's filter while its cutoff follows
         the oscillator FM signal. */
     float fmPole (int source, float fmSignal, float& allpass) const noexcept;
@@ -490,7 +492,11 @@ private:
     float systemTranspose = 0.0f, bendDownRange = 0.0f, bendUpRange = 0.0f, programTranspose = 0.0f;
 
     // voice-wide analog constants
-    float vcaR = 0.0f, vcaN = 0.0f, lagUp = 0.0f, lagDown = 0.0f, hostPeriod = 0.0f;
+    float vcaR = 0.0f, vcaN = 0.0f, lagUp = 0.0f, lagDown = 0.0f, controlPeriod = 0.0f;
+    bool holdControl = false;   // the control and analog stages keep their values for this sample
+    bool setUpStale = true;     // the filters' coefficients or the increments predate the latest control values
+    float dcTrackerStep = 0.0f; // the filters' DC estimate's step over one host sample's oversampled steps
+    double controlRate() const noexcept { return sampleRate * 0.5; }
     float pitchE1 = 0.0f, pitchE2 = 0.0f, pitchFollow = 0.0f, pitchLeak = 0.0f;
     float pulseC1 = 0.0f, pulseC2 = 0.0f;
 
