@@ -17,6 +17,7 @@
 #include "BenchPhrase.h"
 #include "SoundFontBench.h"
 #include "RampManager.h"
+#include "VoicePaths.h"
 
 namespace
 {
@@ -94,22 +95,8 @@ namespace
     {
         juce::ScopedNoDenormals noDenormals;
 
-        // Beyond the factory programs, the first program with the voice's rarer paths switched on:
-        // sync, wave envelope FM, oscillator FM, pulse waves, resonance, breath modes, test
-        // filters, envelopes, the external noise, and the exact per-step path of all three at once.
-        struct Edit { int index, value; };
-        const std::vector<std::vector<Edit>> variants = {
-            { { 5, 1 } }, { { 6, 60 } }, { { 12, 70 }, { 38, 50 } },
-            { { 2, 2 }, { 33, 3 }, { 27, 50 }, { 58, 40 }, { 3, 30 } },
-            { { 11, 90 }, { 37, 70 }, { 29, 50 }, { 55, -40 } },
-            { { 83, 3 } }, { { 83, 2 }, { 82, 0 } }, { { 83, 1 }, { 82, 0 } }, { { 83, 1 }, { 82, 40 } },
-            { { 63, 1 } }, { { 63, 2 } }, { { 63, 3 } },
-            { { 19, 80 }, { 15, 30 }, { 16, 40 }, { 17, 50 }, { 45, 60 }, { 4, 50 }, { 35, 40 } },
-            { { 7, 0 }, { 8, 1 } }, { { 7, 30 }, { 8, 1 }, { 9, 6 } },
-            { { 5, 1 }, { 6, 60 }, { 12, 70 } },
-            { { 26, 50 }, { 52, -50 }, { 59, 50 }, { 60, 50 }, { 57, 0 } },
-            { { 14, 60 }, { 40, 90 }, { 13, 100 }, { 39, 0 } },
-        };
+        // Beyond the factory programs, the first program with each of the voice's rarer paths.
+        const auto& variants = voicepaths::rarePaths();
 
         for (int factor = 0; factor < 3; ++factor)
             for (int program = 0; program < 128 + (int) variants.size(); ++program)
@@ -118,8 +105,8 @@ namespace
                 engine->prepare (rate);
                 engine->selectProgram (program < 128 ? program : 0);
                 if (program >= 128)
-                    for (const auto& e : variants[(size_t) (program - 128)])
-                        engine->setParameter (e.index, e.value);
+                    for (const auto& [index, value] : variants[(size_t) (program - 128)])
+                        engine->setParameter (index, value);
                 engine->setSystemSetting (OrnEngine::oversampling, (float) factor);
 
                 const auto events = makePhrase (rate, seconds);
