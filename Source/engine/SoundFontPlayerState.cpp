@@ -256,14 +256,6 @@ void SoundFontPlayerState::noteOn (float note, bool legato) noexcept
     currentVoice = chosen;
 }
 
-void SoundFontPlayerState::followPitch (float note) noexcept
-{
-    auto& b = blocks[(size_t) currentVoice];
-
-    if (b.active != 0 && b.followPitch != 0)
-        b.currentPitch = note;
-}
-
 float SoundFontPlayerState::render() noexcept
 {
     takePublished();

@@ -110,8 +110,15 @@ public:
         blocks that sound. A note that no zone plays changes nothing. */
     void noteOn (float note, bool legato) noexcept;
 
-    /** The voice's pitch for the player: the newest block follows it while it may. */
-    void followPitch (float note) noexcept;
+    /** The voice's pitch for the player: the newest block follows it while it may. Called
+        every sample, so kept where the voice can inline it. */
+    void followPitch (float note) noexcept
+    {
+        auto& b = blocks[(size_t) currentVoice];
+
+        if (b.active != 0 && b.followPitch != 0)
+            b.currentPitch = note;
+    }
 
     /** One sample of the player's output. */
     float render() noexcept;
