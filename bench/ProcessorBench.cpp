@@ -3,6 +3,7 @@
 // idle and playing, beside FluidSynth playing the same phrase, so that one command prints how
 // the two compare. Links the plug-in's shared code; ork_bench keeps to the engine.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,10 +117,11 @@ namespace
 int main (int argc, char** argv)
 {
     // Optional arguments pick one case (0 idle, 1 playing, 2 FluidSynth) and the length in
-    // seconds, for profiling.
+    // seconds, for profiling; a third argument sets how many paired rounds the full run takes.
     const int only = argc > 1 ? std::atoi (argv[1]) : -1;
     const double rate = 44100.0;
     const double seconds = argc > 2 ? std::atof (argv[2]) : 60.0;
+    const int rounds = std::max (1, argc > 3 ? std::atoi (argv[3]) : 5);
 
     const juce::ScopedJuceInitialiser_GUI framework;
 
@@ -131,7 +133,6 @@ int main (int argc, char** argv)
 
     const auto phrase = makePhrase (rate, seconds);
     const int total = (int) (rate * seconds);
-    double playing = 0.0, reference = 0.0;
 
     std::printf ("ORK8810 processor, %g s of a wind phrase at %g Hz in %d-sample blocks, one thread\n", seconds, rate, blockSize);
 
@@ -148,28 +149,56 @@ int main (int argc, char** argv)
         report ("idle processor", factor, 5000.0, checksum, hash);
     }
 
-    if (only < 0 || only == 1)
+    auto playProcessor = [&]
     {
         auto processor = makeProcessor (rate);
         setUpPlaying (processor->getEngine(), true);
         float checksum = 0.0f;
         OutputHash hash;
-        playing = seconds / playThroughProcessor (*processor, phrase, total, checksum, hash);
-        report ("processor playing", playing, 150.0, checksum, hash);
-    }
+        const double factor = seconds / playThroughProcessor (*processor, phrase, total, checksum, hash);
+        report ("processor playing", factor, 150.0, checksum, hash);
+        return factor;
+    };
 
-    if (only < 0 || only == 2)
+    auto playFluidSynth = [&]
     {
         float checksum = 0.0f;
         OutputHash hash;
-        reference = runFluidSynthBench (phrase, rate, seconds, checksum, hash);
-        if (reference > 0.0)
+        const double factor = runFluidSynthBench (phrase, rate, seconds, checksum, hash);
+        if (factor > 0.0)
             std::printf ("%-20s %10.1fx real time  (GM flute, reverb and chorus)  [checksum %.3f, output %016llx]\n", "fluidsynth",
-                         reference, (double) checksum, (unsigned long long) hash.value);
-    }
+                         factor, (double) checksum, (unsigned long long) hash.value);
+        return factor;
+    };
 
-    if (playing > 0.0 && reference > 0.0)
-        std::printf ("processor playing / fluidsynth: %.2f (above 1: the processor is the faster)\n", playing / reference);
+    if (only == 1)
+        playProcessor();
+    else if (only == 2)
+        playFluidSynth();
+    else if (only < 0)
+    {
+        // The two take turns, so that each pair meets the machine in the same state; on a
+        // shared machine single runs swing by a third, the median of the pairs' ratios far less.
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds; ++round)
+        {
+            const double playing = playProcessor();
+            const double reference = playFluidSynth();
+            if (reference <= 0.0)
+                break;
+            ratios.push_back (playing / reference);
+            std::printf ("processor playing / fluidsynth: %.2f (above 1: the processor is the faster)\n", ratios.back());
+        }
+
+        if (ratios.size() > 1)
+        {
+            std::sort (ratios.begin(), ratios.end());
+            const size_t middle = ratios.size() / 2;
+            const double median = ratios.size() % 2 != 0 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) * 0.5;
+            std::printf ("median of %d paired rounds: %.2f (lowest %.2f, highest %.2f; target 1.00)\n", (int) ratios.size(),
+                         median, ratios.front(), ratios.back());
+        }
+    }
 
     OrnDataFolder::setRootOverride ({});
     root.deleteRecursively();
