@@ -4,6 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+// Where the build may use 256-bit vectors, the echoes are clipped eight at a time: the same
+// operations lane by lane as the four-lane loop.
+#if defined (ORK_LANES_SSE2) && defined (__AVX__)
+ #include <immintrin.h>
+ #define ORK_DELAY_LINE_WIDE 1
+#endif
+
 namespace
 {
     /** Bilinear prewarp constant. A first-order section whose corner reaches half the rate loses
@@ -85,23 +92,31 @@ void OrnDelayLine::readBlock (Cursor& c, int delay, int m, float* delayed, float
     c.previousLowPass = l;
 }
 
-void OrnDelayLine::writeBlock (Cursor& c, float* x, int m) noexcept
+void OrnDelayLine::writeBlock (Cursor& c, const float* input, const float* repeat, float feedback, float* written, int m) noexcept
 {
-    const Lanes lowest = Lanes::all (-1.0f), highest = Lanes::all (1.0f);
     int k = 0;
+   #if ORK_DELAY_LINE_WIDE
+    const __m256 wideGain = _mm256_set1_ps (feedback), wideLowest = _mm256_set1_ps (-1.0f), wideHighest = _mm256_set1_ps (1.0f);
+    for (; k + 8 <= m; k += 8)
+    {
+        const __m256 x = _mm256_add_ps (_mm256_loadu_ps (input + k), _mm256_mul_ps (wideGain, _mm256_loadu_ps (repeat + k)));
+        _mm256_storeu_ps (written + k, _mm256_min_ps (wideHighest, _mm256_max_ps (wideLowest, x)));
+    }
+   #endif
+    const Lanes gain = Lanes::all (feedback), lowest = Lanes::all (-1.0f), highest = Lanes::all (1.0f);
     for (; k + 4 <= m; k += 4)
-        Lanes::clamp (Lanes::load (x + k), lowest, highest).store (x + k);
+        Lanes::clamp (Lanes::load (input + k) + gain * Lanes::load (repeat + k), lowest, highest).store (written + k);
     for (; k < m; ++k)
-        x[k] = std::clamp (x[k], -1.0f, 1.0f);
+        written[k] = std::clamp (input[k] + feedback * repeat[k], -1.0f, 1.0f);
 
     const int first = std::min (m, mask + 1 - c.writeIndex);
     int16_t* const samples = line.data();
 
     // Through a 32-bit integer, as the single write converts.
     for (int i = 0; i < first; ++i)
-        samples[c.writeIndex + i] = (int16_t) (int32_t) (x[i] * 32767.0f);
+        samples[c.writeIndex + i] = (int16_t) (int32_t) (written[i] * 32767.0f);
     for (int i = first; i < m; ++i)
-        samples[i - first] = (int16_t) (int32_t) (x[i] * 32767.0f);
+        samples[i - first] = (int16_t) (int32_t) (written[i] * 32767.0f);
 
     c.writeIndex = (c.writeIndex + m) & mask;
 }
@@ -110,11 +125,6 @@ void OrnDelayLine::echoBlock (const float* input, int delay, int m, float feedba
 {
     Cursor c = cursor;
     readBlock (c, delay, m, e.delayed, e.highPassed, e.lowPassed);
-
-    const float* const repeat = feedLowPassed ? e.lowPassed : e.delayed;
-    for (int i = 0; i < m; ++i)
-        e.written[i] = input[i] + feedback * repeat[i];
-
-    writeBlock (c, e.written, m);
+    writeBlock (c, input, feedLowPassed ? e.lowPassed : e.delayed, feedback, e.written, m);
     cursor = c;
 }

@@ -69,9 +69,9 @@ public:
         receive the taps' delayed, high-passed and low-passed samples. */
     void readBlock (Cursor& c, int delay, int m, float* delayed, float* highPassed, float* lowPassed) const noexcept;
 
-    /** m writes in a row following readBlock(); x holds the samples and receives what was
-        stored, as write() returns it. */
-    void writeBlock (Cursor& c, float* x, int m) noexcept;
+    /** m writes in a row following readBlock(), of each input plus feedback times its repeat
+        as write() would store them; written receives what was stored, as write() returns it. */
+    void writeBlock (Cursor& c, const float* input, const float* repeat, float feedback, float* written, int m) noexcept;
 
     /** The taps and the stored samples of a block of echoes. */
     struct Echoes
