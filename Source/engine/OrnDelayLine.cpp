@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 // Where the build may use 256-bit vectors, the echoes are clipped eight at a time: the same
 // operations lane by lane as the four-lane loop.
@@ -46,6 +47,7 @@ void OrnDelayLine::setCorners (double highPassHz, double lowPassHz, double sampl
     lowPassA1 = (float) c;
     lowPassB0 = (float) ((1.0 - c) * 0.5);
     lowPassB1 = lowPassB0;
+    lowPassEven = true;
 }
 
 void OrnDelayLine::readBlock (Cursor& c, int delay, int m, float* delayed, float* highPassed, float* lowPassed) const noexcept
@@ -66,26 +68,44 @@ void OrnDelayLine::readBlock (Cursor& c, int delay, int m, float* delayed, float
         highPassed[i] = highPassB0 * delayed[i] + highPassB1 * delayed[i - 1];
 
     float h = c.previousHighPass, l = c.previousLowPass;
-    auto step = [this, &h, &l, highPassed, lowPassed] (int i) noexcept
+
+    // Once designed, the low-pass weighs the high-passed sample and the one before alike, so a
+    // step's product of its sample is the very product the next step needs of it: each is
+    // formed once.
+    auto run = [this, &h, &l, highPassed, lowPassed, m] (auto evenLowPass) noexcept
     {
-        const float next = highPassed[i] + highPassA1 * h;
-        l = lowPassB0 * next + lowPassB1 * h + lowPassA1 * l;
-        h = next;
-        highPassed[i] = h;
-        lowPassed[i] = l;
+        float carried = lowPassB1 * h;
+        auto step = [this, &h, &l, &carried, highPassed, lowPassed] (int i) noexcept
+        {
+            const float next = highPassed[i] + highPassA1 * h;
+            const float forward = lowPassB0 * next;
+            if constexpr (decltype (evenLowPass)::value)
+                l = forward + carried + lowPassA1 * l;
+            else
+                l = forward + lowPassB1 * h + lowPassA1 * l;
+            carried = forward;
+            h = next;
+            highPassed[i] = h;
+            lowPassed[i] = l;
+        };
+
+        // Four steps per pass keep the loop's own counting out of the recursion's way.
+        int i = 0;
+        for (; i + 4 <= m; i += 4)
+        {
+            step (i);
+            step (i + 1);
+            step (i + 2);
+            step (i + 3);
+        }
+        for (; i < m; ++i)
+            step (i);
     };
 
-    // Four steps per pass keep the loop's own counting out of the recursion's way.
-    int i = 0;
-    for (; i + 4 <= m; i += 4)
-    {
-        step (i);
-        step (i + 1);
-        step (i + 2);
-        step (i + 3);
-    }
-    for (; i < m; ++i)
-        step (i);
+    if (lowPassEven)
+        run (std::true_type {});
+    else
+        run (std::false_type {});
 
     c.previousDelayed = delayed[m - 1];
     c.previousHighPass = h;

@@ -94,4 +94,5 @@ private:
 
     float highPassA1 = 0.0f, highPassB0 = 1.0f, highPassB1 = 0.0f;
     float lowPassA1 = 0.0f, lowPassB0 = 1.0f, lowPassB1 = 0.0f;
+    bool lowPassEven = false; // lowPassB1 equals lowPassB0, as every design makes it
 };
