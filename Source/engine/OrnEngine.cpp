@@ -837,13 +837,16 @@ void OrnEngine::renderBlocks (float* left, float* right, int n, bool idle)
             warmUp.tick (dt);
             voice->setAnalogAmount (warmUp.getCurrent() * 0.001f);
 
+            // The voice is called through a local: the call could change any member as far as
+            // the compiler knows, and the pointer would be read again every sample.
+            OrnCore& v = *voice;
             if (idle)
                 for (int i = 0; i < count; ++i)
                     ramp.step();
             else
                 for (int i = 0; i < count; ++i)
                 {
-                    voice->process (l + i, r + i);
+                    v.process (l + i, r + i);
                     ramp.step();
                 }
         }
