@@ -76,7 +76,7 @@ public:
     /** The taps and the stored samples of a block of echoes. */
     struct Echoes
     {
-        static constexpr int most = 256;
+        static constexpr int most = 512;
         float delayed[most], highPassed[most], lowPassed[most], written[most];
     };
 

@@ -808,7 +808,7 @@ void OrnEngine::renderBlocks (float* left, float* right, int n, bool idle)
 {
     // Per sample only the voice, the warm-up and the ramps; the effects then run block by
     // block on what the voice left, which gives the same samples as running them in turn.
-    constexpr int chunk = 256;
+    constexpr int chunk = 512;
     const double dt = 1.0 / voice->getSampleRate();
     const auto noiseLength = (int64_t) noiseLeft.size();
     const float noiseScale = getMasterEQ().getOutputGain();

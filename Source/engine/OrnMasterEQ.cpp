@@ -172,7 +172,7 @@ void OrnMasterEQ::process (float* left, float* right)
 
 void OrnMasterEQ::processBlock (float* left, float* right, int n)
 {
-    constexpr int chunk = 256;
+    constexpr int chunk = 512;
 
     auto gated = [this] (float* l, float* r, int m) { processGated (l, r, m); };
     auto open = [this] (float* l, float* r, int m, int lastInput)

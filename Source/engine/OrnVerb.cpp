@@ -316,7 +316,7 @@ void OrnVerb::process (float* left, float* right)
 
 void OrnVerb::processBlock (float* left, float* right, int n)
 {
-    constexpr int chunk = 256;
+    constexpr int chunk = 512;
     const float d1 = damp1, d2 = 1.0f - damp1, fb = feedback;
     float* const combLine = combPool.samples.data();
     float* const allPassLine = allPassPool.samples.data();
