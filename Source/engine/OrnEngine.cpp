@@ -865,31 +865,42 @@ void OrnEngine::renderBlocks (float* left, float* right, int n, bool idle)
             }
         }
 
-        for (size_t m = 1; m < modules.size(); ++m)
+        // The master equaliser is the last module. Without noise to add after it, the output
+        // shelves follow it directly and take its samples on the way out.
+        for (size_t m = 1; m + 1 < modules.size(); ++m)
             modules[m]->processBlock (l, r, count);
 
-        // The loop is read in runs up to its end, so that each run adds as one vector loop.
-        for (int i = 0; noiseLength > 0 && i < count;)
+        if (noiseLength == 0)
         {
-            const int run = (int) std::min<int64_t> (count - i, noiseLength - noisePosition);
-            const float* const fromLeft = noiseLeft.data() + noisePosition;
-            const float* const fromRight = noiseRight.data() + noisePosition;
-            float* const toLeft = l + i;
-            float* const toRight = r + i;
+            getMasterEQ().processBlockThroughShelves (l, r, count, shelfLeft, shelfRight);
+        }
+        else
+        {
+            getMasterEQ().processBlock (l, r, count);
 
-            for (int k = 0; k < run; ++k)
+            // The loop is read in runs up to its end, so that each run adds as one vector loop.
+            for (int i = 0; i < count;)
             {
-                toLeft[k] += noiseScale * fromLeft[k] * noiseGain;
-                toRight[k] += noiseScale * fromRight[k] * noiseGain;
+                const int run = (int) std::min<int64_t> (count - i, noiseLength - noisePosition);
+                const float* const fromLeft = noiseLeft.data() + noisePosition;
+                const float* const fromRight = noiseRight.data() + noisePosition;
+                float* const toLeft = l + i;
+                float* const toRight = r + i;
+
+                for (int k = 0; k < run; ++k)
+                {
+                    toLeft[k] += noiseScale * fromLeft[k] * noiseGain;
+                    toRight[k] += noiseScale * fromRight[k] * noiseGain;
+                }
+
+                i += run;
+                noisePosition += run;
+                if (noisePosition >= noiseLength)
+                    noisePosition = 0;
             }
 
-            i += run;
-            noisePosition += run;
-            if (noisePosition >= noiseLength)
-                noisePosition = 0;
+            OutputShelf::processPair (shelfLeft, shelfRight, l, r, count);
         }
-
-        OutputShelf::processPair (shelfLeft, shelfRight, l, r, count);
 
         if (right == nullptr)
         {
