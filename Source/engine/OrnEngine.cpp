@@ -838,17 +838,30 @@ void OrnEngine::renderBlocks (float* left, float* right, int n, bool idle)
             voice->setAnalogAmount (warmUp.getCurrent() * 0.001f);
 
             // The voice is called through a local: the call could change any member as far as
-            // the compiler knows, and the pointer would be read again every sample.
+            // the compiler knows, and the pointer would be read again every sample. Two samples
+            // a pass halve the loop's own counting around the calls.
             OrnCore& v = *voice;
             if (idle)
+            {
                 for (int i = 0; i < count; ++i)
                     ramp.step();
+            }
             else
-                for (int i = 0; i < count; ++i)
+            {
+                int i = 0;
+                for (; i + 2 <= count; i += 2)
+                {
+                    v.process (l + i, r + i);
+                    ramp.step();
+                    v.process (l + i + 1, r + i + 1);
+                    ramp.step();
+                }
+                if (i < count)
                 {
                     v.process (l + i, r + i);
                     ramp.step();
                 }
+            }
         }
         else
         {
