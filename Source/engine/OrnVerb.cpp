@@ -118,29 +118,30 @@ namespace
                 _mm256_storeu2_m128 (p[7] + i, p[3] + i, _mm256_add_ps (input, _mm256_mul_ps (y3, feedbackLanes)));
             }
 
-            if (i < length)
+            // The last few moments before a wrap still run the eight recursions as lanes, one
+            // moment at a time.
+            for (; i < length; ++i)
             {
-                alignas (32) float states[8];
-                _mm256_store_ps (states, store);
+                float y[8];
+                for (int k = 0; k < 8; ++k)
+                    y[k] = p[k][i];
 
-                for (; i < length; ++i)
+                const __m256 read = _mm256_setr_ps (y[0], y[1], y[2], y[3], y[4], y[5], y[6], y[7]);
+                store = _mm256_add_ps (_mm256_mul_ps (read, undamped), _mm256_mul_ps (store, damping));
+
+                alignas (32) float written[8];
+                _mm256_store_ps (written, _mm256_add_ps (_mm256_set1_ps (x[i]), _mm256_mul_ps (store, feedbackLanes)));
+                for (int k = 0; k < 8; ++k)
+                    p[k][i] = written[k];
+
+                float a = firstGroup ? 0.0f : sl[i], b = firstGroup ? 0.0f : sr[i];
+                for (int k = 0; k < 4; ++k)
                 {
-                    for (int half = 0; half < 2; ++half)
-                    {
-                        float* const s = half == 0 ? sl : sr;
-                        float a = firstGroup ? 0.0f : s[i];
-                        for (int k = half * 4; k < half * 4 + 4; ++k)
-                        {
-                            const float y = p[k][i];
-                            states[k] = y * d2 + states[k] * d1;
-                            p[k][i] = x[i] + states[k] * fb;
-                            a += y;
-                        }
-                        s[i] = a;
-                    }
+                    a += y[k];
+                    b += y[k + 4];
                 }
-
-                store = _mm256_load_ps (states);
+                sl[i] = a;
+                sr[i] = b;
             }
 
             for (const int c : lanes)
