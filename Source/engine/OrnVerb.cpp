@@ -76,15 +76,21 @@ namespace
         const __m256 damping = _mm256_set1_ps (d1), undamped = _mm256_set1_ps (d2), feedbackLanes = _mm256_set1_ps (fb);
         __m256 store = _mm256_loadu2_m128 (combs.store + lanes[4], combs.store + lanes[0]);
 
+        // Each comb's place in its line and the samples left before the line wraps, kept here
+        // for the whole call rather than looked up through the lane table every run.
+        float* p[8];
+        int beforeWrap[8];
+        for (int k = 0; k < 8; ++k)
+        {
+            p[k] = combs.line + combs.position[lanes[k]];
+            beforeWrap[k] = combs.end[lanes[k]] - combs.position[lanes[k]];
+        }
+
         for (int done = 0; done < m;)
         {
             int length = m - done;
-            for (const int c : lanes)
-                length = std::min (length, combs.end[c] - combs.position[c]);
-
-            float* p[8];
-            for (int k = 0; k < 8; ++k)
-                p[k] = combs.line + combs.position[lanes[k]];
+            for (const int left : beforeWrap)
+                length = std::min (length, left);
 
             const float* const x = in + done;
             float* const sl = sumLeft + done;
@@ -144,16 +150,22 @@ namespace
                 sr[i] = b;
             }
 
-            for (const int c : lanes)
+            for (int k = 0; k < 8; ++k)
             {
-                combs.position[c] += length;
-                if (combs.position[c] == combs.end[c])
-                    combs.position[c] = combs.start[c];
+                p[k] += length;
+                beforeWrap[k] -= length;
+                if (beforeWrap[k] == 0)
+                {
+                    p[k] = combs.line + combs.start[lanes[k]];
+                    beforeWrap[k] = combs.end[lanes[k]] - combs.start[lanes[k]];
+                }
             }
 
             done += length;
         }
 
+        for (int k = 0; k < 8; ++k)
+            combs.position[lanes[k]] = (int32_t) (p[k] - combs.line);
         _mm256_storeu2_m128 (combs.store + lanes[4], combs.store + lanes[0], store);
     }
    #endif
