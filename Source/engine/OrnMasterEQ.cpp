@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -247,22 +248,30 @@ void OrnMasterEQ::runOpen (float* l, float* r, int m, int lastInput, Output&& ou
     recent = Lanes::lowThenHigh (low, recent);
     dcState = blocker;
 
-    // Step j takes sample j and gives sample j - 1's output.
-    int j = 1;
-    for (; j + 4 <= m; j += 4)
+    // Step j takes sample j and gives sample j - 1's output. The gate looks at no state before
+    // the last audible input, so the steps wholly before it keep none.
+    auto fourSteps = [&] (int j, auto keepStates) noexcept
     {
+        constexpr bool keep = decltype (keepStates)::value;
         Lanes x0, x1, x2, x3;
         Lanes::loadPairs (l + j, r + j, x0, x1, x2, x3);
         const Lanes y0 = output (step (x0));
-        recent.store (lows + 2 * (j - 1));
+        if constexpr (keep) recent.store (lows + 2 * (j - 1));
         const Lanes y1 = output (step (x1));
-        recent.store (lows + 2 * j);
+        if constexpr (keep) recent.store (lows + 2 * j);
         const Lanes y2 = output (step (x2));
-        recent.store (lows + 2 * (j + 1));
+        if constexpr (keep) recent.store (lows + 2 * (j + 1));
         const Lanes y3 = output (step (x3));
-        recent.store (lows + 2 * (j + 2));
+        if constexpr (keep) recent.store (lows + 2 * (j + 2));
         Lanes::storePairs (y0, y1, y2, y3, l + j - 1, r + j - 1);
-    }
+    };
+
+    const int unkept = std::min (m, lastInput + 1);
+    int j = 1;
+    for (; j + 4 <= unkept; j += 4)
+        fourSteps (j, std::false_type {});
+    for (; j + 4 <= m; j += 4)
+        fourSteps (j, std::true_type {});
 
     for (; j < m; ++j)
     {
