@@ -50,7 +50,7 @@ void OrnDelayLine::setCorners (double highPassHz, double lowPassHz, double sampl
     lowPassEven = true;
 }
 
-void OrnDelayLine::readBlock (Cursor& c, int delay, int m, float* delayed, float* highPassed, float* lowPassed) const noexcept
+void OrnDelayLine::readBlock (Cursor& c, int delay, int m, float* delayed, float* highPassed, float* lowPassed, int keepFrom) const noexcept
 {
     const int start = (c.writeIndex - delay) & mask;
     const int first = std::min (m, mask + 1 - start);
@@ -72,10 +72,10 @@ void OrnDelayLine::readBlock (Cursor& c, int delay, int m, float* delayed, float
     // Once designed, the low-pass weighs the high-passed sample and the one before alike, so a
     // step's product of its sample is the very product the next step needs of it: each is
     // formed once.
-    auto run = [this, &h, &l, highPassed, lowPassed, m] (auto evenLowPass) noexcept
+    auto run = [this, &h, &l, highPassed, lowPassed, m, keepFrom] (auto evenLowPass) noexcept
     {
         float carried = lowPassB1 * h;
-        auto step = [this, &h, &l, &carried, highPassed, lowPassed] (int i) noexcept
+        auto step = [this, &h, &l, &carried, highPassed, lowPassed] (int i, auto keep) noexcept
         {
             const float next = highPassed[i] + highPassA1 * h;
             const float forward = lowPassB0 * next;
@@ -85,21 +85,27 @@ void OrnDelayLine::readBlock (Cursor& c, int delay, int m, float* delayed, float
                 l = forward + lowPassB1 * h + lowPassA1 * l;
             carried = forward;
             h = next;
-            highPassed[i] = h;
+            if constexpr (decltype (keep)::value)
+                highPassed[i] = h;
             lowPassed[i] = l;
         };
 
         // Four steps per pass keep the loop's own counting out of the recursion's way.
-        int i = 0;
-        for (; i + 4 <= m; i += 4)
+        auto fourSteps = [&step] (int i, auto keep) noexcept
         {
-            step (i);
-            step (i + 1);
-            step (i + 2);
-            step (i + 3);
-        }
+            step (i, keep);
+            step (i + 1, keep);
+            step (i + 2, keep);
+            step (i + 3, keep);
+        };
+
+        int i = 0;
+        for (; i + 4 <= keepFrom; i += 4)
+            fourSteps (i, std::false_type {});
+        for (; i + 4 <= m; i += 4)
+            fourSteps (i, std::true_type {});
         for (; i < m; ++i)
-            step (i);
+            step (i, std::true_type {});
     };
 
     if (lowPassEven)
@@ -141,10 +147,10 @@ void OrnDelayLine::writeBlock (Cursor& c, const float* input, const float* repea
     c.writeIndex = (c.writeIndex + m) & mask;
 }
 
-void OrnDelayLine::echoBlock (const float* input, int delay, int m, float feedback, bool feedLowPassed, Echoes& e) noexcept
+void OrnDelayLine::echoBlock (const float* input, int delay, int m, float feedback, bool feedLowPassed, int highPassedFrom, Echoes& e) noexcept
 {
     Cursor c = cursor;
-    readBlock (c, delay, m, e.delayed, e.highPassed, e.lowPassed);
+    readBlock (c, delay, m, e.delayed, e.highPassed, e.lowPassed, highPassedFrom);
     writeBlock (c, input, feedLowPassed ? e.lowPassed : e.delayed, feedback, e.written, m);
     cursor = c;
 }
