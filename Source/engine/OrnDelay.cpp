@@ -170,9 +170,10 @@ void OrnDelay::processBlock (float* left, float* right, int n)
             return;
         }
 
-        // Feeding back the filtered repeat darkens and thins every further repeat.
+        // Feeding back the filtered repeat darkens and thins every further repeat. The gate
+        // looks at no high-passed tap before the last audible input.
         OrnDelayLine::Echoes e;
-        line.echoBlock (l, d, m, feedback, true, e);
+        line.echoBlock (l, d, m, feedback, true, std::max (lastInput, 0), e);
         mixMono (l, r, e.lowPassed, m, mix, bypassAmount);
 
         // The counter after the chunk follows from the last sample that set it: an audible

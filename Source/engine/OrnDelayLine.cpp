@@ -3,6 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+
+// Where the build may use 256-bit vectors, the echoes are clipped eight at a time: the same
+// operations lane by lane as the four-lane loop.
+#if defined (ORK_LANES_SSE2) && defined (__AVX__)
+ #include <immintrin.h>
+ #define ORK_DELAY_LINE_WIDE 1
+#endif
 
 namespace
 {
@@ -39,9 +47,10 @@ void OrnDelayLine::setCorners (double highPassHz, double lowPassHz, double sampl
     lowPassA1 = (float) c;
     lowPassB0 = (float) ((1.0 - c) * 0.5);
     lowPassB1 = lowPassB0;
+    lowPassEven = true;
 }
 
-void OrnDelayLine::readBlock (Cursor& c, int delay, int m, float* delayed, float* highPassed, float* lowPassed) const noexcept
+void OrnDelayLine::readBlock (Cursor& c, int delay, int m, float* delayed, float* highPassed, float* lowPassed, int keepFrom) const noexcept
 {
     const int start = (c.writeIndex - delay) & mask;
     const int first = std::min (m, mask + 1 - start);
@@ -59,62 +68,89 @@ void OrnDelayLine::readBlock (Cursor& c, int delay, int m, float* delayed, float
         highPassed[i] = highPassB0 * delayed[i] + highPassB1 * delayed[i - 1];
 
     float h = c.previousHighPass, l = c.previousLowPass;
-    auto step = [this, &h, &l, highPassed, lowPassed] (int i) noexcept
+
+    // Once designed, the low-pass weighs the high-passed sample and the one before alike, so a
+    // step's product of its sample is the very product the next step needs of it: each is
+    // formed once.
+    auto run = [this, &h, &l, highPassed, lowPassed, m, keepFrom] (auto evenLowPass) noexcept
     {
-        const float next = highPassed[i] + highPassA1 * h;
-        l = lowPassB0 * next + lowPassB1 * h + lowPassA1 * l;
-        h = next;
-        highPassed[i] = h;
-        lowPassed[i] = l;
+        float carried = lowPassB1 * h;
+        auto step = [this, &h, &l, &carried, highPassed, lowPassed] (int i, auto keep) noexcept
+        {
+            const float next = highPassed[i] + highPassA1 * h;
+            const float forward = lowPassB0 * next;
+            if constexpr (decltype (evenLowPass)::value)
+                l = forward + carried + lowPassA1 * l;
+            else
+                l = forward + lowPassB1 * h + lowPassA1 * l;
+            carried = forward;
+            h = next;
+            if constexpr (decltype (keep)::value)
+                highPassed[i] = h;
+            lowPassed[i] = l;
+        };
+
+        // Four steps per pass keep the loop's own counting out of the recursion's way.
+        auto fourSteps = [&step] (int i, auto keep) noexcept
+        {
+            step (i, keep);
+            step (i + 1, keep);
+            step (i + 2, keep);
+            step (i + 3, keep);
+        };
+
+        int i = 0;
+        for (; i + 4 <= keepFrom; i += 4)
+            fourSteps (i, std::false_type {});
+        for (; i + 4 <= m; i += 4)
+            fourSteps (i, std::true_type {});
+        for (; i < m; ++i)
+            step (i, std::true_type {});
     };
 
-    // Four steps per pass keep the loop's own counting out of the recursion's way.
-    int i = 0;
-    for (; i + 4 <= m; i += 4)
-    {
-        step (i);
-        step (i + 1);
-        step (i + 2);
-        step (i + 3);
-    }
-    for (; i < m; ++i)
-        step (i);
+    if (lowPassEven)
+        run (std::true_type {});
+    else
+        run (std::false_type {});
 
     c.previousDelayed = delayed[m - 1];
     c.previousHighPass = h;
     c.previousLowPass = l;
 }
 
-void OrnDelayLine::writeBlock (Cursor& c, float* x, int m) noexcept
+void OrnDelayLine::writeBlock (Cursor& c, const float* input, const float* repeat, float feedback, float* written, int m) noexcept
 {
-    const Lanes lowest = Lanes::all (-1.0f), highest = Lanes::all (1.0f);
     int k = 0;
+   #if ORK_DELAY_LINE_WIDE
+    const __m256 wideGain = _mm256_set1_ps (feedback), wideLowest = _mm256_set1_ps (-1.0f), wideHighest = _mm256_set1_ps (1.0f);
+    for (; k + 8 <= m; k += 8)
+    {
+        const __m256 x = _mm256_add_ps (_mm256_loadu_ps (input + k), _mm256_mul_ps (wideGain, _mm256_loadu_ps (repeat + k)));
+        _mm256_storeu_ps (written + k, _mm256_min_ps (wideHighest, _mm256_max_ps (wideLowest, x)));
+    }
+   #endif
+    const Lanes gain = Lanes::all (feedback), lowest = Lanes::all (-1.0f), highest = Lanes::all (1.0f);
     for (; k + 4 <= m; k += 4)
-        Lanes::clamp (Lanes::load (x + k), lowest, highest).store (x + k);
+        Lanes::clamp (Lanes::load (input + k) + gain * Lanes::load (repeat + k), lowest, highest).store (written + k);
     for (; k < m; ++k)
-        x[k] = std::clamp (x[k], -1.0f, 1.0f);
+        written[k] = std::clamp (input[k] + feedback * repeat[k], -1.0f, 1.0f);
 
     const int first = std::min (m, mask + 1 - c.writeIndex);
     int16_t* const samples = line.data();
 
     // Through a 32-bit integer, as the single write converts.
     for (int i = 0; i < first; ++i)
-        samples[c.writeIndex + i] = (int16_t) (int32_t) (x[i] * 32767.0f);
+        samples[c.writeIndex + i] = (int16_t) (int32_t) (written[i] * 32767.0f);
     for (int i = first; i < m; ++i)
-        samples[i - first] = (int16_t) (int32_t) (x[i] * 32767.0f);
+        samples[i - first] = (int16_t) (int32_t) (written[i] * 32767.0f);
 
     c.writeIndex = (c.writeIndex + m) & mask;
 }
 
-void OrnDelayLine::echoBlock (const float* input, int delay, int m, float feedback, bool feedLowPassed, Echoes& e) noexcept
+void OrnDelayLine::echoBlock (const float* input, int delay, int m, float feedback, bool feedLowPassed, int highPassedFrom, Echoes& e) noexcept
 {
     Cursor c = cursor;
-    readBlock (c, delay, m, e.delayed, e.highPassed, e.lowPassed);
-
-    const float* const repeat = feedLowPassed ? e.lowPassed : e.delayed;
-    for (int i = 0; i < m; ++i)
-        e.written[i] = input[i] + feedback * repeat[i];
-
-    writeBlock (c, e.written, m);
+    readBlock (c, delay, m, e.delayed, e.highPassed, e.lowPassed, highPassedFrom);
+    writeBlock (c, input, feedLowPassed ? e.lowPassed : e.delayed, feedback, e.written, m);
     cursor = c;
 }

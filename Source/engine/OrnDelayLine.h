@@ -66,25 +66,26 @@ public:
 
     /** m reads in a row, as m calls of read() interleaved with writes would give them: m must
         not exceed delay, so that no read needs a sample written among them. The three arrays
-        receive the taps' delayed, high-passed and low-passed samples. */
-    void readBlock (Cursor& c, int delay, int m, float* delayed, float* highPassed, float* lowPassed) const noexcept;
+        receive the taps' delayed, high-passed and low-passed samples, the high-passed ones
+        only from keepFrom on (before it the array holds nothing of use). */
+    void readBlock (Cursor& c, int delay, int m, float* delayed, float* highPassed, float* lowPassed, int keepFrom) const noexcept;
 
-    /** m writes in a row following readBlock(); x holds the samples and receives what was
-        stored, as write() returns it. */
-    void writeBlock (Cursor& c, float* x, int m) noexcept;
+    /** m writes in a row following readBlock(), of each input plus feedback times its repeat
+        as write() would store them; written receives what was stored, as write() returns it. */
+    void writeBlock (Cursor& c, const float* input, const float* repeat, float feedback, float* written, int m) noexcept;
 
     /** The taps and the stored samples of a block of echoes. */
     struct Echoes
     {
-        static constexpr int most = 256;
+        static constexpr int most = 512;
         float delayed[most], highPassed[most], lowPassed[most], written[most];
     };
 
     /** m echoes at the line's own cursor: reads m repeats as readBlock() does, then writes each
         input plus feedback times its repeat (the low-passed one when feedLowPassed) as
         writeBlock() does. m must not exceed Echoes::most nor the delay, which is at least
-        minBlockDelay. */
-    void echoBlock (const float* input, int delay, int m, float feedback, bool feedLowPassed, Echoes& e) noexcept;
+        minBlockDelay. The high-passed taps are kept only from highPassedFrom on. */
+    void echoBlock (const float* input, int delay, int m, float feedback, bool feedLowPassed, int highPassedFrom, Echoes& e) noexcept;
 
 private:
     // 16-bit storage halves the line's memory; the power-of-two length wraps by masking.
@@ -94,4 +95,5 @@ private:
 
     float highPassA1 = 0.0f, highPassB0 = 1.0f, highPassB1 = 0.0f;
     float lowPassA1 = 0.0f, lowPassB0 = 1.0f, lowPassB1 = 0.0f;
+    bool lowPassEven = false; // lowPassB1 equals lowPassB0, as every design makes it
 };

@@ -115,9 +115,10 @@ void OrnDoubling::processBlock (float* left, float* right, int n)
     auto gated = [this] (float* l, float* r, int m) { processGated (l, r, m); };
     auto open = [this, d] (float* l, float* r, int m, int lastInput)
     {
-        // The feedback takes the unfiltered repeat, so repeats keep their top end.
+        // The feedback takes the unfiltered repeat, so repeats keep their top end. The gate
+        // looks at no high-passed tap before the last audible input.
         OrnDelayLine::Echoes e;
-        line.echoBlock (l, d, m, feedback, false, e);
+        line.echoBlock (l, d, m, feedback, false, std::max (lastInput, 0), e);
         mixMono (l, r, e.lowPassed, m, wet, bypassAmount);
 
         silenceCounter = counterAfterOpenRun (silenceCounter, silenceHold, m, lastInput, [&e] (int i)

@@ -808,7 +808,7 @@ void OrnEngine::renderBlocks (float* left, float* right, int n, bool idle)
 {
     // Per sample only the voice, the warm-up and the ramps; the effects then run block by
     // block on what the voice left, which gives the same samples as running them in turn.
-    constexpr int chunk = 256;
+    constexpr int chunk = 512;
     const double dt = 1.0 / voice->getSampleRate();
     const auto noiseLength = (int64_t) noiseLeft.size();
     const float noiseScale = getMasterEQ().getOutputGain();
@@ -837,15 +837,31 @@ void OrnEngine::renderBlocks (float* left, float* right, int n, bool idle)
             warmUp.tick (dt);
             voice->setAnalogAmount (warmUp.getCurrent() * 0.001f);
 
+            // The voice is called through a local: the call could change any member as far as
+            // the compiler knows, and the pointer would be read again every sample. Two samples
+            // a pass halve the loop's own counting around the calls.
+            OrnCore& v = *voice;
             if (idle)
+            {
                 for (int i = 0; i < count; ++i)
                     ramp.step();
+            }
             else
-                for (int i = 0; i < count; ++i)
+            {
+                int i = 0;
+                for (; i + 2 <= count; i += 2)
                 {
-                    voice->process (l + i, r + i);
+                    v.process (l + i, r + i);
+                    ramp.step();
+                    v.process (l + i + 1, r + i + 1);
                     ramp.step();
                 }
+                if (i < count)
+                {
+                    v.process (l + i, r + i);
+                    ramp.step();
+                }
+            }
         }
         else
         {
@@ -862,31 +878,42 @@ void OrnEngine::renderBlocks (float* left, float* right, int n, bool idle)
             }
         }
 
-        for (size_t m = 1; m < modules.size(); ++m)
+        // The master equaliser is the last module. Without noise to add after it, the output
+        // shelves follow it directly and take its samples on the way out.
+        for (size_t m = 1; m + 1 < modules.size(); ++m)
             modules[m]->processBlock (l, r, count);
 
-        // The loop is read in runs up to its end, so that each run adds as one vector loop.
-        for (int i = 0; noiseLength > 0 && i < count;)
+        if (noiseLength == 0)
         {
-            const int run = (int) std::min<int64_t> (count - i, noiseLength - noisePosition);
-            const float* const fromLeft = noiseLeft.data() + noisePosition;
-            const float* const fromRight = noiseRight.data() + noisePosition;
-            float* const toLeft = l + i;
-            float* const toRight = r + i;
+            getMasterEQ().processBlockThroughShelves (l, r, count, shelfLeft, shelfRight);
+        }
+        else
+        {
+            getMasterEQ().processBlock (l, r, count);
 
-            for (int k = 0; k < run; ++k)
+            // The loop is read in runs up to its end, so that each run adds as one vector loop.
+            for (int i = 0; i < count;)
             {
-                toLeft[k] += noiseScale * fromLeft[k] * noiseGain;
-                toRight[k] += noiseScale * fromRight[k] * noiseGain;
+                const int run = (int) std::min<int64_t> (count - i, noiseLength - noisePosition);
+                const float* const fromLeft = noiseLeft.data() + noisePosition;
+                const float* const fromRight = noiseRight.data() + noisePosition;
+                float* const toLeft = l + i;
+                float* const toRight = r + i;
+
+                for (int k = 0; k < run; ++k)
+                {
+                    toLeft[k] += noiseScale * fromLeft[k] * noiseGain;
+                    toRight[k] += noiseScale * fromRight[k] * noiseGain;
+                }
+
+                i += run;
+                noisePosition += run;
+                if (noisePosition >= noiseLength)
+                    noisePosition = 0;
             }
 
-            i += run;
-            noisePosition += run;
-            if (noisePosition >= noiseLength)
-                noisePosition = 0;
+            OutputShelf::processPair (shelfLeft, shelfRight, l, r, count);
         }
-
-        OutputShelf::processPair (shelfLeft, shelfRight, l, r, count);
 
         if (right == nullptr)
         {

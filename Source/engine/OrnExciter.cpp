@@ -200,42 +200,47 @@ void OrnExciter::runLanes (float* left, float* right, int n, float* as, float* b
 
     std::copy (left, left + n, inputs + historySize);
 
-    auto interpolateLanes = [this, w0] (const float* line, int i) noexcept
+    // The vector stores may alias anything, so the table's members are read into locals once
+    // rather than after every store.
+    const int back = nearest;
+    const uint32_t* const fartherLanes = farther;
+    const float* const fractions = laneFraction;
+
+    auto interpolateLanes = [w0, back, fartherLanes, fractions] (const float* line, int i) noexcept
     {
-        const float* const p = line + historySize + i - nearest;
+        const float* const p = line + historySize + i - back;
         const Lanes v0 = Lanes::load (p - 1), v1 = Lanes::load (p), v2 = Lanes::load (p + 1);
         const int w = (w0 + i) & mask;
-        const Lanes base = Lanes::choose (farther + w, v0, v1), next = Lanes::choose (farther + w, v1, v2);
-        return base + (next - base) * Lanes::load (laneFraction + w);
+        const Lanes base = Lanes::choose (fartherLanes + w, v0, v1), next = Lanes::choose (fartherLanes + w, v1, v2);
+        return base + (next - base) * Lanes::load (fractions + w);
     };
 
-    auto interpolate = [this, w0] (const float* line, int i) noexcept
+    auto interpolate = [w0, back, fartherLanes, fractions] (const float* line, int i) noexcept
     {
         const int w = (w0 + i) & mask;
-        const float* const p = line + historySize + i - (farther[w] != 0 ? nearest + 1 : nearest);
-        return p[0] + (p[1] - p[0]) * laneFraction[w];
+        const float* const p = line + historySize + i - (fartherLanes[w] != 0 ? back + 1 : back);
+        return p[0] + (p[1] - p[0]) * fractions[w];
     };
 
     const float* const x = inputs + historySize;
     float* const e = differences + historySize;
 
+    // One pass for both reads: every moment reads the differences at least one sample back, so
+    // it needs none that the first half of the same pass has yet to store.
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
         const Lanes a = interpolateLanes (inputs, i);
         a.store (as + i);
         (Lanes::load (x + i) - a).store (e + i);
+        interpolateLanes (differences, i).store (bs + i);
     }
     for (; i < n; ++i)
     {
         as[i] = interpolate (inputs, i);
         e[i] = x[i] - as[i];
-    }
-
-    for (i = 0; i + 4 <= n; i += 4)
-        interpolateLanes (differences, i).store (bs + i);
-    for (; i < n; ++i)
         bs[i] = interpolate (differences, i);
+    }
 
     const float twiceMix = 2.0f * mix, bypass = bypassAmount, through = 1.0f - bypassAmount;
     for (i = 0; i < n; ++i)

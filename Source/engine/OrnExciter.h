@@ -35,7 +35,7 @@ private:
     void runSingle (float* left, float* right, int n, float* as, float* bs) noexcept;
     void runLanes (float* left, float* right, int n, float* as, float* bs) noexcept;
 
-    static constexpr int chunk = 256;
+    static constexpr int chunk = 512;
 
     static constexpr int historySize = 32;
 

@@ -1,10 +1,12 @@
 #include "OrnMasterEQ.h"
 #include "FastMath.h"
 #include "LaneMath.h"
+#include "OutputShelfPair.h"
 #include "RampManager.h"
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -17,6 +19,7 @@ namespace
     };
 
     constexpr float rampSeconds = 0.1f;
+    constexpr int chunk = 512;
     constexpr double pi = 3.141592653589793;
 
     bool isValidIndex (int index) { return index >= 0 && index < OrnMasterEQ::numParameters; }
@@ -172,98 +175,128 @@ void OrnMasterEQ::process (float* left, float* right)
 
 void OrnMasterEQ::processBlock (float* left, float* right, int n)
 {
-    constexpr int chunk = 256;
-
     auto gated = [this] (float* l, float* r, int m) { processGated (l, r, m); };
     auto open = [this] (float* l, float* r, int m, int lastInput)
     {
-
-        // The high shelf of one sample and the low shelf, DC blocker and gain of the sample
-        // before run in the same instructions: lanes 2 and 3 hold the high shelf's left and
-        // right, lanes 0 and 1 the rest, one sample behind.
-        const Lanes b0 = Lanes::lowsOf (Lanes::all (lowShelf.b0), Lanes::all (highShelf.b0));
-        const Lanes b1 = Lanes::lowsOf (Lanes::all (lowShelf.b1), Lanes::all (highShelf.b1));
-        const Lanes a1 = Lanes::lowsOf (Lanes::all (lowShelf.a1), Lanes::all (highShelf.a1));
-        const Lanes dc = Lanes::all (dcCoefficient), gain = Lanes::all (outputGain), tiny = Lanes::all (1.0e-20f);
-        auto flush = [tiny] (Lanes x) noexcept { return (x + tiny) - tiny; };
-
-        const Lanes input = Lanes::pair (states[0].input, states[1].input);
-        const Lanes high = Lanes::pair (states[0].highShelf, states[1].highShelf);
-        const Lanes low = Lanes::pair (states[0].lowShelf, states[1].lowShelf);
-        const Lanes blocker = Lanes::pair (states[0].dcBlocker, states[1].dcBlocker);
-
-        // filtered: this step's results [low shelf of the sample before, high shelf of this one];
-        // past: the flushed inputs of both, which were [high shelf, input] one step earlier;
-        // recent: the flushed results of the step before; dcState: the DC blocker's state.
-        Lanes filtered = Lanes::pair (0.0f, 0.0f);
-        Lanes past = Lanes::lowsOf (high, input), recent = Lanes::lowsOf (low, high), dcState = blocker;
-
-        // Lanes 0 and 1 of the low-shelf state after each sample, for the gate.
-        float lows[2 * chunk + 2];
-
-        auto step = [&] (Lanes x) noexcept
-        {
-            const Lanes in = Lanes::highThenLow (filtered, x);
-            filtered = b0 * in + b1 * past + a1 * recent;
-            const Lanes u = filtered - recent + dc * dcState;
-
-            past = flush (in);
-            recent = flush (filtered);
-            dcState = flush (u);
-            return gain * u;
-        };
-
-        // The first step only starts the pipe: its lanes 0 and 1 belong to no sample, and the
-        // states they left are put back.
-        step (Lanes::pair (l[0], r[0]));
-        past = Lanes::lowThenHigh (high, past);
-        recent = Lanes::lowThenHigh (low, recent);
-        dcState = blocker;
-
-        // Step j takes sample j and gives sample j - 1's output.
-        int j = 1;
-        for (; j + 4 <= m; j += 4)
-        {
-            Lanes x0, x1, x2, x3;
-            Lanes::loadPairs (l + j, r + j, x0, x1, x2, x3);
-            const Lanes y0 = step (x0);
-            recent.store (lows + 2 * (j - 1));
-            const Lanes y1 = step (x1);
-            recent.store (lows + 2 * j);
-            const Lanes y2 = step (x2);
-            recent.store (lows + 2 * (j + 1));
-            const Lanes y3 = step (x3);
-            recent.store (lows + 2 * (j + 2));
-            Lanes::storePairs (y0, y1, y2, y3, l + j - 1, r + j - 1);
-        }
-
-        for (; j < m; ++j)
-        {
-            const Lanes out = step (Lanes::pair (l[j], r[j]));
-            recent.store (lows + 2 * (j - 1));
-            l[j - 1] = out.first();
-            r[j - 1] = out.second();
-        }
-
-        // The last sample's input state, before the final step pushes nothing after it.
-        alignas (16) float inputs[4];
-        past.store (inputs);
-
-        const Lanes out = step (Lanes::pair (0.0f, 0.0f));
-        recent.store (lows + 2 * (m - 1));
-        l[m - 1] = out.first();
-        r[m - 1] = out.second();
-
-        states[0] = { inputs[2], past.first(), recent.first(), dcState.first() };
-        states[1] = { inputs[3], past.second(), recent.second(), dcState.second() };
-
-        silenceCounter = counterAfterOpenRun (silenceCounter, silenceHold, m, lastInput, [&lows] (int k)
-        {
-            return isAudible (std::max (std::abs (lows[2 * k]), std::abs (lows[2 * k + 1])));
-        });
+        runOpen (l, r, m, lastInput, [] (Lanes y) noexcept { return y; });
     };
 
     forEachChunk (left, right, n, chunk, gated, open);
+}
+
+void OrnMasterEQ::processBlockThroughShelves (float* left, float* right, int n, OutputShelf& shelfLeft, OutputShelf& shelfRight)
+{
+    auto gated = [this, &shelfLeft, &shelfRight] (float* l, float* r, int m)
+    {
+        processGated (l, r, m);
+        OutputShelf::processPair (shelfLeft, shelfRight, l, r, m);
+    };
+
+    // The shelves take each pair of outputs while it is still in a register.
+    auto open = [this, &shelfLeft, &shelfRight] (float* l, float* r, int m, int lastInput)
+    {
+        OutputShelfPair shelves (shelfLeft, shelfRight);
+        runOpen (l, r, m, lastInput, [&shelves] (Lanes y) noexcept { return shelves.step (y); });
+        shelves.store (shelfLeft, shelfRight);
+    };
+
+    forEachChunk (left, right, n, chunk, gated, open);
+}
+
+template <typename Output>
+void OrnMasterEQ::runOpen (float* l, float* r, int m, int lastInput, Output&& output) noexcept
+{
+    // The high shelf of one sample and the low shelf, DC blocker and gain of the sample
+    // before run in the same instructions: lanes 2 and 3 hold the high shelf's left and
+    // right, lanes 0 and 1 the rest, one sample behind.
+    const Lanes b0 = Lanes::lowsOf (Lanes::all (lowShelf.b0), Lanes::all (highShelf.b0));
+    const Lanes b1 = Lanes::lowsOf (Lanes::all (lowShelf.b1), Lanes::all (highShelf.b1));
+    const Lanes a1 = Lanes::lowsOf (Lanes::all (lowShelf.a1), Lanes::all (highShelf.a1));
+    const Lanes dc = Lanes::all (dcCoefficient), gain = Lanes::all (outputGain), tiny = Lanes::all (1.0e-20f);
+    auto flush = [tiny] (Lanes x) noexcept { return (x + tiny) - tiny; };
+
+    const Lanes input = Lanes::pair (states[0].input, states[1].input);
+    const Lanes high = Lanes::pair (states[0].highShelf, states[1].highShelf);
+    const Lanes low = Lanes::pair (states[0].lowShelf, states[1].lowShelf);
+    const Lanes blocker = Lanes::pair (states[0].dcBlocker, states[1].dcBlocker);
+
+    // filtered: this step's results [low shelf of the sample before, high shelf of this one];
+    // past: the flushed inputs of both, which were [high shelf, input] one step earlier;
+    // recent: the flushed results of the step before; dcState: the DC blocker's state.
+    Lanes filtered = Lanes::pair (0.0f, 0.0f);
+    Lanes past = Lanes::lowsOf (high, input), recent = Lanes::lowsOf (low, high), dcState = blocker;
+
+    // Lanes 0 and 1 of the low-shelf state after each sample, for the gate.
+    float lows[2 * chunk + 2];
+
+    auto step = [&] (Lanes x) noexcept
+    {
+        const Lanes in = Lanes::highThenLow (filtered, x);
+        filtered = b0 * in + b1 * past + a1 * recent;
+        const Lanes u = filtered - recent + dc * dcState;
+
+        past = flush (in);
+        recent = flush (filtered);
+        dcState = flush (u);
+        return gain * u;
+    };
+
+    // The first step only starts the pipe: its lanes 0 and 1 belong to no sample, and the
+    // states they left are put back.
+    step (Lanes::pair (l[0], r[0]));
+    past = Lanes::lowThenHigh (high, past);
+    recent = Lanes::lowThenHigh (low, recent);
+    dcState = blocker;
+
+    // Step j takes sample j and gives sample j - 1's output. The gate looks at no state before
+    // the last audible input, so the steps wholly before it keep none.
+    auto fourSteps = [&] (int j, auto keepStates) noexcept
+    {
+        constexpr bool keep = decltype (keepStates)::value;
+        Lanes x0, x1, x2, x3;
+        Lanes::loadPairs (l + j, r + j, x0, x1, x2, x3);
+        const Lanes y0 = output (step (x0));
+        if constexpr (keep) recent.store (lows + 2 * (j - 1));
+        const Lanes y1 = output (step (x1));
+        if constexpr (keep) recent.store (lows + 2 * j);
+        const Lanes y2 = output (step (x2));
+        if constexpr (keep) recent.store (lows + 2 * (j + 1));
+        const Lanes y3 = output (step (x3));
+        if constexpr (keep) recent.store (lows + 2 * (j + 2));
+        Lanes::storePairs (y0, y1, y2, y3, l + j - 1, r + j - 1);
+    };
+
+    const int unkept = std::min (m, lastInput + 1);
+    int j = 1;
+    for (; j + 4 <= unkept; j += 4)
+        fourSteps (j, std::false_type {});
+    for (; j + 4 <= m; j += 4)
+        fourSteps (j, std::true_type {});
+
+    for (; j < m; ++j)
+    {
+        const Lanes out = output (step (Lanes::pair (l[j], r[j])));
+        recent.store (lows + 2 * (j - 1));
+        l[j - 1] = out.first();
+        r[j - 1] = out.second();
+    }
+
+    // The last sample's input state, before the final step pushes nothing after it.
+    alignas (16) float inputs[4];
+    past.store (inputs);
+
+    const Lanes out = output (step (Lanes::pair (0.0f, 0.0f)));
+    recent.store (lows + 2 * (m - 1));
+    l[m - 1] = out.first();
+    r[m - 1] = out.second();
+
+    states[0] = { inputs[2], past.first(), recent.first(), dcState.first() };
+    states[1] = { inputs[3], past.second(), recent.second(), dcState.second() };
+
+    silenceCounter = counterAfterOpenRun (silenceCounter, silenceHold, m, lastInput, [&lows] (int k)
+    {
+        return isAudible (std::max (std::abs (lows[2 * k]), std::abs (lows[2 * k + 1])));
+    });
 }
 
 void OrnMasterEQ::processGated (float* left, float* right, int n)

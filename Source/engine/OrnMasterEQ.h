@@ -2,6 +2,8 @@
 
 #include "OrnFX.h"
 
+class OutputShelf;
+
 /** The last stage of the instrument: a 250 Hz low shelf, a 5 kHz high shelf and a DC blocker per
     channel, then the output gain made of OUTPUT LEVEL and EQ:GAIN. It is never bypassed. */
 class OrnMasterEQ final : public OrnFX
@@ -23,6 +25,10 @@ public:
 
     void process (float* left, float* right) override;
     void processBlock (float* left, float* right, int n) override;
+
+    /** processBlock(), then the output shelves of the two channels on what it gives: the very
+        samples of the two in turn, in one pass where the gate stays open. */
+    void processBlockThroughShelves (float* left, float* right, int n, OutputShelf& shelfLeft, OutputShelf& shelfRight);
     bool isRamping (const RampManager& manager) const noexcept override;
 
     /** OUTPUT LEVEL as a factor 0..1; the output gain ramps to level squared times EQ:GAIN. */
@@ -50,6 +56,10 @@ private:
     void startOutputGainRamp();
     float processChannel (float x, ChannelState& state) const noexcept;
     void processGated (float* left, float* right, int n);
+    /** A chunk through which the gate stays open; output (pair) takes each pair of outputs on
+        the way out, left and right in lanes 0 and 1. */
+    template <typename Output>
+    void runOpen (float* l, float* r, int m, int lastInput, Output&& output) noexcept;
 
     int values[numParameters] {};
     Shelf lowShelf { 250.0 }, highShelf { 5000.0 };

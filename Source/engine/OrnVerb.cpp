@@ -64,7 +64,9 @@ namespace
 
     /** Combs group..group + 3 of the left channel in the low half and the same four of the
         right channel in the high half, over m samples of the mono input, each half adding its
-        combs to its channel's sums in comb order. */
+        combs to its channel's sums in comb order. The first group starts the sums from 0
+        rather than reading them, so they need no clearing beforehand. */
+    template <bool firstGroup>
     void runCombPair (const CombState& combs, int group, int m, const float* in, float* sumLeft, float* sumRight,
                       float d1, float d2, float fb) noexcept
     {
@@ -74,15 +76,21 @@ namespace
         const __m256 damping = _mm256_set1_ps (d1), undamped = _mm256_set1_ps (d2), feedbackLanes = _mm256_set1_ps (fb);
         __m256 store = _mm256_loadu2_m128 (combs.store + lanes[4], combs.store + lanes[0]);
 
+        // Each comb's place in its line and the samples left before the line wraps, kept here
+        // for the whole call rather than looked up through the lane table every run.
+        float* p[8];
+        int beforeWrap[8];
+        for (int k = 0; k < 8; ++k)
+        {
+            p[k] = combs.line + combs.position[lanes[k]];
+            beforeWrap[k] = combs.end[lanes[k]] - combs.position[lanes[k]];
+        }
+
         for (int done = 0; done < m;)
         {
             int length = m - done;
-            for (const int c : lanes)
-                length = std::min (length, combs.end[c] - combs.position[c]);
-
-            float* p[8];
-            for (int k = 0; k < 8; ++k)
-                p[k] = combs.line + combs.position[lanes[k]];
+            for (const int left : beforeWrap)
+                length = std::min (length, left);
 
             const float* const x = in + done;
             float* const sl = sumLeft + done;
@@ -95,7 +103,7 @@ namespace
             {
                 __m256 y0 = _mm256_loadu2_m128 (p[4] + i, p[0] + i), y1 = _mm256_loadu2_m128 (p[5] + i, p[1] + i);
                 __m256 y2 = _mm256_loadu2_m128 (p[6] + i, p[2] + i), y3 = _mm256_loadu2_m128 (p[7] + i, p[3] + i);
-                const __m256 sums = _mm256_loadu2_m128 (sr + i, sl + i);
+                const __m256 sums = firstGroup ? _mm256_setzero_ps() : _mm256_loadu2_m128 (sr + i, sl + i);
                 _mm256_storeu2_m128 (sr + i, sl + i, _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (_mm256_add_ps (sums, y0), y1), y2), y3));
 
                 y0 = _mm256_mul_ps (y0, undamped);
@@ -116,41 +124,48 @@ namespace
                 _mm256_storeu2_m128 (p[7] + i, p[3] + i, _mm256_add_ps (input, _mm256_mul_ps (y3, feedbackLanes)));
             }
 
-            if (i < length)
+            // The last few moments before a wrap still run the eight recursions as lanes, one
+            // moment at a time.
+            for (; i < length; ++i)
             {
-                alignas (32) float states[8];
-                _mm256_store_ps (states, store);
+                float y[8];
+                for (int k = 0; k < 8; ++k)
+                    y[k] = p[k][i];
 
-                for (; i < length; ++i)
+                const __m256 read = _mm256_setr_ps (y[0], y[1], y[2], y[3], y[4], y[5], y[6], y[7]);
+                store = _mm256_add_ps (_mm256_mul_ps (read, undamped), _mm256_mul_ps (store, damping));
+
+                alignas (32) float written[8];
+                _mm256_store_ps (written, _mm256_add_ps (_mm256_set1_ps (x[i]), _mm256_mul_ps (store, feedbackLanes)));
+                for (int k = 0; k < 8; ++k)
+                    p[k][i] = written[k];
+
+                float a = firstGroup ? 0.0f : sl[i], b = firstGroup ? 0.0f : sr[i];
+                for (int k = 0; k < 4; ++k)
                 {
-                    for (int half = 0; half < 2; ++half)
-                    {
-                        float* const s = half == 0 ? sl : sr;
-                        float a = s[i];
-                        for (int k = half * 4; k < half * 4 + 4; ++k)
-                        {
-                            const float y = p[k][i];
-                            states[k] = y * d2 + states[k] * d1;
-                            p[k][i] = x[i] + states[k] * fb;
-                            a += y;
-                        }
-                        s[i] = a;
-                    }
+                    a += y[k];
+                    b += y[k + 4];
                 }
-
-                store = _mm256_load_ps (states);
+                sl[i] = a;
+                sr[i] = b;
             }
 
-            for (const int c : lanes)
+            for (int k = 0; k < 8; ++k)
             {
-                combs.position[c] += length;
-                if (combs.position[c] == combs.end[c])
-                    combs.position[c] = combs.start[c];
+                p[k] += length;
+                beforeWrap[k] -= length;
+                if (beforeWrap[k] == 0)
+                {
+                    p[k] = combs.line + combs.start[lanes[k]];
+                    beforeWrap[k] = combs.end[lanes[k]] - combs.start[lanes[k]];
+                }
             }
 
             done += length;
         }
 
+        for (int k = 0; k < 8; ++k)
+            combs.position[lanes[k]] = (int32_t) (p[k] - combs.line);
         _mm256_storeu2_m128 (combs.store + lanes[4], combs.store + lanes[0], store);
     }
    #endif
@@ -314,7 +329,7 @@ void OrnVerb::process (float* left, float* right)
 
 void OrnVerb::processBlock (float* left, float* right, int n)
 {
-    constexpr int chunk = 256;
+    constexpr int chunk = 512;
     const float d1 = damp1, d2 = 1.0f - damp1, fb = feedback;
     float* const combLine = combPool.samples.data();
     float* const allPassLine = allPassPool.samples.data();
@@ -336,23 +351,22 @@ void OrnVerb::processBlock (float* left, float* right, int n)
         float in[chunk], sums[2][chunk];
 
         for (int i = 0; i < m; ++i)
-        {
             in[i] = (l[i] + r[i]) * inputGain;
-            sums[0][i] = sums[1][i] = 0.0f;
-        }
 
        #if ORK_VERB_WIDE_COMBS
         const CombState combs { combLine, combPosition, combStart, combEnd, combStore };
-        for (int group = 0; group < numCombs; group += 4)
-            runCombPair (combs, group, m, in, sums[0], sums[1], d1, d2, fb);
+        runCombPair<true> (combs, 0, m, in, sums[0], sums[1], d1, d2, fb);
+        runCombPair<false> (combs, 4, m, in, sums[0], sums[1], d1, d2, fb);
        #else
         // Four combs side by side as the lanes of one vector, so that their recursions run in
-        // the same instructions; the sums still add the combs in order.
+        // the same instructions; the sums still add the combs in order, each channel's first
+        // group starting them from 0.
         const Lanes damping = Lanes::all (d1), undamped = Lanes::all (d2), feedbackLanes = Lanes::all (fb);
 
         for (int group = 0; group < numCombLanes; group += 4)
         {
             float* const sum = sums[group / numCombs];
+            const bool firstGroup = group % numCombs == 0;
             Lanes store = Lanes::load (combStore + group);
 
             for (int done = 0; done < m;)
@@ -375,7 +389,7 @@ void OrnVerb::processBlock (float* left, float* right, int n)
                 for (; i + 4 <= length; i += 4)
                 {
                     Lanes y0 = Lanes::load (p0 + i), y1 = Lanes::load (p1 + i), y2 = Lanes::load (p2 + i), y3 = Lanes::load (p3 + i);
-                    (Lanes::load (s + i) + y0 + y1 + y2 + y3).store (s + i);
+                    ((firstGroup ? Lanes::all (0.0f) : Lanes::load (s + i)) + y0 + y1 + y2 + y3).store (s + i);
 
                     y0 = y0 * undamped;
                     y1 = y1 * undamped;
@@ -404,7 +418,7 @@ void OrnVerb::processBlock (float* left, float* right, int n)
                     {
                         const float y[4] = { p0[i], p1[i], p2[i], p3[i] };
                         float* const p[4] = { p0, p1, p2, p3 };
-                        float a = s[i];
+                        float a = firstGroup ? 0.0f : s[i];
                         for (int c = 0; c < 4; ++c)
                         {
                             lanes[c] = y[c] * d2 + lanes[c] * d1;

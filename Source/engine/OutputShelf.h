@@ -33,6 +33,8 @@ public:
     bool isAtRest() const noexcept { return z1 == 0.0f && z2 == 0.0f; }
 
 private:
+    friend class OutputShelfPair;
+
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float z1 = 0.0f, z2 = 0.0f;
 };

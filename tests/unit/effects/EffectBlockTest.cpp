@@ -6,6 +6,7 @@
 #include "OrnExciter.h"
 #include "OrnMasterEQ.h"
 #include "OrnVerb.h"
+#include "OutputShelf.h"
 
 #include <cstring>
 #include <functional>
@@ -98,5 +99,49 @@ TEST (EffectBlocks, BlocksOfAnyLengthGiveTheSamplesOfSingleSteps)
             const auto beforeSecondBurst = (size_t) (rate * 2.7) - 1;
             EXPECT_EQ (0.0f, b.left[beforeSecondBurst]) << c.name << " at " << rate << " Hz";
         }
+    }
+}
+
+// Without noise the engine hands the equaliser its output shelves, which then take each pair of
+// samples on the way out: that must give the samples of the equaliser and then the shelves,
+// through the gate's openings and closings and for any block lengths.
+TEST (EffectBlocks, EqualiserThroughTheShelvesGivesTheSamplesOfTheTwoInTurn)
+{
+    for (double rate : { 22050.0, 44100.0, 96000.0 })
+    {
+        const auto in = burstsAndSilence (rate);
+        const int values[3] = { -9, 12, 4 };
+        OrnMasterEQ single, blocked;
+        OutputShelf shelves[4];
+
+        for (auto* eq : { &single, &blocked })
+        {
+            eq->prepare (rate);
+            for (int i = 0; i < 3; ++i)
+                eq->setParameter (i, values[i]);
+        }
+        for (auto& shelf : shelves)
+            shelf.design (rate);
+
+        Stereo a = in, b = in;
+        for (size_t i = 0; i < a.left.size(); ++i)
+        {
+            single.process (&a.left[i], &a.right[i]);
+            a.left[i] = shelves[0].processSample (a.left[i]);
+            a.right[i] = shelves[1].processSample (a.right[i]);
+        }
+
+        uint32_t seed = 7;
+        for (size_t done = 0; done < b.left.size();)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const size_t n = std::min<size_t> (1 + (seed >> 8) % 700, b.left.size() - done);
+            blocked.processBlockThroughShelves (&b.left[done], &b.right[done], (int) n, shelves[2], shelves[3]);
+            done += n;
+        }
+
+        EXPECT_EQ (0, std::memcmp (a.left.data(), b.left.data(), a.left.size() * sizeof (float))) << rate << " Hz";
+        EXPECT_EQ (0, std::memcmp (a.right.data(), b.right.data(), a.right.size() * sizeof (float))) << rate << " Hz";
+        EXPECT_TRUE (shelves[2].isAtRest() && shelves[3].isAtRest()) << rate << " Hz";
     }
 }
