@@ -17,11 +17,12 @@ command -v valgrind > /dev/null || { echo "bench-instructions: valgrind is missi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# count <case> <function>: instructions executed inside <function> and what it calls
+# count <case> <function>: instructions executed inside <function> and what it calls (0 when
+# the case is skipped). It runs in a command substitution, so whatever it reports goes to stderr.
 count() {
     valgrind --tool=callgrind --callgrind-out-file="$work/out" --toggle-collect="$2" \
         "$BENCH" "$1" "$SECONDS_OF_AUDIO" > "$work/bench.log" 2> "$work/valgrind.log" \
-        || { echo "bench-instructions: case $1 failed under callgrind:"; tail -n 20 "$work/valgrind.log"; exit 1; }
+        || { echo "bench-instructions: case $1 failed under callgrind:" >&2; tail -n 20 "$work/valgrind.log" >&2; exit 1; }
     if grep -q "skipped" "$work/bench.log"; then
         cat "$work/bench.log" >&2
         echo 0
