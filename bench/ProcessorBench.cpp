@@ -116,8 +116,9 @@ namespace
 
 int main (int argc, char** argv)
 {
-    // Optional arguments pick one case (0 idle, 1 playing, 2 FluidSynth) and the length in
-    // seconds, for profiling; a third argument sets how many paired rounds the full run takes.
+    // Optional arguments pick one case (0 idle, 1 playing, 2 FluidSynth, 3 the factory program
+    // playing) and the length in seconds, for profiling; a third argument sets how many paired
+    // rounds the full run takes.
     const int only = argc > 1 ? std::atoi (argv[1]) : -1;
     const double rate = 44100.0;
     const double seconds = argc > 2 ? std::atof (argv[2]) : 60.0;
@@ -149,14 +150,17 @@ int main (int argc, char** argv)
         report ("idle processor", factor, 5000.0, checksum, hash);
     }
 
-    auto playProcessor = [&]
+    // Every effect and the noise loop at work, or the instrument as it starts: the first
+    // factory program with the default settings, the case the speed target names.
+    auto playProcessor = [&] (bool factory)
     {
         auto processor = makeProcessor (rate);
-        setUpPlaying (processor->getEngine(), true);
+        if (! factory)
+            setUpPlaying (processor->getEngine(), true);
         float checksum = 0.0f;
         OutputHash hash;
         const double factor = seconds / playThroughProcessor (*processor, phrase, total, checksum, hash);
-        report ("processor playing", factor, 150.0, checksum, hash);
+        report (factory ? "factory program" : "processor playing", factor, 150.0, checksum, hash);
         return factor;
     };
 
@@ -171,32 +175,39 @@ int main (int argc, char** argv)
         return factor;
     };
 
-    if (only == 1)
-        playProcessor();
+    if (only == 1 || only == 3)
+        playProcessor (only == 3);
     else if (only == 2)
         playFluidSynth();
     else if (only < 0)
     {
-        // The two take turns, so that each pair meets the machine in the same state; on a
+        // The three take turns, so that each pair meets the machine in the same state; on a
         // shared machine single runs swing by a third, the median of the pairs' ratios far less.
-        std::vector<double> ratios;
+        std::vector<double> ratios[2];
         for (int round = 0; round < rounds; ++round)
         {
-            const double playing = playProcessor();
+            const double playing = playProcessor (false);
+            const double factory = playProcessor (true);
             const double reference = playFluidSynth();
             if (reference <= 0.0)
                 break;
-            ratios.push_back (playing / reference);
-            std::printf ("processor playing / fluidsynth: %.2f (above 1: the processor is the faster)\n", ratios.back());
+            ratios[0].push_back (playing / reference);
+            ratios[1].push_back (factory / reference);
+            std::printf ("processor playing / fluidsynth: %.2f, factory program / fluidsynth: %.2f (above 1: the processor is the faster)\n",
+                         ratios[0].back(), ratios[1].back());
         }
 
-        if (ratios.size() > 1)
+        const char* const names[2] = { "processor playing", "factory program" };
+        for (int i = 0; i < 2; ++i)
         {
-            std::sort (ratios.begin(), ratios.end());
-            const size_t middle = ratios.size() / 2;
-            const double median = ratios.size() % 2 != 0 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) * 0.5;
-            std::printf ("median of %d paired rounds: %.2f (lowest %.2f, highest %.2f; target 1.00)\n", (int) ratios.size(),
-                         median, ratios.front(), ratios.back());
+            auto& r = ratios[i];
+            if (r.size() < 2)
+                break;
+            std::sort (r.begin(), r.end());
+            const size_t middle = r.size() / 2;
+            const double median = r.size() % 2 != 0 ? r[middle] : (r[middle - 1] + r[middle]) * 0.5;
+            std::printf ("%s / fluidsynth, median of %d paired rounds: %.2f (lowest %.2f, highest %.2f; target 1.00)\n", names[i],
+                         (int) r.size(), median, r.front(), r.back());
         }
     }
 

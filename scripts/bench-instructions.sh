@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Instruction counts of the benchmark's playing cases, which unlike its timings do not move with
-# the machine's load: the whole processor (processBlock with the bench phrase) beside FluidSynth
+# the machine's load: the whole processor (processBlock with the bench phrase, with every effect
+# and the noise loop, and with the factory program as it starts) beside FluidSynth
 # (its renderer, the same phrase), each under callgrind, counted only inside the per-block
 # calls a host makes. Prints millions of instructions per second of audio and the ratio.
 #   bash scripts/bench-instructions.sh [seconds of audio, default 60]
@@ -32,13 +33,15 @@ count() {
 }
 
 processor=$(count 1 'ORNAudioProcessor::processBlock*')
+factory=$(count 3 'ORNAudioProcessor::processBlock*')
 fluidsynth=$(count 2 'fluid_synth_write_float*')
 
-awk -v p="$processor" -v f="$fluidsynth" -v s="$SECONDS_OF_AUDIO" 'BEGIN {
+awk -v p="$processor" -v q="$factory" -v f="$fluidsynth" -v s="$SECONDS_OF_AUDIO" 'BEGIN {
     printf "instructions per second of audio (%g s of the bench phrase, 44100 Hz, 512-sample blocks)\n", s
-    printf "processor playing   %8.2f M\n", p / s / 1e6
+    printf "processor playing   %8.2f M  (every effect, the noise loop)\n", p / s / 1e6
+    printf "factory program     %8.2f M  (the instrument as it starts)\n", q / s / 1e6
     if (f > 0) {
         printf "fluidsynth          %8.2f M  (GM flute, reverb and chorus)\n", f / s / 1e6
-        printf "fluidsynth / processor: %.3f (above 1: the processor does less work)\n", f / p
+        printf "fluidsynth / processor playing: %.3f, fluidsynth / factory program: %.3f (above 1: the processor does less work)\n", f / p, f / q
     }
 }'
