@@ -5,7 +5,7 @@
 #include "OrnEngine.h"
 #include "OrnLookAndFeel.h"
 #include "OrnRemoteMidiPorts.h"
-#include "zel/ZelPanelState.h"
+#include "ZelPanelState.h"
 #include "bxjuce/cloud/BxCloudStorageManager.h"
 #include "soundfontlib/OrnSoundFontLibrary.h"
 #include "storage/OrnDataFolder.h"

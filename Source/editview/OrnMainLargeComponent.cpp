@@ -1,7 +1,7 @@
 #include "editview/OrnMainLargeComponent.h"
 
 #include "OrnEmbeddedResources.h"
-#include "editview/EditViewLayout.h"
+#include "EditViewLayout.h"
 #include "editview/EditViewTutorialTargets.h"
 #include "editview/OrnLedStrip.h"
 #include "extin/OrnExtInSelectorDesktop.h"

@@ -1,7 +1,7 @@
 #include "OrnExtInPanelParts.h"
 
 #include "OrnEmbeddedResources.h"
-#include "sections/SectionArtLayout.h"
+#include "SectionArtLayout.h"
 
 namespace ork::extin
 {

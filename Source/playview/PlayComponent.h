@@ -2,7 +2,7 @@
 
 #include "playview/FilmstripKnobLookAndFeel.h"
 #include "playview/PlayPanel.h"
-#include "playview/RackLayout.h"
+#include "RackLayout.h"
 #include "screens/OrnOverlaySlot.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 #include "bxjuce/widgets/BxLcdContrast.h"
 #include "lookandfeel/OrnLookAndFeel.h"
 #include "zel/ZelComponentRuntime.h"
-#include "zel/ZelPanelState.h"
+#include "ZelPanelState.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "bxjuce/widgets/BxCharacterLcd.h"
 #include "bxjuce/widgets/BxLed.h"
 #include "zel/ZelPanelImageButton.h"
-#include "zel/ZelPanelLayout.h"
+#include "ZelPanelLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

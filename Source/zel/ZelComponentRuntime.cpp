@@ -7,7 +7,7 @@
 #include "bxjuce/widgets/BxLcdCharacterTable.h"
 #include "lists/OrnProgramListLS.h"
 #include "settings/OrnMobileLSSettingsComponent.h"
-#include "zel/ZelPanelState.h"
+#include "ZelPanelState.h"
 
 namespace
 {

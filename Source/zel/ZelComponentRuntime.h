@@ -2,7 +2,7 @@
 
 #include "ProgramRecord.h"
 #include "screens/OrnOverlaySlot.h"
-#include "zel/PanelBackend.h"
+#include "PanelBackend.h"
 #include "zel/ZelComponent.h"
 #include "zel/ZelPageOverlay.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout/LayoutTypes.h"
+#include "LayoutTypes.h"
 
 #include <juce_graphics/juce_graphics.h>
 

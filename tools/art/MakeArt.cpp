@@ -10,8 +10,8 @@
 #include "PictureArt.h"
 #include "SectionPainter.h"
 
-#include "sections/SectionArtLayout.h"
-#include "zel/ZelPanelLayout.h"
+#include "SectionArtLayout.h"
+#include "ZelPanelLayout.h"
 
 #include <functional>
 #include <iostream>

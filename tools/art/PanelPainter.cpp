@@ -5,9 +5,9 @@
 #include "ControlPainter.h"
 #include "KnobPainter.h"
 
-#include "editview/EditViewLayout.h"
-#include "playview/RackLayout.h"
-#include "zel/ZelPanelLayout.h"
+#include "EditViewLayout.h"
+#include "RackLayout.h"
+#include "ZelPanelLayout.h"
 
 namespace
 {

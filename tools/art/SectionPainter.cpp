@@ -5,7 +5,7 @@
 #include "ControlPainter.h"
 #include "KnobPainter.h"
 
-#include "sections/SectionArtLayout.h"
+#include "SectionArtLayout.h"
 
 namespace
 {

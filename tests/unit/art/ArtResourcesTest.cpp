@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "OrnEmbeddedResources.h"
-#include "editview/EditViewLayout.h"
-#include "layout/LayoutTypes.h"
-#include "playview/RackLayout.h"
-#include "sections/SectionArtLayout.h"
-#include "zel/ZelPanelLayout.h"
+#include "EditViewLayout.h"
+#include "LayoutTypes.h"
+#include "RackLayout.h"
+#include "SectionArtLayout.h"
+#include "ZelPanelLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,7 +4,7 @@
 #include "MessageLoop.h"
 #include "TemporaryRoot.h"
 #include "editor/ORNAudioProcessorEditor.h"
-#include "editview/EditViewLayout.h"
+#include "EditViewLayout.h"
 #include "editview/OrnLedStrip.h"
 #include "editview/OrnMainLargeComponent.h"
 #include "extin/OrnExtSrcCombo.h"

@@ -13,7 +13,7 @@
 #include "settings/ORNSettingsComponent.h"
 #include "zel/ZelComponent.h"
 #include "zel/ZelComponentRuntime.h"
-#include "zel/ZelPanelLayout.h"
+#include "ZelPanelLayout.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "TemporaryRoot.h"
 #include "zel/ZelComponent.h"
 #include "zel/ZelComponentRuntime.h"
-#include "zel/ZelPanelState.h"
+#include "ZelPanelState.h"
 #include "OrnTapeFlows.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
 

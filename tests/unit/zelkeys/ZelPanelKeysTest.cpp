@@ -5,7 +5,7 @@
 #include "TemporaryRoot.h"
 #include "zel/ZelComponent.h"
 #include "zel/ZelComponentRuntime.h"
-#include "zel/ZelPanelState.h"
+#include "ZelPanelState.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "sections/SectionArtLayout.h"
+#include "SectionArtLayout.h"
 
 #include <cstddef>
 

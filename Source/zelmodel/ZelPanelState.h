@@ -1,8 +1,8 @@
 #pragma once
 
-#include "zel/PanelBackend.h"
-#include "zel/ZelEditItemTable.h"
-#include "zel/ZelPanelProgram.h"
+#include "PanelBackend.h"
+#include "ZelEditItemTable.h"
+#include "ZelPanelProgram.h"
 
 #include <juce_core/juce_core.h>
 

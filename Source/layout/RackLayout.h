@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout/LayoutTypes.h"
+#include "LayoutTypes.h"
 
 /** The play view's rack of effect units under the ZEL4400 panel: the fifteen filmstrip knobs
     the view places and the captions and scales that Rack_png prints around them. Design units

@@ -1,4 +1,4 @@
-#include "playview/RackLayout.h"
+#include "RackLayout.h"
 
 namespace ork::playview
 {

@@ -1,4 +1,4 @@
-#include "zel/ZelPanelState.h"
+#include "ZelPanelState.h"
 
 #include "OrnEngine.h"
 

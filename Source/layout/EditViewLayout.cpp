@@ -1,4 +1,4 @@
-#include "editview/EditViewLayout.h"
+#include "EditViewLayout.h"
 
 namespace ork::editview
 {

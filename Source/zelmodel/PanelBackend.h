@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zel/ZelPanelProgram.h"
+#include "ZelPanelProgram.h"
 
 #include <cstdint>
 

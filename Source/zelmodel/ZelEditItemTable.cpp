@@ -1,4 +1,4 @@
-#include "zel/ZelEditItemTable.h"
+#include "ZelEditItemTable.h"
 
 namespace ork::zel
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout/LayoutTypes.h"
+#include "LayoutTypes.h"
 
 /** The desktop edit view's panel: the fields, separators and section headers that its
     painting and its caption labels use, and the knob positions whose scales BackLargeLS_png

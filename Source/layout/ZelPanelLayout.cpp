@@ -1,4 +1,4 @@
-#include "zel/ZelPanelLayout.h"
+#include "ZelPanelLayout.h"
 
 namespace ork::zel
 {

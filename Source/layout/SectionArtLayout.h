@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout/LayoutTypes.h"
+#include "LayoutTypes.h"
 
 /** What the section editors' and the EXT.IN selectors' background pictures print: the scales
     around each knob, the marks of stepped knobs (wave shapes, filter positions), the frames of

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "zel/ZelPanelState.h"
+#include "ZelPanelState.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout/LayoutTypes.h"
+#include "LayoutTypes.h"
 
 /** Where every control of the on-screen ZEL4400 panel sits and what the panel picture prints
     around it. The panel component places its children from these tables and the art tool
