@@ -11,6 +11,140 @@ BxCachedCloudProvider::~BxCachedCloudProvider()
     uploads->close();
 }
 
+//==============================================================================
+int BxCachedCloudProvider::getAuthStatus() const { return authStatus.load(); }
+
+void BxCachedCloudProvider::saveTokens()
+{
+    tokens.saveIf (tokens.getGeneration(), getTokenFile());
+}
+
+bool BxCachedCloudProvider::loadTokens()
+{
+    BxCloudTokenStore::Tokens t;
+
+    if (! tokens.load (getTokenFile(), t))
+        return false;
+
+    authStatus = t.isAccessTokenValid() ? BxCloudAuthStatus::Authenticated : BxCloudAuthStatus::NotAuthenticated;
+    return true;
+}
+
+void BxCachedCloudProvider::takeTokens (const juce::String& access, const juce::String& refresh, juce::int64 expiryMs)
+{
+    // A hand-over starts a new generation, so a refresh still under way cannot overwrite it.
+    auto t = tokens.get();
+    t.accessToken = access;
+
+    if (refresh.isNotEmpty())
+        t.refreshToken = refresh;
+
+    t.expiryMs = expiryMs;
+    tokens.set (t);
+    saveTokens();
+
+    // Tokens that give no access (an empty or already stale one) are kept for a refresh but do
+    // not count as a sign-in.
+    if (t.isAccessTokenValid())
+    {
+        authStatus = BxCloudAuthStatus::Authenticated;
+        retryFailedUploads();
+    }
+    else
+    {
+        authStatus = BxCloudAuthStatus::NotAuthenticated;
+    }
+}
+
+void BxCachedCloudProvider::signOut()
+{
+    tokens.clear ([this] { authStatus = BxCloudAuthStatus::NotAuthenticated; });
+    tokens.deleteFile (getTokenFile());
+}
+
+void BxCachedCloudProvider::signInByRefresh (ResultCallback callback, const SignInTexts& texts)
+{
+    static const juce::String deviceSignInText ("device flow authentication required");
+
+    auto answer = [callback] (bool ok, juce::String text)
+    {
+        if (callback)
+            juce::MessageManager::callAsync ([callback, ok, text] { callback (ok, text); });
+    };
+
+    juce::uint64 generation = 0;
+    const auto t = tokens.get (generation);
+
+    if (t.isAccessTokenValid())
+    {
+        authStatus = BxCloudAuthStatus::Authenticated;
+        retryFailedUploads();
+        return answer (true, texts.alreadySignedIn);
+    }
+
+    if (t.refreshToken.isEmpty())
+    {
+        authStatus = BxCloudAuthStatus::NotAuthenticated;
+        return answer (false, deviceSignInText);
+    }
+
+    authStatus = BxCloudAuthStatus::Authenticating;
+    std::weak_ptr<BxCachedCloudProvider> weak = std::static_pointer_cast<BxCachedCloudProvider> (weak_from_this().lock());
+
+    refreshAccessToken ([weak, callback, generation, texts] (bool ok, juce::String text)
+    {
+        auto self = weak.lock();
+
+        if (self == nullptr)
+            return;
+
+        // The tokens as they stand decide, not the refresh's own result: a sign-out after its
+        // reply arrived wins, and a hand-over that overtook it counts as success.
+        juce::uint64 now = 0;
+        const auto current = self->tokens.get (now);
+        auto setStatus = [&self, now] (int s)
+        {
+            self->tokens.updateIf (now, [&self, s] (BxCloudTokenStore::Tokens&) { self->authStatus = s; });
+        };
+
+        auto reply = [&callback] (bool success, const juce::String& message)
+        {
+            if (callback)
+                callback (success, message);
+        };
+
+        if (current.isAccessTokenValid())
+        {
+            setStatus (BxCloudAuthStatus::Authenticated);
+            reply (true, texts.refreshed);
+            self->retryFailedUploads();
+        }
+        else if (now != generation && ! text.startsWith ("invalid_grant"))
+        {
+            // Signed out while the refresh ran; the sign-out has set the state already. A
+            // refused grant clears the tokens itself and asks for a new sign-in below.
+            reply (false, signedOutText);
+        }
+        else if (text == texts.offline)
+        {
+            // Offline: the tokens may still be good; the user is not asked to sign in again.
+            setStatus (BxCloudAuthStatus::AuthError);
+            reply (false, text);
+        }
+        else if (ok)
+        {
+            // The service answered with a token that is already stale.
+            setStatus (BxCloudAuthStatus::AuthError);
+            reply (false, "Authentication required.");
+        }
+        else
+        {
+            setStatus (BxCloudAuthStatus::NotAuthenticated);
+            reply (false, texts.failureGivesReason ? deviceSignInText + " (" + text + ")" : deviceSignInText);
+        }
+    });
+}
+
 void BxCachedCloudProvider::setLocalCache (std::shared_ptr<BxCloudStorageProvider> cache)
 {
     {

@@ -11,7 +11,6 @@ namespace
 const juce::String folderMimeType ("application/vnd.google-apps.folder");
 const juce::String networkFailureText ("Network error: the sign-in service could not be reached.");
 const juce::String clientCredentialsText ("Client credentials not set.");
-const juce::String signedOutText ("Signed out while refreshing.");
 const juce::String repeatedPageTokenText ("Listing stopped: the service sent a page token again.");
 
 /** A failure text for a request: its own text when no HTTP answer came, else the status and
@@ -95,139 +94,26 @@ juce::File BxGoogleDriveProvider::getTokenFile() const
     return folder.getChildFile ("google_drive_tokens.json");
 }
 
-int BxGoogleDriveProvider::getAuthStatus() const            { return authStatus.load(); }
 juce::String BxGoogleDriveProvider::getProviderName() const { return "Google Drive"; }
 int BxGoogleDriveProvider::getProviderType() const          { return BxCloudProviderType::GoogleDrive; }
 
 //==============================================================================
-void BxGoogleDriveProvider::saveTokens()
-{
-    tokens.saveIf (tokens.getGeneration(), getTokenFile());
-}
-
-bool BxGoogleDriveProvider::loadTokens()
-{
-    BxCloudTokenStore::Tokens t;
-
-    if (! tokens.load (getTokenFile(), t))
-        return false;
-
-    authStatus = t.isAccessTokenValid() ? BxCloudAuthStatus::Authenticated : BxCloudAuthStatus::NotAuthenticated;
-    return true;
-}
-
 void BxGoogleDriveProvider::setTokens (const juce::String& access, const juce::String& refresh, int expiresInSeconds)
 {
-    auto t = tokens.get();
-    t.accessToken = access;
-
-    if (refresh.isNotEmpty())
-        t.refreshToken = refresh;
-
-    t.expiryMs = juce::Time::currentTimeMillis() + (juce::int64) (expiresInSeconds - 100) * 1000;
-    tokens.set (t);
-    saveTokens();
-
-    // Tokens that give no access (an empty or already stale one) are kept for a refresh but do
-    // not count as a sign-in.
-    if (t.isAccessTokenValid())
-    {
-        authStatus = BxCloudAuthStatus::Authenticated;
-        retryFailedUploads();
-    }
-    else
-    {
-        authStatus = BxCloudAuthStatus::NotAuthenticated;
-    }
-}
-
-void BxGoogleDriveProvider::signOut()
-{
-    tokens.clear ([this] { authStatus = BxCloudAuthStatus::NotAuthenticated; });
-    tokens.deleteFile (getTokenFile());
+    takeTokens (access, refresh, juce::Time::currentTimeMillis() + (juce::int64) (expiresInSeconds - 100) * 1000);
 }
 
 void BxGoogleDriveProvider::authenticate (ResultCallback callback)
 {
-    auto answer = [callback] (bool ok, juce::String text)
+    if (settings.clientId.isEmpty() || settings.clientSecret.isEmpty())
     {
         if (callback)
-            juce::MessageManager::callAsync ([callback, ok, text] { callback (ok, text); });
-    };
-
-    if (settings.clientId.isEmpty() || settings.clientSecret.isEmpty())
-        return answer (false, clientCredentialsText);
-
-    juce::uint64 generation = 0;
-    const auto t = tokens.get (generation);
-
-    if (t.isAccessTokenValid())
-    {
-        authStatus = BxCloudAuthStatus::Authenticated;
-        retryFailedUploads();
-        return answer (true, "Already authenticated.");
+            juce::MessageManager::callAsync ([callback] { callback (false, clientCredentialsText); });
+        return;
     }
 
-    if (t.refreshToken.isEmpty())
-    {
-        authStatus = BxCloudAuthStatus::NotAuthenticated;
-        return answer (false, "device flow authentication required");
-    }
-
-    authStatus = BxCloudAuthStatus::Authenticating;
-    auto weak = weakSelf();
-
-    refreshAccessToken ([weak, callback, generation] (bool ok, juce::String text)
-    {
-        auto self = weak.lock();
-
-        if (self == nullptr)
-            return;
-
-        // The tokens as they stand decide, not the refresh's own result: a sign-out after its
-        // reply arrived wins, and a hand-over that overtook it counts as success.
-        juce::uint64 now = 0;
-        const auto current = self->tokens.get (now);
-        auto setStatus = [&self, now] (int s)
-        {
-            self->tokens.updateIf (now, [&self, s] (BxCloudTokenStore::Tokens&) { self->authStatus = s; });
-        };
-
-        auto reply = [&callback] (bool success, const juce::String& message)
-        {
-            if (callback)
-                callback (success, message);
-        };
-
-        if (current.isAccessTokenValid())
-        {
-            setStatus (BxCloudAuthStatus::Authenticated);
-            reply (true, "Authentication refreshed successfully.");
-            self->retryFailedUploads();
-        }
-        else if (now != generation && ! text.startsWith ("invalid_grant"))
-        {
-            // Signed out while the refresh ran; the sign-out has set the state already.
-            reply (false, signedOutText);
-        }
-        else if (text == networkFailureText)
-        {
-            // Offline: the tokens may still be good; the user is not asked to sign in again.
-            setStatus (BxCloudAuthStatus::AuthError);
-            reply (false, text);
-        }
-        else if (ok)
-        {
-            // The service answered with a token that is already stale.
-            setStatus (BxCloudAuthStatus::AuthError);
-            reply (false, "Authentication required.");
-        }
-        else
-        {
-            setStatus (BxCloudAuthStatus::NotAuthenticated);
-            reply (false, "device flow authentication required");
-        }
-    });
+    signInByRefresh (std::move (callback), { "Already authenticated.", "Authentication refreshed successfully.",
+                                             networkFailureText, false });
 }
 
 void BxGoogleDriveProvider::refreshAccessToken (std::function<void (bool, juce::String)> completion)

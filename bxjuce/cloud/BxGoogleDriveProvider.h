@@ -45,8 +45,6 @@ public:
     explicit BxGoogleDriveProvider (Settings settings);
 
     void authenticate (ResultCallback callback) override;
-    void signOut() override;
-    int getAuthStatus() const override;
     juce::String getProviderName() const override;
     int getProviderType() const override;
     bool uploadFile (const juce::String& path, const juce::MemoryBlock& data) override;
@@ -60,18 +58,12 @@ public:
                        ResultCallback callback) override;
 
     //==============================================================================
-    juce::File getTokenFile() const;
-    void saveTokens();
-    /** Reads the token file back; returns whether it held tokens. */
-    bool loadTokens();
+    juce::File getTokenFile() const override;
     /** Takes the tokens of a device sign-in, saved to the token file; state 2 when the access
         token is valid, and the files still waiting for upload are sent. */
     void setTokens (const juce::String& accessToken, const juce::String& refreshToken, int expiresInSeconds);
-    BxCloudTokenStore::Tokens getTokens() const { return tokens.get(); }
 
-    /** Obtains a new access token with the refresh token; the completion gets success and, on
-        failure, a text on the message thread. */
-    void refreshAccessToken (std::function<void (bool, juce::String)> completion);
+    void refreshAccessToken (std::function<void (bool, juce::String)> completion) override;
 
     /** Applies a token endpoint reply; the result callback is called directly. A reply to a
         refresh that began before the latest sign-out or hand-over changes nothing. */
@@ -120,8 +112,6 @@ private:
     void loadThroughCache (const juce::String& path, DataCallback callback);
 
     Settings settings;
-    std::atomic<int> authStatus { BxCloudAuthStatus::NotAuthenticated };
-    BxCloudTokenStore tokens;
 
     JUCE_DECLARE_NON_COPYABLE (BxGoogleDriveProvider)
 };

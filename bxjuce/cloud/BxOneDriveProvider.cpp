@@ -10,7 +10,6 @@ namespace
 {
 const juce::String streamFailureText ("Network error: Stream creation failed.");
 const juce::String clientCredentialsText ("Client credentials not set.");
-const juce::String signedOutText ("Signed out while refreshing.");
 
 template <typename Fn>
 void postIfAlive (std::weak_ptr<BxOneDriveProvider> weak, Fn fn)
@@ -58,7 +57,6 @@ std::weak_ptr<BxOneDriveProvider> BxOneDriveProvider::weakSelf()
     return std::static_pointer_cast<BxOneDriveProvider> (weak_from_this().lock());
 }
 
-int BxOneDriveProvider::getAuthStatus() const            { return authStatus.load(); }
 juce::String BxOneDriveProvider::getProviderName() const { return "OneDrive"; }
 int BxOneDriveProvider::getProviderType() const          { return BxCloudProviderType::OneDrive; }
 
@@ -74,46 +72,9 @@ bool BxOneDriveProvider::isTokenValid() const
 }
 
 //==============================================================================
-void BxOneDriveProvider::saveTokens()
-{
-    tokens.saveIf (tokens.getGeneration(), getTokenFile());
-}
-
-bool BxOneDriveProvider::loadTokens()
-{
-    BxCloudTokenStore::Tokens t;
-
-    if (! tokens.load (getTokenFile(), t))
-        return false;
-
-    authStatus = t.isAccessTokenValid() ? BxCloudAuthStatus::Authenticated : BxCloudAuthStatus::NotAuthenticated;
-    return true;
-}
-
 void BxOneDriveProvider::storeTokens (const juce::String& access, const juce::String& refresh)
 {
-    // A hand-over starts a new generation, so a refresh still under way cannot overwrite it.
-    auto t = tokens.get();
-    t.accessToken = access;
-
-    if (refresh.isNotEmpty())
-        t.refreshToken = refresh;
-
-    t.expiryMs = juce::Time::currentTimeMillis() + tokenLifetimeMs;
-    tokens.set (t);
-    saveTokens();
-
-    // Tokens that give no access (an empty or already stale one) are kept for a refresh but do
-    // not count as a sign-in.
-    if (t.isAccessTokenValid())
-    {
-        authStatus = BxCloudAuthStatus::Authenticated;
-        retryFailedUploads();
-    }
-    else
-    {
-        authStatus = BxCloudAuthStatus::NotAuthenticated;
-    }
+    takeTokens (access, refresh, juce::Time::currentTimeMillis() + tokenLifetimeMs);
 }
 
 void BxOneDriveProvider::storeTokensIf (juce::uint64 generation, const juce::String& access,
@@ -134,12 +95,6 @@ void BxOneDriveProvider::storeTokensIf (juce::uint64 generation, const juce::Str
         tokens.saveIf (generation, getTokenFile());
 }
 
-void BxOneDriveProvider::signOut()
-{
-    tokens.clear ([this] { authStatus = BxCloudAuthStatus::NotAuthenticated; });
-    tokens.deleteFile (getTokenFile());
-}
-
 void BxOneDriveProvider::authenticate (ResultCallback callback)
 {
     // Without a client id the service can only refuse the refresh.
@@ -149,72 +104,8 @@ void BxOneDriveProvider::authenticate (ResultCallback callback)
         return;
     }
 
-    juce::uint64 generation = 0;
-    const auto t = tokens.get (generation);
-
-    if (t.isAccessTokenValid())
-    {
-        authStatus = BxCloudAuthStatus::Authenticated;
-        retryFailedUploads();
-        if (callback) post ([callback] { callback (true, "Already authenticated"); });
-        return;
-    }
-
-    if (t.refreshToken.isEmpty())
-    {
-        authStatus = BxCloudAuthStatus::NotAuthenticated;
-        if (callback) post ([callback] { callback (false, "device flow authentication required"); });
-        return;
-    }
-
-    authStatus = BxCloudAuthStatus::Authenticating;
-    auto weak = weakSelf();
-
-    refreshAccessToken ([weak, callback, generation] (bool, juce::String text)
-    {
-        auto self = weak.lock();
-
-        if (self == nullptr)
-            return;
-
-        // The tokens as they stand decide, not the refresh's own result: a sign-out wins, and a
-        // hand-over that overtook the refresh counts as success.
-        juce::uint64 now = 0;
-        const auto current = self->tokens.get (now);
-        auto setStatus = [&self, now] (int s)
-        {
-            self->tokens.updateIf (now, [&self, s] (BxCloudTokenStore::Tokens&) { self->authStatus = s; });
-        };
-
-        auto reply = [&callback] (bool success, const juce::String& message)
-        {
-            if (callback)
-                callback (success, message);
-        };
-
-        if (current.isAccessTokenValid())
-        {
-            setStatus (BxCloudAuthStatus::Authenticated);
-            reply (true, "Refreshed token successfully");
-            self->retryFailedUploads();
-        }
-        else if (now != generation)
-        {
-            // Signed out while the refresh ran; the sign-out has set the state already.
-            reply (false, signedOutText);
-        }
-        else if (text == streamFailureText)
-        {
-            // Offline: the refresh token is kept and the user is not sent to sign in again.
-            setStatus (BxCloudAuthStatus::AuthError);
-            reply (false, text);
-        }
-        else
-        {
-            setStatus (BxCloudAuthStatus::NotAuthenticated);
-            reply (false, "device flow authentication required (" + text + ")");
-        }
-    });
+    signInByRefresh (std::move (callback), { "Already authenticated", "Refreshed token successfully",
+                                             streamFailureText, true });
 }
 
 void BxOneDriveProvider::refreshAccessToken (std::function<void (bool, juce::String)> done)

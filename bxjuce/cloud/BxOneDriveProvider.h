@@ -42,8 +42,6 @@ public:
     explicit BxOneDriveProvider (Settings settings);
 
     void authenticate (ResultCallback callback) override;
-    void signOut() override;
-    int getAuthStatus() const override;
     juce::String getProviderName() const override;
     int getProviderType() const override;
     bool uploadFile (const juce::String& path, const juce::MemoryBlock& data) override;
@@ -57,17 +55,14 @@ public:
                        ResultCallback callback) override;
 
     //==============================================================================
-    juce::File getTokenFile() const;
-    void saveTokens();
-    bool loadTokens();
+    juce::File getTokenFile() const override;
     /** Takes new tokens (from a device sign-in); an empty refresh token keeps the one in force.
         State 2 when the access token is not empty, and the files still waiting for upload are
         sent. */
     void storeTokens (const juce::String& accessToken, const juce::String& refreshToken);
     bool isTokenValid() const;
-    BxCloudTokenStore::Tokens getTokens() const { return tokens.get(); }
 
-    void refreshAccessToken (std::function<void (bool, juce::String)> done);
+    void refreshAccessToken (std::function<void (bool, juce::String)> done) override;
     void makeAuthorisedRequestAsync (const juce::String& url, const juce::String& method,
                                      const juce::StringPairArray& headers, const juce::MemoryBlock& body,
                                      RequestCallback callback);
@@ -94,8 +89,6 @@ private:
                         std::shared_ptr<std::atomic<bool>> delivered, DataCallback callback);
 
     Settings settings;
-    std::atomic<int> authStatus { BxCloudAuthStatus::NotAuthenticated };
-    BxCloudTokenStore tokens;
 
     JUCE_DECLARE_NON_COPYABLE (BxOneDriveProvider)
 };
