@@ -679,8 +679,9 @@ void OrnMainLargeComponent::sliderDragStarted (juce::Slider* s)
     if (s != valueSlider)
         return beginGestureFor (*s);
 
-    // Only what this view's display shows, and only a parameter, has a host gesture.
-    valueSliderGesture = getValueDisplayMode() == 1 ? engine.getSelectedParameter() : -1;
+    // The touch shows the engine's selected item again, the one VALUE DOWN and UP step; only a
+    // parameter has a host gesture.
+    valueSliderGesture = touchValueSlider();
 
     if (valueSliderGesture >= 0)
         if (auto* parameter = processor.getParameters()[valueSliderGesture])

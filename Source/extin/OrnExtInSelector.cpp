@@ -241,6 +241,7 @@ void OrnExtInSelector::reloadPresetList()
         listedPresets = std::move (presets);
         applyPresetFilter();
         syncWithProcessor (false);
+        passFocusToLoadedPresets();
     });
 }
 
@@ -352,8 +353,10 @@ void OrnExtInSelector::syncWithProcessor (bool force)
 
     suppressKnobCallbacks = true;
 
+    // A knob under the player's finger keeps what the player chose: the engine meanwhile
+    // reports the late echoes of the drag's earlier steps.
     for (int id : knobIds)
-        if (auto* knob = getControlForParameter (id))
+        if (auto* knob = getControlForParameter (id); knob != nullptr && ! knob->isMouseButtonDown())
             knob->setValue (processor.getEngine().getParameter (id), juce::dontSendNotification);
 
     suppressKnobCallbacks = false;
@@ -374,11 +377,27 @@ void OrnExtInSelector::focusDefaultList()
 {
     auto* target = getFocusTarget();
 
+    // The presets may still be loading: the cursor keys go to them once they are there.
+    presetsAwaitFocus = target == nullptr;
+
     if (target == nullptr)
         target = getFocusTargetWhenEmpty();
 
     if (target != nullptr && target->isShowing())
         target->grabKeyboardFocus();
+}
+
+void OrnExtInSelector::passFocusToLoadedPresets()
+{
+    if (! presetsAwaitFocus || shownPresets.isEmpty())
+        return;
+
+    presetsAwaitFocus = false;
+
+    // Only from where the opening put it: a player who has moved on keeps the focus.
+    if (auto* bankList = getBankList(); bankList != nullptr && bankList->hasKeyboardFocus (true))
+        if (auto* presetList = getPresetList(); presetList != nullptr && presetList->isShowing())
+            presetList->grabKeyboardFocus();
 }
 
 void OrnExtInSelector::updateKnobStyles()
@@ -495,9 +514,33 @@ void OrnExtInSelector::drawRow (juce::Graphics& g, int width, int height, bool s
 
     const auto colour = juce::Colour (selected ? 0x000000u : 0x00ffffu)
                             .withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (255.0f * alpha)));
+    const juce::Font font { juce::FontOptions (getRowFontHeight()) };
+    const juce::Rectangle<int> area (8, 0, width - rightInset - 16, height);
     g.setColour (colour);
-    g.setFont (juce::FontOptions (getRowFontHeight()));
-    g.drawText (text, juce::Rectangle<int> (8, 0, width - rightInset - 16, height), juce::Justification::centredLeft, true);
+    g.setFont (font);
+    g.drawText (fitToWidth (text, font, (float) area.getWidth()), area, juce::Justification::centredLeft, false);
+}
+
+juce::String OrnExtInSelector::fitToWidth (const juce::String& text, const juce::Font& font, float width)
+{
+    // SoundFonts pad their names with blanks; what is cut must read as cut, right after its
+    // last visible letter.
+    const auto whole = text.trimEnd();
+
+    if (juce::GlyphArrangement::getStringWidth (font, whole) <= width)
+        return whole;
+
+    const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+
+    for (int keep = whole.length() - 1; keep > 0; --keep)
+    {
+        const auto shortened = whole.substring (0, keep).trimEnd() + ellipsis;
+
+        if (juce::GlyphArrangement::getStringWidth (font, shortened) <= width)
+            return shortened;
+    }
+
+    return ellipsis;
 }
 
 void OrnExtInSelector::drawBusySpinner (juce::Graphics& g, float x, float y, float w, float h, juce::Colour colour)
@@ -568,6 +611,7 @@ void OrnExtInSelector::BankModel::selectedRowsChanged (int)
         return;
 
     owner.bankChosenByUser = true;
+    owner.presetsAwaitFocus = false;
     owner.selectedBank = name;
 
     if (row >= 2)

@@ -29,9 +29,6 @@ public:
 
     virtual juce::Component& getComponent() = 0;
 
-    /** True when the selector covers the screen's keyboard panel, which is then hidden while
-        the selector is open. */
-    virtual bool hidesKeyboard() const { return false; }
     virtual int getRowHeight() const { return 28; }
     virtual float getRowFontHeight() const { return (float) getRowHeight() * 0.55f; }
     virtual float getStarSize() const { return (float) getRowHeight() * 0.44f; }
@@ -44,6 +41,9 @@ public:
         shows presets, else the bank list. */
     juce::Component* getFocusTarget();
     juce::Component* getFocusTargetWhenEmpty();
+
+    /** Focuses the preset list, or the bank list while there are no presets; presets that are
+        still loading then take the focus from the bank list when they arrive. */
     void focusDefaultList();
 
     void updateKnobStyles();
@@ -66,6 +66,10 @@ public:
     const juce::Array<PresetInfo>& getShownPresets() const noexcept { return shownPresets; }
     const juce::String& getSelectedBank() const noexcept { return selectedBank; }
     juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
+
+    /** The text as a row shows it in a given width: whole, or cut after its last letter that
+        fits with an ellipsis behind it. Trailing blanks never count. */
+    static juce::String fitToWidth (const juce::String& text, const juce::Font& font, float width);
 
     static juce::String fileNameOf (const juce::String& path);
     static juce::String baseNameOf (const juce::String& path);
@@ -134,6 +138,7 @@ private:
     };
 
     void reloadBankList();
+    void passFocusToLoadedPresets();
     void reloadPresetList();
     void applyPresetFilter();
     void selectSource (int value);
@@ -159,6 +164,7 @@ private:
     bool bankChosenByUser = false;
     bool suppressListCallbacks = false;
     bool suppressKnobCallbacks = false;
+    bool presetsAwaitFocus = false;
     int libraryListVersion = -1;
     int presetRequestGeneration = 0;
     std::unique_ptr<juce::FileChooser> fileChooser;

@@ -21,7 +21,6 @@ public:
     ~OrnExtInSelectorDesktop() override;
 
     juce::Component& getComponent() override { return *this; }
-    bool hidesKeyboard() const override { return true; }
     juce::ListBox* getBankList() override { return bankList.get(); }
     juce::ListBox* getPresetList() override { return presetList.get(); }
     juce::Slider* getControlForParameter (int parameterId) override;

@@ -7,8 +7,8 @@ namespace
 constexpr int channel = 1;
 }
 
-OrnKeyboardEcho::OrnKeyboardEcho (ORNAudioProcessor& p, const juce::MidiKeyboardState& k)
-    : processor (p), keys (k)
+OrnKeyboardEcho::OrnKeyboardEcho (ORNAudioProcessor& p, const juce::MidiKeyboardState& k, Remote r)
+    : processor (p), keys (k), remote (r)
 {
 }
 
@@ -31,7 +31,9 @@ void OrnKeyboardEcho::keyReleased (int note, float velocity)
 void OrnKeyboardEcho::send (const juce::MidiMessage& message)
 {
     processor.queueMidiMessage (message);
-    processor.sendToRemoteDevice (message);
+
+    if (remote == Remote::echoed)
+        processor.sendToRemoteDevice (message);
 }
 
 juce::MidiMessage OrnKeyboardEcho::breath (int level) const

@@ -5,7 +5,7 @@
 class ORNAudioProcessor;
 
 /** What a key of an on-screen keyboard plays: the note and a breath, queued for the instrument
-    and echoed to the hardware remote, as a wind controller would send them.
+    and (unless told otherwise) echoed to the hardware remote, as a wind controller would send them.
 
     Notes go out on channel 1. The breath goes where the BREATH CC setting says (channel
     pressure for AFT TOUCH), so the voice hears it whatever the player chose. The voice is
@@ -18,7 +18,10 @@ class ORNAudioProcessor;
 class OrnKeyboardEcho
 {
 public:
-    OrnKeyboardEcho (ORNAudioProcessor& processor, const juce::MidiKeyboardState& keys);
+    /** Whether the hardware remote hears the keys too; the program lists' keyboard only plays. */
+    enum class Remote { echoed, silent };
+
+    OrnKeyboardEcho (ORNAudioProcessor& processor, const juce::MidiKeyboardState& keys, Remote remote = Remote::echoed);
 
     void keyPressed (int note, float velocity);
     void keyReleased (int note, float velocity);
@@ -34,6 +37,7 @@ private:
 
     ORNAudioProcessor& processor;
     const juce::MidiKeyboardState& keys;
+    const Remote remote;
 
     JUCE_DECLARE_NON_COPYABLE (OrnKeyboardEcho)
 };

@@ -418,12 +418,10 @@ void OrnProgramListBase::returnKeyPressed (int row)
 //==============================================================================
 void OrnProgramListBase::handleNoteOn (juce::MidiKeyboardState*, int, int note, float velocity)
 {
-    processor.queueShortMessage (0x90, note, (int) (velocity * 127.0f));
-    processor.queueShortMessage (0xb0, 2, 100);
+    keyEcho.keyPressed (note, velocity);
 }
 
 void OrnProgramListBase::handleNoteOff (juce::MidiKeyboardState*, int, int note, float velocity)
 {
-    processor.queueShortMessage (0x80, note, (int) (velocity * 127.0f));
-    processor.queueShortMessage (0xb0, 2, 0);
+    keyEcho.keyReleased (note, velocity);
 }

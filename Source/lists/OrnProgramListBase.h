@@ -2,6 +2,7 @@
 
 #include "ORNAudioProcessor.h"
 #include "OrnBxFlowAlerts.h"
+#include "keyboard/OrnKeyboardEcho.h"
 #include "OrnManagerListener.h"
 #include "storage/OrnFileChooser.h"
 #include "storage/OrnProgramFileFlows.h"
@@ -144,6 +145,7 @@ private:
 
     ORNAudioProcessor& processor;
     OrnEngine& engine;
+    OrnKeyboardEcho keyEcho { processor, keyboardState, OrnKeyboardEcho::Remote::silent };
     const bool writeMode;
     std::atomic<bool> refreshPending { false };
     bool listInitialised = false;

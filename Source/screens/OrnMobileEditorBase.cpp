@@ -218,8 +218,10 @@ void OrnMobileEditorBase::handleSliderChange (juce::Slider* slider)
 
     if (slider == valueSlider)
     {
-        // The slider edits only what this screen's display shows: after the display moved on to
-        // something else, a late drag must not write into it.
+        // The slider's value means something only in the range of the item the display shows.
+        // A value that came in another range (the display had gone back to the program line, or
+        // never showed the engine's choice) is dropped, and the selected item is shown again so
+        // that the next step edits it.
         const int selectedParameter = engine.getSelectedParameter();
         const int selectedSetting = engine.getSelectedSystemSetting();
 
@@ -227,6 +229,8 @@ void OrnMobileEditorBase::handleSliderChange (juce::Slider* slider)
             setParameterFromControl (selectedParameter, (int) slider->getValue());
         else if (valueDisplayMode == 2 && selectedSetting >= 0 && selectedSetting == shownSetting)
             setSystemSettingFromControl (selectedSetting, (float) slider->getValue());
+        else
+            touchValueSlider();
 
         return;
     }
@@ -247,6 +251,20 @@ void OrnMobileEditorBase::handleComboChange (juce::ComboBox* combo)
 
     if (id > 0 && p >= 0)
         setParameterFromControl (p, id - 1);
+}
+
+int OrnMobileEditorBase::touchValueSlider()
+{
+    if (const int p = engine.getSelectedParameter(); p >= 0)
+    {
+        engine.setSelectedParameter (p);
+        return p;
+    }
+
+    if (const int s = engine.getSelectedSystemSetting(); s >= 0)
+        engine.setSelectedSystemSetting (s);
+
+    return -1;
 }
 
 void OrnMobileEditorBase::knobTouched (OrnKnob* knob)
@@ -457,9 +475,16 @@ void OrnMobileEditorBase::refreshParameterControls (int parameter)
         updateBreathSmoothControls();
 
     const int v = engine.getParameter (parameter);
+    auto* slider = findRegistered (parameterSliders, parameter);
 
-    if (auto* s = findRegistered (parameterSliders, parameter))
-        s->setValue (v, juce::dontSendNotification);
+    // While a control of the parameter is held, here or on a panel over this screen, its thumb
+    // and the display line wait for the player to let go, and then show what the engine holds.
+    const bool held = isParameterHeld (parameter);
+
+    if (held)
+        deferParameterRefresh (parameter);
+    else if (slider != nullptr)
+        slider->setValue (v, juce::dontSendNotification);
 
     if (auto* led = findRegistered (parameterLeds, parameter))
         led->setValue ((float) v);
@@ -475,7 +500,7 @@ void OrnMobileEditorBase::refreshParameterControls (int parameter)
     if (auto* label = findRegistered (parameterLabels, parameter))
         label->setText (parameterValueText (parameter), juce::dontSendNotification);
 
-    if (valueDisplayMode == 1 && parameter == engine.getSelectedParameter() && lcdLabel != nullptr)
+    if (! held && valueDisplayMode == 1 && parameter == engine.getSelectedParameter() && lcdLabel != nullptr)
         lcdLabel->setText (parameterLine (parameter), juce::dontSendNotification);
 }
 
@@ -489,22 +514,61 @@ void OrnMobileEditorBase::refreshSettingControls (int setting)
 {
     const float v = engine.getSystemSetting (setting);
 
+    auto show = [this, setting, v] (juce::Slider* slider)
+    {
+        if (slider == nullptr)
+            return;
+
+        if (isHeld (*slider))
+            settingDirty[(size_t) setting] = true;
+        else
+            slider->setValue (v, juce::dontSendNotification);
+    };
+
     switch (setting)
     {
-        case 0:  if (outputLevelSlider != nullptr) outputLevelSlider->setValue (v, juce::dontSendNotification); break;
+        case 0:  show (outputLevelSlider); break;
         case breathSmoothTypeSetting: updateBreathSmoothControls(); break;
-        case 16: if (transposeSlider != nullptr) transposeSlider->setValue (v, juce::dontSendNotification); break;
-        case 24: if (vibDepthSlider != nullptr) vibDepthSlider->setValue (v, juce::dontSendNotification); break;
-        case 25: if (glideDepthSlider != nullptr) glideDepthSlider->setValue (v, juce::dontSendNotification); break;
+        case 16: show (transposeSlider); break;
+        case 24: show (vibDepthSlider); break;
+        case 25: show (glideDepthSlider); break;
         default: break;
     }
 
     for (int i = 0; i < settingSliders.size(); ++i)
         if (settingSliderIndices[i] == setting && settingSliders[i] != outputLevelSlider && settingSliders[i] != transposeSlider
             && settingSliders[i] != vibDepthSlider && settingSliders[i] != glideDepthSlider)
-            settingSliders[i]->setValue (v, juce::dontSendNotification);
+            show (settingSliders[i]);
 
     updateSettingDisplay (setting);
+}
+
+bool OrnMobileEditorBase::isHeld (const juce::Component& control)
+{
+    // Under the player's finger the control already shows what the player chose; what the
+    // engine reports meanwhile are the echoes of the drag's own earlier steps, coming back late.
+    return control.isMouseButtonDown();
+}
+
+bool OrnMobileEditorBase::isParameterHeld (int parameter) const
+{
+    if (auto* slider = findRegistered (parameterSliders, parameter); slider != nullptr && isHeld (*slider))
+        return true;
+
+    if (valueSlider != nullptr && parameter == shownParameter && isHeld (*valueSlider))
+        return true;
+
+    if (extInSelectorInterface != nullptr)
+        if (auto* knob = extInSelectorInterface->getControlForParameter (parameter); knob != nullptr && isHeld (*knob))
+            return true;
+
+    return sectionEditor != nullptr && sectionEditor->isParameterHeld (parameter);
+}
+
+void OrnMobileEditorBase::deferParameterRefresh (int parameter)
+{
+    parameterDirty[(size_t) parameter] = true;
+    parameterRefreshPending = true;
 }
 
 void OrnMobileEditorBase::refreshMeters()
@@ -569,7 +633,8 @@ void OrnMobileEditorBase::timerCallback()
         if (settingDirty[(size_t) s].exchange (false))
             refreshSettingControls (s);
 
-    if (valueDisplayMode == 1)
+    // The value under the player's finger stays on the display however long it is held.
+    if (valueDisplayMode == 1 && ! (valueSlider != nullptr && isHeld (*valueSlider)))
     {
         valueDisplayRemainingMs -= timerIntervalMs;
 
@@ -617,9 +682,11 @@ void OrnMobileEditorBase::parameterChanged (int parameter)
     parameterRefreshPending = true;
 }
 
-void OrnMobileEditorBase::applyValueSliderRange()
+void OrnMobileEditorBase::applyValueSliderRange (bool sameItem)
 {
-    if (valueSlider == nullptr)
+    // A drag of the slider shows its own item after every step: the thumb stays where the
+    // player put it rather than taking an echo of an earlier step.
+    if (valueSlider == nullptr || (sameItem && isHeld (*valueSlider)))
         return;
 
     if (valueDisplayMode == 1 && shownParameter >= 0)
@@ -642,12 +709,18 @@ void OrnMobileEditorBase::parameterShown (int parameter)
     if (parameter < 0)
         return;
 
+    const bool sameItem = valueDisplayMode == 1 && shownParameter == parameter;
     valueDisplayMode = 1;
     valueDisplayRemainingMs = valueDisplayMs;
     shownParameter = parameter;
     shownSetting = -1;
-    applyValueSliderRange();
+    applyValueSliderRange (sameItem);
     refreshParameterControls (parameter);
+
+    // Shown by an edit, which has just written the engine: the line holds the new value even
+    // while the control that made it is held.
+    if (lcdLabel != nullptr)
+        lcdLabel->setText (parameterLine (parameter), juce::dontSendNotification);
 }
 
 void OrnMobileEditorBase::currentProgramChanged()
@@ -678,12 +751,13 @@ void OrnMobileEditorBase::systemSettingShown (int setting)
     if (setting < 0)
         return;
 
+    const bool sameItem = valueDisplayMode == 2 && shownSetting == setting;
     valueDisplayMode = 2;
     valueDisplayRemainingMs = valueDisplayMs;
     shownSetting = setting;
     shownParameter = -1;
     updateSettingDisplay (setting);
-    applyValueSliderRange();
+    applyValueSliderRange (sameItem);
 }
 
 void OrnMobileEditorBase::remoteConnected()
@@ -757,6 +831,12 @@ void OrnMobileEditorBase::handleButtonClick (juce::Button* button)
         if (keyboardPanel != nullptr)
         {
             keyboardPanel->setVisible (! keyboardPanel->isVisible());
+
+            // Asked for over an open EXT.IN panel, the keyboard stays as the player left it
+            // once the panel closes.
+            if (extInSelector != nullptr)
+                keyboardWasVisible = keyboardPanel->isVisible();
+
             layoutOverlays();
             bringOverlaysToFront();
         }
@@ -996,7 +1076,9 @@ bool OrnMobileEditorBase::setExtInSelectorVisible (bool show)
         if (face == nullptr)
             return false;
 
-        if (face->hidesKeyboard() && keyboardPanel != nullptr)
+        // The panel takes the overlay area whole: the keyboard strip would cover its top row
+        // (close, sources, IMPORT, search). It comes back as the panel closes.
+        if (keyboardPanel != nullptr)
         {
             keyboardWasVisible = keyboardPanel->isVisible();
             keyboardPanel->setVisible (false);
@@ -1012,12 +1094,7 @@ bool OrnMobileEditorBase::setExtInSelectorVisible (bool show)
     extInSelector->setBounds (area);
     extInSelectorInterface->syncWithProcessor (false);
     bringOverlaysToFront();
-
-    auto* target = extInSelectorInterface->getFocusTarget();
-    if (target == nullptr)
-        target = extInSelectorInterface->getFocusTargetWhenEmpty();
-    if (target != nullptr && target->isShowing())
-        target->grabKeyboardFocus();
+    extInSelectorInterface->focusDefaultList();
 
     return true;
 }
@@ -1027,12 +1104,11 @@ void OrnMobileEditorBase::closeExtInSelector()
     if (extInSelector == nullptr)
         return;
 
-    const bool hidKeyboard = extInSelectorInterface != nullptr && extInSelectorInterface->hidesKeyboard();
     removeChildComponent (extInSelector.get());
     extInSelectorInterface = nullptr;
     extInSelector.reset();
 
-    if (hidKeyboard && keyboardPanel != nullptr)
+    if (keyboardPanel != nullptr)
         keyboardPanel->setVisible (keyboardWasVisible);
 }
 

@@ -100,6 +100,11 @@ public:
 
     void knobTouched (OrnKnob* knob) override;
 
+    /** The VALUE slider was touched: the engine's selected item shows on the display and the
+        slider again (its line, range and value), so that the drag that follows edits what
+        VALUE - and + step. Returns the parameter it edits; -1 for a setting or nothing. */
+    int touchValueSlider();
+
     /** Host change gestures around a drag of a control named by its parameter index. */
     void beginGestureFor (const juce::Component& control);
     void endGestureFor (const juce::Component& control);
@@ -250,7 +255,10 @@ private:
     juce::Rectangle<int> getBufferSizeHighlight();
     void refreshMeters();
     void startTransfer (bool send);
-    void applyValueSliderRange();
+    void applyValueSliderRange (bool sameItem);
+    static bool isHeld (const juce::Component& control);
+    bool isParameterHeld (int parameter) const;
+    void deferParameterRefresh (int parameter);
     int parseIndex (const juce::Component& c) const { return c.getName().isEmpty() ? -1 : c.getName().getIntValue(); }
     template <typename Widget>
     Widget* findRegistered (const juce::Array<Widget*>& list, int parameter) const;

@@ -246,6 +246,12 @@ void OrnMobileMainScreen::sliderValueChanged (juce::Slider* slider)
     handleSliderChange (slider);
 }
 
+void OrnMobileMainScreen::sliderDragStarted (juce::Slider* slider)
+{
+    if (slider == valueSlider)
+        touchValueSlider();
+}
+
 void OrnMobileMainScreen::handleNoteOn (juce::MidiKeyboardState*, int, int note, float velocity)
 {
     keyEcho.keyPressed (note, velocity);

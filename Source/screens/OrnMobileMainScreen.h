@@ -23,6 +23,7 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
     void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int note, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int note, float velocity) override;
 

@@ -988,6 +988,12 @@ void OrnSettingsComponentBase::placePage (std::unique_ptr<juce::Component> page,
     if (auto* area = getSlot (pageArea))
         currentPage->setTopLeftPosition (area->getPosition());
 
+    currentPageTitle = title;
+    showHeading (title);
+}
+
+void OrnSettingsComponentBase::showHeading (const char* title)
+{
     if (auto* label = get<juce::Label> (titleLabel))
         label->setText (juce::translate (title), juce::dontSendNotification);
 }
@@ -1030,8 +1036,8 @@ void OrnSettingsComponentBase::showAudioPage()
     {
         showStandaloneAudioPage (true);
 
-        if (auto* label = get<juce::Label> (titleLabel))
-            label->setText (juce::translate ("AUDIO"), juce::dontSendNotification);
+        if (standaloneAudioPage != nullptr)
+            showHeading ("AUDIO");
         return;
     }
 
@@ -1119,4 +1125,8 @@ void OrnSettingsComponentBase::closeStandaloneAudioPage()
 
     standaloneAudioPage.reset();
     notifyCurrentPageClosed();
+
+    // The page that the audio page covered is the one on show again, and so is its heading.
+    if (currentPageTitle != nullptr)
+        showHeading (currentPageTitle);
 }

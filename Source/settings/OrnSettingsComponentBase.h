@@ -160,6 +160,7 @@ private:
     template <typename Page>
     void openPage (Slot tab, const char* title, const char* key);
     void placePage (std::unique_ptr<juce::Component> page, const char* title);
+    void showHeading (const char* title);
 
     std::array<juce::Component*, (size_t) numSlots> slots {};
 
@@ -170,6 +171,7 @@ private:
     bool reducedMode = false;
     bool listening = false;
     juce::String currentPageKey;
+    const char* currentPageTitle = nullptr;   // the heading of the page in the page area
     std::shared_ptr<std::atomic<bool>> storageCopyCancelFlag;
 
     // Written by the engine's callbacks on any thread, read on the message thread.

@@ -380,7 +380,6 @@ TEST (ExtInSelector, DesktopKeyboardQueuesNotesWithBreathUntilTheLastKeyIsUp)
     ExtInRig rig;
     OrnExtInSelectorDesktop selector (rig.processor);
     EXPECT_EQ (selector.getWidth(), 831);
-    EXPECT_TRUE (selector.hidesKeyboard());
     rig.processor.takeQueuedMidi();
 
     auto& keys = selector.getKeyboardState();

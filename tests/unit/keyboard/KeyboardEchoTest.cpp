@@ -3,6 +3,7 @@
 #include "RemoteProcessorRig.h"
 #include "editview/OrnMainLargeComponent.h"
 #include "extin/OrnExtInSelectorDesktop.h"
+#include "lists/OrnProgramListLS.h"
 #include "screens/OrnMainMobileLSComponent.h"
 
 #include <functional>
@@ -27,12 +28,23 @@ OpenKeyboard openKeyboard (ORNAudioProcessor& processor)
     return { std::move (screen), keys };
 }
 
-struct Keyboard { const char* name; std::function<OpenKeyboard (ORNAudioProcessor&)> open; };
+OpenKeyboard openListKeyboard (ORNAudioProcessor& processor)
+{
+    auto list = std::make_unique<OrnProgramListLS> (processor, false);
+    auto* keys = &list->getKeyboardState();
+    messageloop::deliverPending();
+    return { std::move (list), keys };
+}
+
+/** An on-screen keyboard; the program list's only plays the instrument, the others echo to the
+    hardware remote too. */
+struct Keyboard { const char* name; std::function<OpenKeyboard (ORNAudioProcessor&)> open; bool remoteHears = true; };
 
 const Keyboard keyboards[] = {
     { "main screen", openKeyboard<OrnMainMobileLSComponent> },
     { "desktop EXT.IN", openKeyboard<OrnExtInSelectorDesktop> },
     { "edit view", openKeyboard<OrnMainLargeComponent> },
+    { "program list", openListKeyboard, false },
 };
 
 /** One touch of the keys, and what it sends. */
@@ -58,6 +70,12 @@ std::vector<BreathMode> breathModes()
             { "note off, another key held", release (60, 0.5f), { { 0x80, 60, 63 } } },
             { "last note off", release (64, 0.0f), { { 0x80, 64, 0 }, { 0xB0, 2, 0 } } },
         } },
+        { "BREATH CC 11:EXPRESSION", 11.0f, {
+            { "note on", press (60, 1.0f), { { 0x90, 60, 127 }, { 0xB0, 11, 100 } } },
+            { "second note on at the key's edge", press (64, 0.0f), { { 0x90, 64, 1 }, { 0xB0, 11, 100 } } },
+            { "note off, another key held", release (60, 0.5f), { { 0x80, 60, 63 } } },
+            { "last note off", release (64, 0.0f), { { 0x80, 64, 0 }, { 0xB0, 11, 0 } } },
+        } },
         { "BREATH CC AFT TOUCH", 96.0f, {
             { "note on", press (60, 1.0f), { { 0x90, 60, 127 }, { 0xD0, 100 } } },
             { "second note on at the key's edge", press (64, 0.0f), { { 0x90, 64, 1 }, { 0xD0, 100 } } },
@@ -68,8 +86,8 @@ std::vector<BreathMode> breathModes()
 }
 } // namespace
 
-// Every on-screen keyboard plays as the wind controller would: the same bytes go to the
-// instrument and to the hardware remote, on channel 1, with the breath where BREATH CC says.
+// Every on-screen keyboard plays as the wind controller would: on channel 1, with the breath
+// where BREATH CC says, and the same bytes to the hardware remote where the keyboard echoes.
 TEST (KeyboardEcho, EveryKeyboardSendsTheSameBytesToTheRemoteAndTheInstrument)
 {
     RemoteProcessorRig rig;
@@ -88,7 +106,7 @@ TEST (KeyboardEcho, EveryKeyboardSendsTheSameBytesToTheRemoteAndTheInstrument)
             {
                 SCOPED_TRACE (juce::String (keyboard.name) + ", " + mode.name + ": " + step.what);
                 step.touch (*open.keys);
-                EXPECT_EQ (rig.takeSent(), step.expected);
+                EXPECT_EQ (rig.takeSent(), keyboard.remoteHears ? step.expected : std::vector<Bytes>());
                 EXPECT_EQ (rig.takeQueued(), step.expected);
             }
         }

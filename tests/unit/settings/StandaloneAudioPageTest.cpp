@@ -91,6 +91,8 @@ TEST (StandaloneAudioPage, TheStandaloneProgramOpensItFromTheSettingsWithItsBuff
         EXPECT_EQ (shell->getStandaloneAudioPage(), nullptr);
         EXPECT_EQ (screen.getCurrentPlace(), "settings");
         EXPECT_TRUE (screen.getTargetHighlightBounds ("buffer-size").isEmpty());
+        EXPECT_EQ (shell->get<juce::Label> (Slot::titleLabel)->getText(), "MIDI") << "the heading of the page on show again";
+        saveToGallery (screen, "standalone-audio-closed");
 
         // The tutorial's places open and close the same page.
         screen.goToPlace ("audio");
