@@ -3,6 +3,7 @@
 #include "Gallery.h"
 #include "MessageLoop.h"
 #include "TemporaryRoot.h"
+#include "bxjuce/widgets/BxLcdCharacterTable.h"
 #include "editor/ORNAudioProcessorEditor.h"
 #include "editview/EditViewLayout.h"
 #include "editview/OrnLedStrip.h"
@@ -927,6 +928,58 @@ TEST (EditView, PanelPaintsItsFieldsAtEveryScaleIntoTheGallery)
         const auto image = view->createComponentSnapshot (view->getLocalBounds(), true, scale);
         auto at = [&] (int x, int y) { return image.getPixelAt ((int) (x * scale), (int) (y * scale)).getARGB(); };
         EXPECT_EQ (at (350, 330), 0xff000000u) << scale;   // a silent signal display
+    }
+}
+
+TEST (EditView, ProductNameReadsWithEvenGapsInsideItsStrip)
+{
+    // The name is drawn 40 high, so each character takes a cell of 6 x 4 pixels and its ink
+    // begins at the first column of its own dots; the box is the 32 rows above the header strip.
+    using Layout = ork::editview::EditViewLayout;
+    ViewRig rig;
+    auto view = rig.open();
+    const juce::String name ("ORK8810");
+    const auto& box = Layout::productName;
+
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto image = view->createComponentSnapshot (view->getLocalBounds(), true, scale);
+        auto inked = [&] (int x, int y) { return image.getPixelAt (x, y).getPerceivedBrightness() < 0.35f; };
+        const int x0 = (int) ((float) box.x * scale), top = (int) ((float) box.y * scale);
+        const int bottom = (int) ((float) (box.y + box.h) * scale), cell = (int) (24 * scale), dot = (int) (4 * scale);
+
+        int firstRow = bottom, lastRow = -1;
+        for (int i = 0; i < name.length(); ++i)
+        {
+            SCOPED_TRACE (juce::String::charToString (name[i]));
+            int firstColumn = 5;
+            for (auto row : bxjuce::getLcdCharacterRows ((int) name[i]))
+                for (int j = 0; j < 5; ++j)
+                    if ((row & (0x10 >> j)) != 0)
+                        firstColumn = std::min (firstColumn, j);
+
+            int firstInk = -1;
+            for (int x = x0 + i * cell; x < x0 + (i + 1) * cell && firstInk < 0; ++x)
+                for (int y = top; y < bottom; ++y)
+                    if (inked (x, y))
+                    {
+                        firstInk = x;
+                        break;
+                    }
+            EXPECT_NEAR (firstInk, x0 + i * cell + firstColumn * dot, scale);
+
+            for (int x = x0 + i * cell; x < x0 + (i + 1) * cell; ++x)
+                for (int y = top; y < bottom; ++y)
+                    if (inked (x, y))
+                    {
+                        firstRow = std::min (firstRow, y);
+                        lastRow = std::max (lastRow, y);
+                    }
+        }
+
+        EXPECT_GE (firstRow - top, (int) scale) << "the tops stay below the view's edge";
+        EXPECT_LE (std::abs ((firstRow - top) - (bottom - 1 - lastRow)), 2) << "as much room above as below";
     }
 }
 
