@@ -15,6 +15,7 @@ import sys
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.misc.timeTools import timestampSinceEpoch
+from fontTools.pens.boundsPen import BoundsPen
 from fontTools.pens.t2CharStringPen import T2CharStringPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 
@@ -22,8 +23,13 @@ UNITS_PER_EM = 1000
 PITCH = 100          # one dot cell
 ADVANCE = 6 * PITCH  # five dots and one column of space
 BASELINE_ROW = 7     # rows 0..6 stand on the baseline; row 7 hangs below it
-ASCENT = 800
-DESCENT = 200
+# The em stays ten rows high, so a face drawn at height h shows its dots h / 10 apart as the
+# screens were laid out for. Capitals and digits fill rows 0..6 (0 to 700 above the baseline);
+# the line's ascent and descent split the remaining three rows evenly about them, so that text
+# centred in a box shows its capitals in the middle of the box rather than against its top.
+CAP_HEIGHT = 7 * PITCH
+ASCENT = CAP_HEIGHT + 3 * PITCH // 2
+DESCENT = UNITS_PER_EM - ASCENT
 
 # A fixed date in the font headers, so that the same table always gives the same bytes.
 TIMESTAMP = timestampSinceEpoch(1767225600)  # 2026-01-01
@@ -124,6 +130,14 @@ def draw_joined_pixels(pen, rows):
                 j += 1
 
 
+def left_bearing(drawer, rows):
+    """Where the glyph's own outline begins: renderers place an outline so that its left edge
+    stands at this distance from the origin, so it has to be the outline's, not zero."""
+    pen = BoundsPen(None)
+    drawer(pen, rows)
+    return 0 if pen.bounds is None else round(pen.bounds[0])
+
+
 def build(table, family, style, path, drawer, truetype):
     glyph_order = [".notdef"]
     cmap = {}
@@ -157,7 +171,7 @@ def build(table, family, style, path, drawer, truetype):
             charstrings[name] = pen.getCharString()
         fb.setupCFF(family.replace(" ", "") + "-" + style, {"FullName": f"{family} {style}"}, charstrings, {})
 
-    fb.setupHorizontalMetrics({name: (ADVANCE, 0) for name in glyph_order})
+    fb.setupHorizontalMetrics({name: (ADVANCE, left_bearing(drawer, patterns[name])) for name in glyph_order})
     fb.setupHorizontalHeader(ascent=ASCENT, descent=-DESCENT)
     fb.setupNameTable({
         "copyright": "Copyright the ORK8810 authors; drawn from the ORK8810 character display patterns",

@@ -114,10 +114,10 @@ std::vector<Child> buildTable()
     t.push_back ({ K::caption, "NAME", { 800, 288, 64, 24 }, 83, R::modeLabel, 15.0f, black, J::centredLeft });
     t.push_back ({ K::combo, nullptr, { 800, 288, 64, 24 }, 83 });
 
-    // VIB, one set for both sources, and MISC.
-    for (const auto& k : { knob ("VCO", 57, 872, 152), knob ("VCF", 59, 872, 232), knob ("VCA", 60, 872, 312),
-                           knob ("PW", 58, 872, 392), knob ("BEND UP", 77, 936, 152), knob ("BEND DN", 61, 936, 232),
-                           knob ("FILTER", 63, 936, 392) })
+    // VIB, one set for both sources, and MISC: voice-wide, so cyan like the other shared knobs.
+    for (const auto& k : { knob ("VCO", 57, 872, 152, cyan), knob ("VCF", 59, 872, 232, cyan), knob ("VCA", 60, 872, 312, cyan),
+                           knob ("PW", 58, 872, 392, cyan), knob ("BEND UP", 77, 936, 152, cyan), knob ("BEND DN", 61, 936, 232, cyan),
+                           knob ("FILTER", 63, 936, 392, cyan) })
         t.push_back (k);
 
     t.push_back (caption ("TRIGGER", { 928, 288, 64, 24 }));
@@ -131,7 +131,7 @@ std::vector<Child> buildTable()
         { "LOW", 121 }, { "HIGH", 122 }, { "GAIN", 123 }
     };
     for (int i = 0; i < 15; ++i)
-        t.push_back (knob (effects[i].first, effects[i].second, 40 + 64 * i, 688));
+        t.push_back (knob (effects[i].first, effects[i].second, 40 + 64 * i, 688, cyan));
 
     for (int i = 0; i < ork::editview::EditViewLayout::numHeaders; ++i)
         header (i);

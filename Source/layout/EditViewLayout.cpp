@@ -97,7 +97,7 @@ const Bounds EditViewLayout::glideModeSwitch { 168, 408, 16, 48 };
 
 const Bounds EditViewLayout::groupFrames[numGroupFrames] =
 {
-    { 24, 26, 196, 66 },     // PROGRAM: down, up, write
+    { 24, 30, 196, 62 },     // PROGRAM: down, up, write; its top runs below the maker's name
     { 868, 452, 128, 166 },  // VALUE, its buttons and slider, keyboard and settings
 };
 

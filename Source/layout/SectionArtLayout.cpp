@@ -35,7 +35,8 @@ constexpr SectionKnobArt egDepthKnob = knob (22, 226);
 
 const SectionKnobArt vco1Knobs[] =
 {
-    waveKnob, freqKnob, fineKnob, pwKnob, egDepthKnob,
+    // FINE without its sign marks: the source's display stands close under it on this page.
+    waveKnob, freqKnob, knob (118, 138, bi), pwKnob, egDepthKnob,
     knob (214, 138),                              // FM
     knob (118, 226, KnobScale::unipolar, 10, "-96", "+12"), // EXT GAIN
     knob (214, 226, bi, 11, "OSC", "EXT"),        // EXT BAL
@@ -43,7 +44,7 @@ const SectionKnobArt vco1Knobs[] =
 
 const SectionFrame vco1Frames[] =
 {
-    { FrameKind::displayWindow, { 110, 198, 68, 24 } },
+    { FrameKind::displayWindow, { 110, 190, 68, 24 } },
     { FrameKind::buttonSeat,    { 212, 60, 56, 40 } },
     { FrameKind::lampBezel,     { 230, 51, 20, 10 } },
     { FrameKind::group,         { 204, 20, 80, 86 } },
@@ -101,7 +102,8 @@ const SectionKnobArt vibEffKnobs[] =
 
 const SectionFrame vibEffFrames[] =
 {
-    { FrameKind::buttonSeat,  { 152, 172, 56, 40 } },
+    // The trigger button keeps its picture square (32 x 32 in the middle of its 48 x 32).
+    { FrameKind::buttonSeat,  { 160, 172, 40, 40 } },
     { FrameKind::lampBezel,   { 170, 163, 20, 10 } },
     { FrameKind::group,       { 4, 110, 136, 116 } },
     { FrameKind::group,       { 144, 110, 140, 116 } },
@@ -109,11 +111,13 @@ const SectionFrame vibEffFrames[] =
     { FrameKind::headingRule, { 148, 108, 132, 2 } },
 };
 
+// The knobs stand low in their bands, under their captions, so the exciter's MIX has no sign
+// marks: they would fall on its group's frame.
 const SectionKnobArt fxKnobs[] =
 {
-    knob (10, 50), knob (82, 50, bi, 11, "-", "+"), knob (154, 50), knob (226, 50),
-    knob (10, 138), knob (82, 138), knob (154, 138), knob (226, 138),
-    knob (10, 226), knob (82, 226), knob (154, 226), knob (226, 226),
+    knob (10, 52), knob (82, 52, bi), knob (154, 52), knob (226, 52),
+    knob (10, 140), knob (82, 140), knob (154, 140), knob (226, 140),
+    knob (10, 228), knob (82, 228), knob (154, 228), knob (226, 228),
 };
 
 // The FX and MASTER editors' indicator lamps stay hidden, so their pictures print no bezels.

@@ -6,21 +6,23 @@ constexpr int at (int module, int local) { return (module << 8) | local; }
 constexpr int exciter = 1, doubling = 2, delay = 3, reverb = 4;
 }
 
+// Each effect's band is 88 high: its heading at the top, then a line of captions and the knobs,
+// one under the other, so no text of the band stands on another.
 const std::vector<OrnSectionKnobRow>& OrnMobileFxEditor::rows()
 {
     static const std::vector<OrnSectionKnobRow> table = {
-        { "FREQ",     { 0, 34, 72, 16 },    { 10, 50, 52, 52 },   { at (exciter, 0), 0 },  0, 100, true },
-        { "MIX",      { 72, 34, 72, 16 },   { 82, 50, 52, 52 },   { at (exciter, 1), 0 },  -100, 100, true },
-        { "TIME",     { 144, 34, 72, 16 },  { 154, 50, 52, 52 },  { at (doubling, 0), 0 }, 0, 100, true },
-        { "MIX",      { 216, 34, 72, 16 },  { 226, 50, 52, 52 },  { at (doubling, 1), 0 }, 0, 100, true },
-        { "TIME",     { 0, 122, 72, 16 },   { 10, 138, 52, 52 },  { at (delay, 0), 0 },    0, 100, true },
-        { "DAMP",     { 72, 122, 72, 16 },  { 82, 138, 52, 52 },  { at (delay, 1), 0 },    0, 100, true },
-        { "FEEDBACK", { 144, 122, 72, 16 }, { 154, 138, 52, 52 }, { at (delay, 2), 0 },    0, 100, true },
-        { "MIX",      { 216, 122, 72, 16 }, { 226, 138, 52, 52 }, { at (delay, 3), 0 },    0, 100, true },
-        { "TIME",     { 0, 210, 72, 16 },   { 10, 226, 52, 52 },  { at (reverb, 0), 0 },   0, 100, true },
-        { "DAMP",     { 72, 210, 72, 16 },  { 82, 226, 52, 52 },  { at (reverb, 1), 0 },   0, 100, true },
-        { "WIDTH",    { 144, 210, 72, 16 }, { 154, 226, 52, 52 }, { at (reverb, 2), 0 },   0, 100, true },
-        { "MIX",      { 216, 210, 72, 16 }, { 226, 226, 52, 52 }, { at (reverb, 3), 0 },   0, 100, true },
+        { "FREQ",     { 0, 38, 72, 12 },    { 10, 52, 52, 52 },   { at (exciter, 0), 0 },  0, 100, true },
+        { "MIX",      { 72, 38, 72, 12 },   { 82, 52, 52, 52 },   { at (exciter, 1), 0 },  -100, 100, true },
+        { "TIME",     { 144, 38, 72, 12 },  { 154, 52, 52, 52 },  { at (doubling, 0), 0 }, 0, 100, true },
+        { "MIX",      { 216, 38, 72, 12 },  { 226, 52, 52, 52 },  { at (doubling, 1), 0 }, 0, 100, true },
+        { "TIME",     { 0, 126, 72, 12 },   { 10, 140, 52, 52 },  { at (delay, 0), 0 },    0, 100, true },
+        { "DAMP",     { 72, 126, 72, 12 },  { 82, 140, 52, 52 },  { at (delay, 1), 0 },    0, 100, true },
+        { "FEEDBACK", { 144, 126, 72, 12 }, { 154, 140, 52, 52 }, { at (delay, 2), 0 },    0, 100, true },
+        { "MIX",      { 216, 126, 72, 12 }, { 226, 140, 52, 52 }, { at (delay, 3), 0 },    0, 100, true },
+        { "TIME",     { 0, 214, 72, 12 },   { 10, 228, 52, 52 },  { at (reverb, 0), 0 },   0, 100, true },
+        { "DAMP",     { 72, 214, 72, 12 },  { 82, 228, 52, 52 },  { at (reverb, 1), 0 },   0, 100, true },
+        { "WIDTH",    { 144, 214, 72, 12 }, { 154, 228, 52, 52 }, { at (reverb, 2), 0 },   0, 100, true },
+        { "MIX",      { 216, 214, 72, 12 }, { 226, 228, 52, 52 }, { at (reverb, 3), 0 },   0, 100, true },
     };
     return table;
 }
@@ -32,8 +34,8 @@ OrnMobileFxEditor::OrnMobileFxEditor (ORNAudioProcessor& p, int sourceIndex)
     const auto k = addKnobs (table, OrnCaptionLabel::legendHeight, juce::Justification::centredTop);
 
     const std::pair<const char*, juce::Rectangle<int>> headings[] = {
-        { "EXCITER", { 0, 24, 144, 16 } }, { "DOUBLING", { 144, 24, 144, 16 } },
-        { "DELAY", { 0, 112, 288, 16 } },  { "REVERB", { 0, 200, 288, 16 } },
+        { "EXCITER", { 0, 24, 144, 14 } }, { "DOUBLING", { 144, 24, 144, 14 } },
+        { "DELAY", { 0, 112, 288, 14 } },  { "REVERB", { 0, 200, 288, 14 } },
     };
 
     for (const auto& [text, bounds] : headings)

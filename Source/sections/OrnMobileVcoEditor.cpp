@@ -6,7 +6,9 @@ OrnMobileVcoEditor::OrnMobileVcoEditor (ORNAudioProcessor& p, int sourceIndex)
     const bool firstPage = sourcePage == 0;
 
     extSourceBack.setImage (embeddedImage ("ExtSrcLcdBack_png"), juce::RectanglePlacement::centred);
-    extSourceBack.setBounds (114, 202, 60, 20);
+    // The source's display and the gain's caption share the room above the gain knob: the
+    // display sits a little higher and lower than the other captions' row so both fit.
+    extSourceBack.setBounds (114, 192, 60, 20);
     addAndMakeVisible (extSourceBack);
 
     const std::vector<OrnSectionKnobRow> shared = {
@@ -21,8 +23,9 @@ OrnMobileVcoEditor::OrnMobileVcoEditor (ORNAudioProcessor& p, int sourceIndex)
     // The first page's own controls.
     auto& fmCaption = addLabel ("FM", { 208, 112, 64, 24 });
     auto& fm = addKnob ({ 214, 138, 52, 52 }, 0, 100, false);
-    extSourceName.setBounds (112, 200, 64, 24);
+    extSourceName.setBounds (112, 192, 64, 20);
     addAndMakeVisible (extSourceName);
+    auto& extGainCaption = addLabel ("EXT GAIN", { 112, 212, 64, 14 }, OrnCaptionLabel::legendHeight);
     auto& extGain = addKnob ({ 118, 226, 52, 52 }, -96, 12, false);
     auto& balanceCaption = addLabel ("EXT BAL", { 208, 200, 64, 24 });
     auto& balance = addKnob ({ 214, 226, 52, 52 }, -100, 100, false);
@@ -35,7 +38,7 @@ OrnMobileVcoEditor::OrnMobileVcoEditor (ORNAudioProcessor& p, int sourceIndex)
     extSource.setTextWhenNothingSelected ({});
     extSource.setTextWhenNoChoicesAvailable (TRANS ("(no choices)"));
     extSource.addListener (this);
-    extSource.setBounds (112, 200, 64, 24);
+    extSource.setBounds (112, 192, 64, 20);
     addAndMakeVisible (extSource);
 
     // The second page's own controls.
@@ -57,7 +60,7 @@ OrnMobileVcoEditor::OrnMobileVcoEditor (ORNAudioProcessor& p, int sourceIndex)
         bind (sharedKnobs[(size_t) i], shared[(size_t) i]);
 
     const std::vector<juce::Component*> firstPageOnly = { &syncCaption, &syncLamp, syncButton, &fmCaption, &fm, &extSourceName,
-                                                          &extGain, &balanceCaption, &balance, &extSource, &extSourceBack };
+                                                          &extGainCaption, &extGain, &balanceCaption, &balance, &extSource, &extSourceBack };
     const std::vector<juce::Component*> secondPageOnly = { &glideCaption, glideMode, &offLegend, &variLegend, &fixedLegend,
                                                            &timeCaption, &time, &minCaption, &minimum, &transposeCaption, &transpose };
 

@@ -16,7 +16,7 @@ OrnMobileVibEffEditor::OrnMobileVibEffEditor (ORNAudioProcessor& p, int sourceIn
     const auto vib = addKnobs (vibrato);
     const auto downKnob = addKnobs ({ down });
     addLabel ("TRIGGER", { 148, 136, 64, 24 });
-    trigger = &addSquareButton ({ 156, 176, 48, 32 });
+    trigger = &addSquareButton ({ 156, 176, 48, 32 }, true);
     auto& lamp = addLamp ({ 172, 165, 16, 6 });
     const auto filterKnob = addKnobs ({ filter });
     addLabel ("EFFECT", { 144, 112, 144, 24 }, 20.0f);

@@ -80,12 +80,12 @@ juce::Font OrnSectionEditor::lcdFont (float height)
     return juce::Font (juce::FontOptions (face).withHeight (height));
 }
 
-juce::ImageButton& OrnSectionEditor::addSquareButton (juce::Rectangle<int> bounds)
+juce::ImageButton& OrnSectionEditor::addSquareButton (juce::Rectangle<int> bounds, bool keepSquare)
 {
     auto button = std::make_unique<juce::ImageButton>();
     auto& b = *button;
     b.addListener (this);
-    b.setImages (false, true, false,
+    b.setImages (false, true, keepSquare,
                  embeddedImage ("OrnSquareButtonWhiteNormal_png"), 1.0f, {},
                  embeddedImage ("OrnSquareButtonWhiteOver_png"), 1.0f, {},
                  embeddedImage ("OrnSquareButtonWhiteDown_png"), 1.0f, {}, 0.0f);

@@ -70,8 +70,9 @@ protected:
                                float height = OrnCaptionLabel::captionHeight,
                                juce::Justification justification = juce::Justification::centred);
 
-    /** A square white push button in its three states, acting on the press. */
-    juce::ImageButton& addSquareButton (juce::Rectangle<int> bounds);
+    /** A square white push button in its three states, acting on the press; its picture fills
+        the bounds, or stays square in their middle when keepSquare is set. */
+    juce::ImageButton& addSquareButton (juce::Rectangle<int> bounds, bool keepSquare = false);
 
     /** A red lamp (an 11-frame strip). */
     bxjuce::BxLed& addLamp (juce::Rectangle<int> bounds);

@@ -6,6 +6,7 @@
 #include "RackLayout.h"
 #include "SectionArtLayout.h"
 #include "ZelPanelLayout.h"
+#include "bxjuce/widgets/BxLcdCharacterTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -185,6 +186,36 @@ void writePng (const juce::Image& image, const juce::File& file)
     ASSERT_TRUE (png.writeImageToStream (image, out));
 }
 
+juce::Typeface::Ptr embeddedFace (const char* name)
+{
+    int size = 0;
+    const char* data = getEmbeddedResource (name, size);
+    return data != nullptr ? juce::Typeface::createSystemTypefaceFor (data, (size_t) size) : nullptr;
+}
+
+/** The three dot-matrix faces, drawn as the screens draw them. */
+const char* const dotFaces[] = { "square_sans_serif_7_ttf", "LCD5x7_Regular_otf", "Adafruits5x7_otf" };
+
+juce::Font dotFont (const char* face, float height)
+{
+    return juce::Font (juce::FontOptions (embeddedFace (face)).withHeight (height).withMetricsKind (juce::TypefaceMetricsKind::legacy));
+}
+
+/** The inked part of a picture: the first and last rows and columns that hold a pixel drawn at
+    least half opaque. */
+juce::Rectangle<int> inkOf (const juce::Image& image)
+{
+    int left = image.getWidth(), right = -1, top = image.getHeight(), bottom = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() >= 128)
+            {
+                left = std::min (left, x); right = std::max (right, x);
+                top = std::min (top, y); bottom = std::max (bottom, y);
+            }
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+}
+
 juce::Rectangle<float> toRect (const ork::layout::Bounds& b) { return { (float) b.x, (float) b.y, (float) b.w, (float) b.h }; }
 } // namespace
 
@@ -242,6 +273,82 @@ TEST (ArtResources, EveryPictureAndFontHasItsKindSizeAndName)
         }
     }
     EXPECT_EQ (checked, (int) expectations().size()) << "every expected picture and font is one of the program's names";
+}
+
+TEST (ArtResources, DotFacesStartEachGlyphAtItsFirstColumnOfDots)
+{
+    // At height 100 a dot cell is 10 pixels: a glyph whose outline were placed from a bearing
+    // other than its own would start a whole cell off, as "1" did in "ORK881 0".
+    constexpr float height = 100.0f, cell = height / 10.0f, origin = 30.0f;
+
+    for (const char* face : dotFaces)
+    {
+        SCOPED_TRACE (face);
+        const auto font = dotFont (face, height);
+
+        for (int code = 0x21; code <= 0x7D; ++code)
+        {
+            const auto rows = bxjuce::getLcdCharacterRows (code);
+            int firstColumn = 5;
+            for (auto row : rows)
+                for (int j = 0; j < 5; ++j)
+                    if ((row & (0x10 >> j)) != 0)
+                        firstColumn = std::min (firstColumn, j);
+            if (firstColumn == 5)
+                continue;
+
+            SCOPED_TRACE (juce::String::charToString ((juce::juce_wchar) code));
+            juce::Image image (juce::Image::ARGB, 120, 120, true);
+            {
+                juce::Graphics g (image);
+                g.setColour (juce::Colours::black);
+                g.setFont (font);
+                g.drawSingleLineText (juce::String::charToString ((juce::juce_wchar) code), (int) origin, 90);
+            }
+            const auto ink = inkOf (image);
+            ASSERT_FALSE (ink.isEmpty());
+            // Square and round dots leave a little gap inside their cell; joined pixels none.
+            EXPECT_NEAR ((float) ink.getX(), origin + cell * (float) firstColumn, 2.0f);
+        }
+    }
+}
+
+TEST (ArtResources, DotFacesCentreCapitalsInTheBoxesTheScreensGiveThem)
+{
+    // The boxes that draw a dot face vertically centred, at the screens' own sizes: the edit
+    // view's product name, the touch screens' header, the value display.
+    struct Case { const char* face; const char* text; float height; int boxHeight; };
+    const Case cases[] = {
+        { "square_sans_serif_7_ttf", "ORK8810", 40.0f, 32 },
+        { "square_sans_serif_7_ttf", "BELMORAX", 40.0f, 32 },
+        { "square_sans_serif_7_ttf", "BELMORAX", 18.0f, 16 },
+        { "LCD5x7_Regular_otf", "000:PLOX", 17.0f, 32 },
+        { "LCD5x7_Regular_otf", "GLOBAL", 9.0f, 24 },
+        { "Adafruits5x7_otf", "P11: FACTORY", 22.0f, 24 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.face) + " " + c.text + " at " + juce::String (c.height));
+        for (float scale : { 1.0f, 2.0f })
+        {
+            juce::Image image (juce::Image::ARGB, (int) (300 * scale), (int) ((float) c.boxHeight * scale), true);
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.setColour (juce::Colours::black);
+                g.setFont (dotFont (c.face, c.height));
+                g.drawText (c.text, juce::Rectangle<float> (0.0f, 0.0f, 300.0f, (float) c.boxHeight), juce::Justification::centredLeft, true);
+            }
+            const auto ink = inkOf (image);
+            ASSERT_FALSE (ink.isEmpty());
+            const int above = ink.getY(), below = image.getHeight() - ink.getBottom();
+            EXPECT_GE (above, 1) << "scale " << scale << ": the tops stay inside the box";
+            EXPECT_GE (below, 1) << "scale " << scale;
+            // The framework puts the line on a whole pixel, which may take one from either side.
+            EXPECT_LE (std::abs (above - below), 2) << "scale " << scale << ": as much room above as below";
+        }
+    }
 }
 
 TEST (ArtResources, KnobPointersStandAtTheirShareOfTheTravel)

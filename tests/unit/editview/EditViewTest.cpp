@@ -3,11 +3,15 @@
 #include "Gallery.h"
 #include "MessageLoop.h"
 #include "TemporaryRoot.h"
+#include "bxjuce/widgets/BxLcdCharacterTable.h"
 #include "editor/ORNAudioProcessorEditor.h"
 #include "EditViewLayout.h"
 #include "editview/OrnLedStrip.h"
 #include "editview/OrnMainLargeComponent.h"
 #include "extin/OrnExtSrcCombo.h"
+#include "lookandfeel/OrnLookAndFeel.h"
+
+#include <set>
 
 namespace
 {
@@ -927,6 +931,112 @@ TEST (EditView, PanelPaintsItsFieldsAtEveryScaleIntoTheGallery)
         const auto image = view->createComponentSnapshot (view->getLocalBounds(), true, scale);
         auto at = [&] (int x, int y) { return image.getPixelAt ((int) (x * scale), (int) (y * scale)).getARGB(); };
         EXPECT_EQ (at (350, 330), 0xff000000u) << scale;   // a silent signal display
+    }
+}
+
+TEST (EditView, KnobsWearTheirSectionsColours)
+{
+    // Cyan: the vibrato column, MISC, the effects row, glide, transpose and breath smoothing;
+    // red: the header's system settings; every other knob white.
+    const std::set<int> cyan = { 57, 58, 59, 60, 77, 61, 63, 79, 80, 81, 82,
+                                 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123 };
+    ViewRig rig;
+    auto view = rig.open();
+    view->setSize (1024, 768);
+    const auto image = view->createComponentSnapshot (view->getLocalBounds(), true, 1.0f);
+
+    // The mean colour inside the knob's cap, away from its scale.
+    auto meanOf = [&] (juce::Rectangle<int> b)
+    {
+        const auto c = b.getCentre();
+        double r = 0, gr = 0, bl = 0;
+        int n = 0;
+        for (int y = c.y - b.getHeight() / 5; y <= c.y + b.getHeight() / 5; ++y)
+            for (int x = c.x - b.getWidth() / 5; x <= c.x + b.getWidth() / 5; ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                r += p.getRed(); gr += p.getGreen(); bl += p.getBlue(); ++n;
+            }
+        return std::array<double, 3> { r / n, gr / n, bl / n };
+    };
+
+    int checked = 0;
+    for (const auto& child : View::children())
+    {
+        if (child.kind != Kind::knob && child.kind != Kind::settingKnob)
+            continue;
+        const bool setting = child.kind == Kind::settingKnob;
+        SCOPED_TRACE ((setting ? "setting " : "parameter ") + juce::String (child.binding));
+        auto* knob = dynamic_cast<juce::Slider*> (view->findBound (child.kind, child.binding));
+        ASSERT_NE (knob, nullptr);
+        ASSERT_EQ (knob->getBounds(), child.bounds);
+
+        const char* expected = setting ? "OrnKnobRed_png" : cyan.count (child.binding) != 0 ? "OrnKnobCyan_png" : "OrnKnobWhite_png";
+        EXPECT_STREQ (OrnLookAndFeel::knobStripFor (knob->findColour (juce::Slider::thumbColourId)), expected);
+
+        ++checked;
+        if (! knob->isVisible())
+            continue;   // breath smoothing in a mode without it: its picture shows instead
+        const auto [r, g, b] = meanOf (child.bounds);
+        if (setting)
+            EXPECT_GT (r - b, 60.0);
+        else if (cyan.count (child.binding) != 0)
+            EXPECT_GT (b - r, 60.0) << "a cyan cap at " << child.bounds.toString();
+        else
+            EXPECT_LT (std::abs (b - r), 25.0) << "a white cap at " << child.bounds.toString();
+    }
+    EXPECT_GT (checked, 0);
+}
+
+TEST (EditView, ProductNameReadsWithEvenGapsInsideItsStrip)
+{
+    // The name is drawn 40 high, so each character takes a cell of 6 x 4 pixels and its ink
+    // begins at the first column of its own dots; the box is the 32 rows above the header strip.
+    using Layout = ork::editview::EditViewLayout;
+    ViewRig rig;
+    auto view = rig.open();
+    const juce::String name ("ORK8810");
+    const auto& box = Layout::productName;
+
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto image = view->createComponentSnapshot (view->getLocalBounds(), true, scale);
+        auto inked = [&] (int x, int y) { return image.getPixelAt (x, y).getPerceivedBrightness() < 0.35f; };
+        const int x0 = (int) ((float) box.x * scale), top = (int) ((float) box.y * scale);
+        const int bottom = (int) ((float) (box.y + box.h) * scale), cell = (int) (24 * scale), dot = (int) (4 * scale);
+
+        int firstRow = bottom, lastRow = -1;
+        for (int i = 0; i < name.length(); ++i)
+        {
+            SCOPED_TRACE (juce::String::charToString (name[i]));
+            int firstColumn = 5;
+            for (auto row : bxjuce::getLcdCharacterRows ((int) name[i]))
+                for (int j = 0; j < 5; ++j)
+                    if ((row & (0x10 >> j)) != 0)
+                        firstColumn = std::min (firstColumn, j);
+
+            int firstInk = -1;
+            for (int x = x0 + i * cell; x < x0 + (i + 1) * cell && firstInk < 0; ++x)
+                for (int y = top; y < bottom; ++y)
+                    if (inked (x, y))
+                    {
+                        firstInk = x;
+                        break;
+                    }
+            EXPECT_NEAR (firstInk, x0 + i * cell + firstColumn * dot, scale);
+
+            for (int x = x0 + i * cell; x < x0 + (i + 1) * cell; ++x)
+                for (int y = top; y < bottom; ++y)
+                    if (inked (x, y))
+                    {
+                        firstRow = std::min (firstRow, y);
+                        lastRow = std::max (lastRow, y);
+                    }
+        }
+
+        EXPECT_GE (firstRow - top, (int) scale) << "the tops stay below the view's edge";
+        EXPECT_LE (std::abs ((firstRow - top) - (bottom - 1 - lastRow)), 2) << "as much room above as below";
     }
 }
 

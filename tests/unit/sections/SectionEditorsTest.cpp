@@ -6,7 +6,11 @@
 #include "sections/OrnMobileBreathEditor.h"
 #include "sections/OrnMobileMasterEditor.h"
 #include "sections/OrnMobileVcoEditor.h"
+#include "sections/OrnMobileVibEffEditor.h"
 #include "sections/OrnSectionEditors.h"
+#include "sections/SectionArtLayout.h"
+
+#include <cstring>
 
 namespace
 {
@@ -68,6 +72,119 @@ TEST (SectionEditors, EveryEditorIsASquareOfItsOwnAndPicturedOnBothPages)
     }
 
     EXPECT_EQ (createSectionEditor (8, rig.processor, 0), nullptr);
+}
+
+TEST (SectionEditors, TextsStandApartFromEachOtherAndTheKnobsSitOnTheirPrintedScales)
+{
+    struct Page { int section, page; const char* art; };
+    const Page pages[] = {
+        { 0, 0, "MobileVco1Back_png" }, { 0, 1, "MobileVco2Back_png" }, { 1, 0, "MobileVcfBack_png" },
+        { 1, 1, "MobileVcfBack_png" },  { 2, 0, "MobileVcaBack_png" },  { 3, 0, "MobileBreathBack_png" },
+        { 4, 0, "MobileVibEffBack_png" }, { 5, 0, "MobileFxBack_png" }, { 6, 0, "MobileMasterBack_png" },
+    };
+
+    SectionRig rig;
+    for (const auto& p : pages)
+    {
+        SCOPED_TRACE (juce::String (sectionFiles[p.section]) + " page " + juce::String (p.page + 1));
+        const auto* art = std::find_if (std::begin (ork::sections::SectionArtLayout::backgrounds), std::end (ork::sections::SectionArtLayout::backgrounds),
+                                        [&] (const auto& b) { return std::strcmp (b.resource, p.art) == 0; });
+        ASSERT_NE (art, std::end (ork::sections::SectionArtLayout::backgrounds));
+        auto editor = rig.open (p.section, p.page);
+
+        std::vector<juce::Label*> texts;
+        std::vector<juce::Slider*> knobs, allKnobs;
+        for (auto* child : editor->getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && child->isVisible() && label->getText().isNotEmpty())
+                texts.push_back (label);
+            if (auto* knob = dynamic_cast<juce::Slider*> (child); knob != nullptr && knob->getSliderStyle() != juce::Slider::LinearVertical)
+            {
+                allKnobs.push_back (knob);
+                if (knob->isVisible())
+                    knobs.push_back (knob);
+            }
+        }
+
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            for (size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE (texts[i]->getBounds().intersects (texts[j]->getBounds()))
+                    << '"' << texts[i]->getText() << "\" " << texts[i]->getBounds().toString() << " and \"" << texts[j]->getText()
+                    << "\" " << texts[j]->getBounds().toString();
+            for (auto* knob : knobs)
+                EXPECT_FALSE (texts[i]->getBounds().intersects (knob->getBounds()))
+                    << '"' << texts[i]->getText() << "\" " << texts[i]->getBounds().toString() << " over the knob at " << knob->getBounds().toString();
+        }
+
+        // Every shown knob has its caption just above it: a text of its own, not a value display
+        // (those carry their parameter's number as their name).
+        for (auto* knob : knobs)
+        {
+            const auto k = knob->getBounds();
+            EXPECT_TRUE (std::any_of (texts.begin(), texts.end(), [&] (auto* t)
+                                      {
+                                          const auto b = t->getBounds();
+                                          return t->getName().isEmpty() && b.getBottom() <= k.getY() && b.getBottom() >= k.getY() - 6
+                                                 && b.getX() <= k.getCentreX() && b.getRight() >= k.getCentreX();
+                                      }))
+                << "no caption over the knob at " << k.toString();
+        }
+
+        // Every shown knob stands on a scale its picture prints, and every printed scale has its knob.
+        auto printed = [&] (juce::Rectangle<int> b)
+        {
+            return std::any_of (art->knobs, art->knobs + art->numKnobs, [&] (const auto& k)
+                                { return juce::Rectangle<int> (k.bounds.x, k.bounds.y, k.bounds.w, k.bounds.h) == b; });
+        };
+        for (auto* knob : knobs)
+            EXPECT_TRUE (printed (knob->getBounds())) << "no scale under the knob at " << knob->getBounds().toString();
+        for (int i = 0; i < art->numKnobs; ++i)
+        {
+            const auto& b = art->knobs[i].bounds;
+            EXPECT_TRUE (std::any_of (allKnobs.begin(), allKnobs.end(), [&] (auto* k) { return k->getBounds() == juce::Rectangle<int> (b.x, b.y, b.w, b.h); }))
+                << "a printed scale without its knob at " << b.x << " " << b.y;
+        }
+    }
+}
+
+TEST (SectionEditors, PushButtonsDrawTheirPictureAsTheirSectionsSay)
+{
+    // TRIGGER keeps its square picture square in the middle of its 48 x 32; SYNC fills its own.
+    struct Case { int section; bool square; };
+    SectionRig rig;
+
+    for (const auto& c : { Case { 4, true }, Case { 0, false } })
+    {
+        SCOPED_TRACE (sectionFiles[c.section]);
+        auto editor = rig.open (c.section, 0);
+        juce::ImageButton* button = c.section == 4 ? dynamic_cast<OrnMobileVibEffEditor&> (*editor).getTriggerButton()
+                                                   : dynamic_cast<OrnMobileVcoEditor&> (*editor).getSyncButton();
+        ASSERT_NE (button, nullptr);
+        ASSERT_EQ (button->getWidth(), 48);
+        ASSERT_EQ (button->getHeight(), 32);
+
+        const auto image = button->createComponentSnapshot (button->getLocalBounds(), true, 2.0f);
+        int left = image.getWidth(), right = -1, top = image.getHeight(), bottom = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() >= 128)
+                {
+                    left = std::min (left, x); right = std::max (right, x);
+                    top = std::min (top, y); bottom = std::max (bottom, y);
+                }
+        ASSERT_GE (right, left);
+        const int w = right - left + 1, h = bottom - top + 1;
+        if (c.square)
+        {
+            EXPECT_NEAR (w, h, 2);
+            EXPECT_NEAR (left, image.getWidth() - 1 - right, 2) << "in the middle";
+        }
+        else
+        {
+            EXPECT_GT (w, h + 20);
+        }
+    }
 }
 
 TEST (SectionEditors, KnobsCarryTheirParameterAndReturnToTheEngineDefault)
