@@ -8,7 +8,7 @@
 #include "sections/OrnMobileVcoEditor.h"
 #include "sections/OrnMobileVibEffEditor.h"
 #include "sections/OrnSectionEditors.h"
-#include "sections/SectionArtLayout.h"
+#include "SectionArtLayout.h"
 
 #include <cstring>
 
