@@ -415,14 +415,6 @@ void OrnCore::applyAllParameters()
         setParameter (i, values[i]);
 }
 
-void OrnCore::rampTo (float& value, float target, float seconds)
-{
-    if (ramp != nullptr)
-        ramp->setTarget (&value, target, seconds);
-    else
-        value = target;
-}
-
 void OrnCore::setWave (Source& s, int wave)
 {
     static const float saw[] = { 0.4f, 0.0f, 0.0f, 0.4f };
