@@ -1,5 +1,5 @@
 #include "OrnExciter.h"
-#include "LaneMath.h"
+#include "Lanes.h"
 #include "RampManager.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "OrnMasterEQ.h"
 #include "FastMath.h"
-#include "LaneMath.h"
+#include "Lanes.h"
 #include "OutputShelfPair.h"
 #include "RampManager.h"
 

@@ -1,5 +1,5 @@
 #include "OrnVerb.h"
-#include "LaneMath.h"
+#include "Lanes.h"
 
 #include <algorithm>
 #include <cmath>

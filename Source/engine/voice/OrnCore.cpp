@@ -6,16 +6,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "LaneSelect.h"
-
-#if defined (ORK_LANES_SSE2)
- #include <emmintrin.h>
-#elif defined (ORK_LANES_NEON)
- #include <arm_neon.h>
-#endif
-
 #include "FastMath.h"
-#include "LaneMath.h"
+#include "Lanes.h"
 #include "RampManager.h"
 #include "VoiceTables.h"
 
@@ -1305,331 +1297,61 @@ void OrnCore::computeVoltages (Source& s, int b)
 //==============================================================================
 namespace
 {
-    /** Two floats side by side, one per source, so that both four-pole filters run in the same
-        instructions. Lanes 2 and 3 are unused. Quad is its sibling with all four lanes in use:
-        join puts a Pair's two lanes below a Quad's lanes 0 and 1, upper brings lanes 2 and 3 down
-        into a Pair whose idle lanes are zero. */
-   #if defined (ORK_LANES_SSE2)
-    struct Pair
-    {
-        __m128 v;
-
-        static Pair of (float a, float b) noexcept { return { _mm_setr_ps (a, b, 0.0f, 0.0f) }; }
-        static Pair load (const float* p) noexcept { return { _mm_load_ps (p) }; }
-        void store (float* p) const noexcept { _mm_store_ps (p, v); }
-        static Pair all (float a) noexcept { return { _mm_set1_ps (a) }; }
-        float first() const noexcept { return _mm_cvtss_f32 (v); }
-        float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1)); }
-
-        friend Pair operator+ (Pair a, Pair b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
-        friend Pair operator- (Pair a, Pair b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
-        friend Pair operator* (Pair a, Pair b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
-        static Pair abs (Pair a) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
-        /** 1 - min(|e|, 1), bit for bit, as 1 + max(-|e|, -1): setting the sign bit takes no
-            copy of the mask and both constants can stay in memory, where 1 - x needs the 1 in
-            a register of its own. */
-        static Pair min (Pair a, Pair b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
-        static Pair headroom (Pair e) noexcept
-        {
-            const __m128 negative = _mm_or_ps (e.v, _mm_set1_ps (-0.0f));
-            return { _mm_add_ps (_mm_max_ps (negative, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f)) };
-        }
-        /** A magnitude (its sign bit clear) with the sign of s. */
-        static Pair withSign (Pair magnitude, Pair s) noexcept
-        {
-            return { _mm_or_ps (magnitude.v, _mm_and_ps (_mm_set1_ps (-0.0f), s.v)) };
-        }
-        /** Lanes where a > b and c < d take x, the others keep y. */
-        static Pair select (Pair a, Pair b, Pair c, Pair d, Pair x, Pair y) noexcept
-        {
-            const __m128 m = _mm_and_ps (_mm_cmpgt_ps (a.v, b.v), _mm_cmplt_ps (c.v, d.v));
-            return { blendLanes (m, x.v, y.v) };
-        }
-
-        // Lane masks (all bits set where true).
-        static Pair ge (Pair a, Pair b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
-        static Pair lt (Pair a, Pair b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
-        static Pair gt (Pair a, Pair b) noexcept { return { _mm_cmpgt_ps (a.v, b.v) }; }
-        static Pair eq (Pair a, Pair b) noexcept { return { _mm_cmpeq_ps (a.v, b.v) }; }
-        /** x where the mask is set, else y. */
-        static Pair choose (Pair mask, Pair x, Pair y) noexcept { return { blendLanes (mask.v, x.v, y.v) }; }
-        static Pair both (Pair a, Pair b) noexcept { return { _mm_and_ps (a.v, b.v) }; }
-        static Pair either (Pair a, Pair b) noexcept { return { _mm_or_ps (a.v, b.v) }; }
-        /** x where the mask is set, else 0. */
-        static Pair where (Pair mask, Pair x) noexcept { return { _mm_and_ps (mask.v, x.v) }; }
-        /** 0 where the mask is set, else x. */
-        static Pair unless (Pair mask, Pair x) noexcept { return { _mm_andnot_ps (mask.v, x.v) }; }
-        /** x limited to lo..hi as clampf does it, a NaN passing through (the operand order of
-            maxps/minps decides that). */
-        static Pair clamp (Pair x, Pair lo, Pair hi) noexcept { return { _mm_min_ps (hi.v, _mm_max_ps (lo.v, x.v)) }; }
-        /** Whether the mask is set in lane 0 or lane 1. */
-        static bool any (Pair mask) noexcept { return (_mm_movemask_ps (mask.v) & 3) != 0; }
-        /** Bit 0 set where lane 0 of the mask is, bit 1 where lane 1 is. */
-        static int lanesSet (Pair mask) noexcept { return _mm_movemask_ps (mask.v) & 3; }
-        /** Both lanes truncated to integers, into whole[0] and whole[1] and back as floats. */
-        static Pair truncated (Pair x, int* whole) noexcept
-        {
-            const __m128i i = _mm_cvttps_epi32 (x.v);
-            whole[0] = _mm_cvtsi128_si32 (i);
-            whole[1] = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i, 1));
-            return { _mm_cvtepi32_ps (i) };
-        }
-    };
-
-    struct Quad
-    {
-        __m128 v;
-
-        static Quad load (const float* p) noexcept { return { _mm_load_ps (p) }; }
-        void store (float* p) const noexcept { _mm_store_ps (p, v); }
-        static Quad all (float a) noexcept { return { _mm_set1_ps (a) }; }
-        static Quad join (Pair low, Quad high) noexcept { return { _mm_movelh_ps (low.v, high.v) }; }
-        Pair lower() const noexcept { return { v }; }
-        Pair upper() const noexcept { return { _mm_movehl_ps (_mm_setzero_ps(), v) }; }
-        /** Lanes 0 of a and b, then lanes 1 of a and b. */
-        static Quad zip (Pair a, Pair b) noexcept { return { _mm_unpacklo_ps (a.v, b.v) }; }
-        /** Lanes 2 of a and b, then lanes 3 of a and b. */
-        static Quad zipHigh (Quad a, Quad b) noexcept { return { _mm_unpackhi_ps (a.v, b.v) }; }
-        /** The pair's two lanes, twice. */
-        static Quad twice (Pair p) noexcept { return { _mm_movelh_ps (p.v, p.v) }; }
-        static Quad of (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
-        /** Lanes 0 and 1 of the vector at p, then lanes 0 and 1 of the one at q. */
-        static Quad lowHalves (const float* p, const float* q) noexcept { return { _mm_movelh_ps (_mm_load_ps (p), _mm_load_ps (q)) }; }
-        template <int lane> float get() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, lane)); }
-
-        struct Mask { __m128 m; };
-        static Mask atOrBelow (Quad a, Quad level) noexcept { return { _mm_cmple_ps (a.v, level.v) }; }
-        /** Whether some lane of a or b was at or below the level and is no longer. */
-        static bool anyLeft (Mask wasA, Mask isA, Mask wasB, Mask isB) noexcept
-        {
-            return _mm_movemask_ps (_mm_or_ps (_mm_andnot_ps (isA.m, wasA.m), _mm_andnot_ps (isB.m, wasB.m))) != 0;
-        }
-
-        friend Quad operator+ (Quad a, Quad b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
-        friend Quad operator- (Quad a, Quad b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
-        friend Quad operator* (Quad a, Quad b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
-    };
-   #elif defined (ORK_LANES_NEON)
-    struct Pair
-    {
-        float32x4_t v;
-
-        static Pair of (float a, float b) noexcept { const float t[4] = { a, b, 0.0f, 0.0f }; return { vld1q_f32 (t) }; }
-        static Pair load (const float* p) noexcept { return { vld1q_f32 (p) }; }
-        void store (float* p) const noexcept { vst1q_f32 (p, v); }
-        static Pair all (float a) noexcept { return { vdupq_n_f32 (a) }; }
-        float first() const noexcept { return vgetq_lane_f32 (v, 0); }
-        float second() const noexcept { return vgetq_lane_f32 (v, 1); }
-
-        friend Pair operator+ (Pair a, Pair b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
-        friend Pair operator- (Pair a, Pair b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
-        friend Pair operator* (Pair a, Pair b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
-        static Pair abs (Pair a) noexcept { return { vabsq_f32 (a.v) }; }
-        static Pair min (Pair a, Pair b) noexcept { return { vminq_f32 (a.v, b.v) }; }
-        static Pair headroom (Pair e) noexcept
-        {
-            const float32x4_t one = vdupq_n_f32 (1.0f);
-            return { vsubq_f32 (one, vminq_f32 (vabsq_f32 (e.v), one)) };
-        }
-        static Pair withSign (Pair m, Pair s) noexcept
-        {
-            const uint32x4_t sign = vdupq_n_u32 (0x80000000u);
-            return { vbslq_f32 (sign, s.v, m.v) };
-        }
-        static Pair select (Pair a, Pair b, Pair c, Pair d, Pair x, Pair y) noexcept
-        {
-            return { vbslq_f32 (vandq_u32 (vcgtq_f32 (a.v, b.v), vcltq_f32 (c.v, d.v)), x.v, y.v) };
-        }
-
-        static Pair ge (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vcgeq_f32 (a.v, b.v)) }; }
-        static Pair lt (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vcltq_f32 (a.v, b.v)) }; }
-        static Pair gt (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vcgtq_f32 (a.v, b.v)) }; }
-        static Pair eq (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vceqq_f32 (a.v, b.v)) }; }
-        static Pair choose (Pair mask, Pair x, Pair y) noexcept { return { vbslq_f32 (vreinterpretq_u32_f32 (mask.v), x.v, y.v) }; }
-        static Pair both (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vandq_u32 (vreinterpretq_u32_f32 (a.v), vreinterpretq_u32_f32 (b.v))) }; }
-        static Pair either (Pair a, Pair b) noexcept { return { vreinterpretq_f32_u32 (vorrq_u32 (vreinterpretq_u32_f32 (a.v), vreinterpretq_u32_f32 (b.v))) }; }
-        static Pair where (Pair mask, Pair x) noexcept { return { vreinterpretq_f32_u32 (vandq_u32 (vreinterpretq_u32_f32 (mask.v), vreinterpretq_u32_f32 (x.v))) }; }
-        static Pair unless (Pair mask, Pair x) noexcept { return { vreinterpretq_f32_u32 (vbicq_u32 (vreinterpretq_u32_f32 (x.v), vreinterpretq_u32_f32 (mask.v))) }; }
-        static Pair clamp (Pair x, Pair lo, Pair hi) noexcept { return { vminq_f32 (vmaxq_f32 (x.v, lo.v), hi.v) }; }
-        static bool any (Pair mask) noexcept
-        {
-            const uint32x4_t m = vreinterpretq_u32_f32 (mask.v);
-            return (vgetq_lane_u32 (m, 0) | vgetq_lane_u32 (m, 1)) != 0;
-        }
-        static int lanesSet (Pair mask) noexcept
-        {
-            const uint32x4_t m = vreinterpretq_u32_f32 (mask.v);
-            return (vgetq_lane_u32 (m, 0) != 0 ? 1 : 0) | (vgetq_lane_u32 (m, 1) != 0 ? 2 : 0);
-        }
-        static Pair truncated (Pair x, int* whole) noexcept
-        {
-            const int32x4_t i = vcvtq_s32_f32 (x.v);
-            whole[0] = vgetq_lane_s32 (i, 0);
-            whole[1] = vgetq_lane_s32 (i, 1);
-            return { vcvtq_f32_s32 (i) };
-        }
-    };
-
-    struct Quad
-    {
-        float32x4_t v;
-
-        static Quad load (const float* p) noexcept { return { vld1q_f32 (p) }; }
-        void store (float* p) const noexcept { vst1q_f32 (p, v); }
-        static Quad all (float a) noexcept { return { vdupq_n_f32 (a) }; }
-        static Quad join (Pair low, Quad high) noexcept { return { vcombine_f32 (vget_low_f32 (low.v), vget_low_f32 (high.v)) }; }
-        Pair lower() const noexcept { return { v }; }
-        Pair upper() const noexcept { return { vcombine_f32 (vget_high_f32 (v), vdup_n_f32 (0.0f)) }; }
-        static Quad zip (Pair a, Pair b) noexcept { return { vzipq_f32 (a.v, b.v).val[0] }; }
-        static Quad zipHigh (Quad a, Quad b) noexcept { return { vzipq_f32 (a.v, b.v).val[1] }; }
-        static Quad twice (Pair p) noexcept { return { vcombine_f32 (vget_low_f32 (p.v), vget_low_f32 (p.v)) }; }
-        static Quad of (float a, float b, float c, float d) noexcept { const float t[4] = { a, b, c, d }; return { vld1q_f32 (t) }; }
-        static Quad lowHalves (const float* p, const float* q) noexcept { return { vcombine_f32 (vld1_f32 (p), vld1_f32 (q)) }; }
-        template <int lane> float get() const noexcept { return vgetq_lane_f32 (v, lane); }
-
-        struct Mask { uint32x4_t m; };
-        static Mask atOrBelow (Quad a, Quad level) noexcept { return { vcleq_f32 (a.v, level.v) }; }
-        static bool anyLeft (Mask wasA, Mask isA, Mask wasB, Mask isB) noexcept
-        {
-            const uint32x4_t m = vorrq_u32 (vbicq_u32 (wasA.m, isA.m), vbicq_u32 (wasB.m, isB.m));
-            const uint32x2_t halves = vorr_u32 (vget_low_u32 (m), vget_high_u32 (m));
-            return (vget_lane_u32 (halves, 0) | vget_lane_u32 (halves, 1)) != 0;
-        }
-
-        friend Quad operator+ (Quad a, Quad b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
-        friend Quad operator- (Quad a, Quad b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
-        friend Quad operator* (Quad a, Quad b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
-    };
-   #else
-    struct Pair
-    {
-        float a, b;
-
-        static Pair of (float x, float y) noexcept { return { x, y }; }
-        static Pair load (const float* p) noexcept { return { p[0], p[1] }; }
-        void store (float* p) const noexcept { p[0] = a; p[1] = b; }
-        static Pair all (float x) noexcept { return { x, x }; }
-        float first() const noexcept { return a; }
-        float second() const noexcept { return b; }
-
-        friend Pair operator+ (Pair x, Pair y) noexcept { return { x.a + y.a, x.b + y.b }; }
-        friend Pair operator- (Pair x, Pair y) noexcept { return { x.a - y.a, x.b - y.b }; }
-        friend Pair operator* (Pair x, Pair y) noexcept { return { x.a * y.a, x.b * y.b }; }
-        static Pair abs (Pair x) noexcept { return { std::abs (x.a), std::abs (x.b) }; }
-        static Pair min (Pair x, Pair y) noexcept { return { std::min (x.a, y.a), std::min (x.b, y.b) }; }
-        static Pair headroom (Pair e) noexcept
-        {
-            return { 1.0f - std::min (std::abs (e.a), 1.0f), 1.0f - std::min (std::abs (e.b), 1.0f) };
-        }
-        static Pair withSign (Pair m, Pair s) noexcept { return { std::copysign (m.a, s.a), std::copysign (m.b, s.b) }; }
-        static Pair select (Pair a, Pair b, Pair c, Pair d, Pair x, Pair y) noexcept
-        {
-            return { a.a > b.a && c.a < d.a ? x.a : y.a, a.b > b.b && c.b < d.b ? x.b : y.b };
-        }
-
-        // Masks hold 1 where true and 0 where false.
-        static Pair ge (Pair x, Pair y) noexcept { return { x.a >= y.a ? 1.0f : 0.0f, x.b >= y.b ? 1.0f : 0.0f }; }
-        static Pair lt (Pair x, Pair y) noexcept { return { x.a < y.a ? 1.0f : 0.0f, x.b < y.b ? 1.0f : 0.0f }; }
-        static Pair gt (Pair x, Pair y) noexcept { return { x.a > y.a ? 1.0f : 0.0f, x.b > y.b ? 1.0f : 0.0f }; }
-        static Pair eq (Pair x, Pair y) noexcept { return { x.a == y.a ? 1.0f : 0.0f, x.b == y.b ? 1.0f : 0.0f }; }
-        static Pair choose (Pair mask, Pair x, Pair y) noexcept { return { mask.a != 0.0f ? x.a : y.a, mask.b != 0.0f ? x.b : y.b }; }
-        static Pair both (Pair x, Pair y) noexcept { return { x.a * y.a, x.b * y.b }; }
-        static Pair either (Pair x, Pair y) noexcept { return { std::max (x.a, y.a), std::max (x.b, y.b) }; }
-        static Pair where (Pair mask, Pair x) noexcept { return { mask.a != 0.0f ? x.a : 0.0f, mask.b != 0.0f ? x.b : 0.0f }; }
-        static Pair unless (Pair mask, Pair x) noexcept { return { mask.a != 0.0f ? 0.0f : x.a, mask.b != 0.0f ? 0.0f : x.b }; }
-        static Pair clamp (Pair x, Pair lo, Pair hi) noexcept { return { clampf (x.a, lo.a, hi.a), clampf (x.b, lo.b, hi.b) }; }
-        static bool any (Pair mask) noexcept { return mask.a != 0.0f || mask.b != 0.0f; }
-        static int lanesSet (Pair mask) noexcept { return (mask.a != 0.0f ? 1 : 0) | (mask.b != 0.0f ? 2 : 0); }
-        static Pair truncated (Pair x, int* whole) noexcept
-        {
-            whole[0] = (int) x.a;
-            whole[1] = (int) x.b;
-            return { (float) whole[0], (float) whole[1] };
-        }
-    };
-
-    struct Quad
-    {
-        float a, b, c, d;
-
-        static Quad load (const float* p) noexcept { return { p[0], p[1], p[2], p[3] }; }
-        void store (float* p) const noexcept { p[0] = a; p[1] = b; p[2] = c; p[3] = d; }
-        static Quad all (float x) noexcept { return { x, x, x, x }; }
-        static Quad join (Pair low, Quad high) noexcept { return { low.a, low.b, high.a, high.b }; }
-        Pair lower() const noexcept { return { a, b }; }
-        Pair upper() const noexcept { return { c, d }; }
-        static Quad zip (Pair x, Pair y) noexcept { return { x.a, y.a, x.b, y.b }; }
-        static Quad zipHigh (Quad x, Quad y) noexcept { return { x.c, y.c, x.d, y.d }; }
-        static Quad twice (Pair p) noexcept { return { p.a, p.b, p.a, p.b }; }
-        static Quad of (float w, float x, float y, float z) noexcept { return { w, x, y, z }; }
-        static Quad lowHalves (const float* p, const float* q) noexcept { return { p[0], p[1], q[0], q[1] }; }
-        template <int lane> float get() const noexcept { return lane == 0 ? a : (lane == 1 ? b : (lane == 2 ? c : d)); }
-
-        struct Mask { int bits; };
-        static Mask atOrBelow (Quad x, Quad level) noexcept
-        {
-            return { (x.a <= level.a ? 1 : 0) | (x.b <= level.b ? 2 : 0) | (x.c <= level.c ? 4 : 0) | (x.d <= level.d ? 8 : 0) };
-        }
-        static bool anyLeft (Mask wasA, Mask isA, Mask wasB, Mask isB) noexcept
-        {
-            return ((wasA.bits & ~isA.bits) | (wasB.bits & ~isB.bits)) != 0;
-        }
-
-        friend Quad operator+ (Quad x, Quad y) noexcept { return { x.a + y.a, x.b + y.b, x.c + y.c, x.d + y.d }; }
-        friend Quad operator- (Quad x, Quad y) noexcept { return { x.a - y.a, x.b - y.b, x.c - y.c, x.d - y.d }; }
-        friend Quad operator* (Quad x, Quad y) noexcept { return { x.a * y.a, x.b * y.b, x.c * y.c, x.d * y.d }; }
-    };
-   #endif
-
     /** Pole (lane 0) and loop all-pass (lane 1) of a filter at filter index x, interpolated
         between the two notes around it. */
-    inline Pair filterPointAt (const float (*points)[4], float x) noexcept
+    inline Lanes filterPointAt (const float (*points)[4], float x) noexcept
     {
         const int i = (int) x;
-        const Quad q = Quad::load (points[i]);
-        const Pair lo = q.lower();
-        return lo + (q.upper() - lo) * Pair::all (x - (float) i);
+        const Lanes lo = Lanes::loadAligned (points[i]);
+        return lo + (lo.upper() - lo) * Lanes::all (x - (float) i);
     }
 
     /** Both sources' points at once: poles in lanes 0 and 1, loop all-passes in lanes 2 and 3,
         each lane the same arithmetic as filterPointAt. */
-    inline Quad filterPointsAt (const float (*points)[4], Pair x) noexcept
+    inline Lanes filterPointsAt (const float (*points)[4], Lanes x) noexcept
     {
         int whole[2];
-        const Pair fraction = x - Pair::truncated (x, whole);
-        const Quad a = Quad::load (points[whole[0]]), b = Quad::load (points[whole[1]]);
-        const Quad lo = Quad::zip (a.lower(), b.lower()), hi = Quad::zipHigh (a, b);
-        return lo + (hi - lo) * Quad::twice (fraction);
+        const Lanes fraction = x - Lanes::truncated (x, whole);
+        const Lanes a = Lanes::loadAligned (points[whole[0]]), b = Lanes::loadAligned (points[whole[1]]);
+        const Lanes lo = Lanes::zip (a, b), hi = Lanes::zipHigh (a, b);
+        return lo + (hi - lo) * Lanes::lowsOf (fraction, fraction);
+    }
+
+    /** Whether some lane of a or b was at or below a level (the masks wasA and wasB) and no
+        longer is (isA and isB). */
+    inline bool anyLeft (Lanes wasA, Lanes isA, Lanes wasB, Lanes isB) noexcept
+    {
+        return Lanes::anyOfAll (Lanes::either (Lanes::unless (isA, wasA), Lanes::unless (isB, wasB)));
     }
 
     /** Both sources' phase increments for their notes: the note's whole semitones from one
         table, its cents from another, times the tuning. */
-    inline Pair incrementsFor (const float* noteInc, const float* centRatio, float tuningRatio, Pair notes) noexcept
+    inline Lanes incrementsFor (const float* noteInc, const float* centRatio, float tuningRatio, Lanes notes) noexcept
     {
-        const Pair n = Pair::clamp (notes, Pair::all (0.0f), Pair::all (127.99f));
+        const Lanes n = Lanes::clamp (notes, Lanes::all (0.0f), Lanes::all (127.99f));
         int note[2], cent[2];
-        Pair::truncated ((n - Pair::truncated (n, note)) * Pair::all (100.0f), cent);
-        return Pair::of (noteInc[note[0]], noteInc[note[1]]) * Pair::of (centRatio[cent[0]], centRatio[cent[1]]) * Pair::all (tuningRatio);
+        Lanes::truncated ((n - Lanes::truncated (n, note)) * Lanes::all (100.0f), cent);
+        return Lanes::pair (noteInc[note[0]], noteInc[note[1]]) * Lanes::pair (centRatio[cent[0]], centRatio[cent[1]]) * Lanes::all (tuningRatio);
     }
 
     /** Wraps phases below 2 back into [0, 1). */
-    inline Pair wrapPhase (Pair x) noexcept
+    inline Lanes wrapPhase (Lanes x) noexcept
     {
-        const Pair one = Pair::all (1.0f);
-        return x - Pair::where (Pair::ge (x, one), one);
+        const Lanes one = Lanes::all (1.0f);
+        return x - Lanes::where (Lanes::ge (x, one), one);
     }
 
     /** Both four-pole filters' per-step state, kept in registers for the oversampled loop. */
     struct LadderPair
     {
-        Pair s1, s2, s3, s4, f, mean;
-        Pair offset, meanRate; // the dither less the DC estimate, and the estimate's step per host sample
-        Pair pole, hold, allpass, allpassGain, k, kMagnitude, k8, gain, hold4;
+        Lanes s1, s2, s3, s4, f, mean;
+        Lanes offset, meanRate; // the dither less the DC estimate, and the estimate's step per host sample
+        Lanes pole, hold, allpass, allpassGain, k, kMagnitude, k8, gain, hold4;
         bool startUp = false; // whether some lane's resonance can kick a silent filter into oscillation
 
         /** hold = 1 - pole and allpassGain = 1 - allpass^2, so that the feedback path is as
             short as the arithmetic allows. */
-        inline Pair step (Pair w) noexcept
+        inline Lanes step (Lanes w) noexcept
         {
             return startUp ? stepWith<true> (w) : stepWith<false> (w);
         }
@@ -1638,32 +1360,32 @@ namespace
             the last pole before the output gain: the decimators apply that as they take the
             samples in, which leaves the filters' loop one register more. */
         template <bool testStartUp>
-        inline Pair stepWith (Pair w) noexcept
+        inline Lanes stepWith (Lanes w) noexcept
         {
-            const Pair z = w + offset;
+            const Lanes z = w + offset;
 
             if (testStartUp)
             {
-                const Pair energy = Pair::abs (s1) + Pair::abs (s2) + Pair::abs (s3) + Pair::abs (s4);
-                s1 = Pair::select (k, Pair::all (0.2f), energy, Pair::all (0.001f), k8, s1);
+                const Lanes energy = Lanes::abs (s1) + Lanes::abs (s2) + Lanes::abs (s3) + Lanes::abs (s4);
+                s1 = Lanes::select (k, Lanes::all (0.2f), energy, Lanes::all (0.001f), k8, s1);
             }
 
-            const Pair u = allpass * f + s4;
-            const Pair e = allpassGain * f - allpass * s4;
+            const Lanes u = allpass * f + s4;
+            const Lanes e = allpassGain * f - allpass * s4;
             f = u;
 
             // Saturated feedback sign(e) * (1 - r^5), r = 1 - min(|e|, 1), folded into x0.
-            const Pair r = Pair::headroom (e);
-            const Pair r2 = r * r;
-            const Pair ks = Pair::withSign (kMagnitude, e);
-            const Pair ksr = ks * r, r4 = r2 * r2;
-            const Pair x0 = (z - ks) + ksr * r4;
+            const Lanes r = Lanes::headroom (e);
+            const Lanes r2 = r * r;
+            const Lanes ks = Lanes::withSign (kMagnitude, e);
+            const Lanes ksr = ks * r, r4 = r2 * r2;
+            const Lanes x0 = (z - ks) + ksr * r4;
 
             // The last pole is computed straight from x0 and the old states (a s4 + h a s3 +
             // h^2 a s2 + h^3 a s1 + h^4 x0), so that the feedback loop, which runs through it,
             // waits for one multiply-add where the chain of four poles would take four.
-            const Pair old = pole * s4 + hold * (pole * s3 + hold * (pole * s2 + hold * (pole * s1)));
-            const Pair base = old + hold4 * (z - ks);
+            const Lanes old = pole * s4 + hold * (pole * s3 + hold * (pole * s2 + hold * (pole * s1)));
+            const Lanes base = old + hold4 * (z - ks);
 
             s1 = pole * s1 + hold * x0;
             s2 = pole * s2 + hold * s1;
@@ -1672,14 +1394,14 @@ namespace
             return s4;
         }
 
-        inline void setCoefficients (Pair a, Pair p) noexcept
+        inline void setCoefficients (Lanes a, Lanes p) noexcept
         {
             pole = a;
-            hold = Pair::all (1.0f) - a;
-            const Pair h2 = hold * hold;
+            hold = Lanes::all (1.0f) - a;
+            const Lanes h2 = hold * hold;
             hold4 = h2 * h2;
             allpass = p;
-            allpassGain = Pair::all (1.0f) - p * p;
+            allpassGain = Lanes::all (1.0f) - p * p;
         }
     };
 
@@ -1691,15 +1413,15 @@ namespace
         output gain is applied to each input. */
     struct DecimatorQuad
     {
-        Quad x1, x2, y1, y2;
-        Quad b0, a1, a2;
-        Pair gain;
+        Lanes x1, x2, y1, y2;
+        Lanes b0, a1, a2;
+        Lanes gain;
 
-        inline Quad step (Pair x) noexcept
+        inline Lanes step (Lanes x) noexcept
         {
-            const Quad in = Quad::join (gain * x, y1);
+            const Lanes in = Lanes::lowsOf (gain * x, y1);
             // The term of the previous output comes last, which keeps the recursion short.
-            const Quad y = (b0 * ((in + x2) + (x1 + x1)) - a2 * y2) - a1 * y1;
+            const Lanes y = (b0 * ((in + x2) + (x1 + x1)) - a2 * y2) - a1 * y1;
             x2 = x1; x1 = in; y2 = y1; y1 = y;
             return y;
         }
@@ -1711,28 +1433,28 @@ namespace
         thousandth of an oversampled step, far too little to change within a host sample: it is
         held over the block and stepped at its end, from the block's last input, by the factor
         of the block's steps. */
-    void loadLadder (LadderPair& ladder, OrnCore::LaneState& lanes, Pair dither) noexcept
+    void loadLadder (LadderPair& ladder, OrnCore::LaneState& lanes, Lanes dither) noexcept
     {
-        ladder.s1 = Pair::load (lanes[Row::s1]); ladder.s2 = Pair::load (lanes[Row::s2]);
-        ladder.s3 = Pair::load (lanes[Row::s3]); ladder.s4 = Pair::load (lanes[Row::s4]);
-        ladder.f = Pair::load (lanes[Row::feedback]); ladder.mean = Pair::load (lanes[Row::mean]);
+        ladder.s1 = Lanes::loadAligned (lanes[Row::s1]); ladder.s2 = Lanes::loadAligned (lanes[Row::s2]);
+        ladder.s3 = Lanes::loadAligned (lanes[Row::s3]); ladder.s4 = Lanes::loadAligned (lanes[Row::s4]);
+        ladder.f = Lanes::loadAligned (lanes[Row::feedback]); ladder.mean = Lanes::loadAligned (lanes[Row::mean]);
         ladder.offset = dither - ladder.mean;
     }
 
-    void storeLadder (const LadderPair& ladder, OrnCore::LaneState& lanes, Pair lastInput) noexcept
+    void storeLadder (const LadderPair& ladder, OrnCore::LaneState& lanes, Lanes lastInput) noexcept
     {
-        ladder.s1.store (lanes[Row::s1]); ladder.s2.store (lanes[Row::s2]);
-        ladder.s3.store (lanes[Row::s3]); ladder.s4.store (lanes[Row::s4]);
-        ladder.f.store (lanes[Row::feedback]);
-        (ladder.mean + (lastInput - ladder.mean) * ladder.meanRate).store (lanes[Row::mean]);
+        ladder.s1.storeAligned (lanes[Row::s1]); ladder.s2.storeAligned (lanes[Row::s2]);
+        ladder.s3.storeAligned (lanes[Row::s3]); ladder.s4.storeAligned (lanes[Row::s4]);
+        ladder.f.storeAligned (lanes[Row::feedback]);
+        (ladder.mean + (lastInput - ladder.mean) * ladder.meanRate).storeAligned (lanes[Row::mean]);
     }
 
     /** Both filters over a block of inputs, their state taken from and put back into the lane
         rows, so that the loop has the registers to itself; with poles, the coefficients of
         every step. */
     template <bool testStartUp>
-    void runLadder (LadderPair ladder, OrnCore::LaneState& lanes, const Pair* input, Pair* output, int n, Pair dither,
-                    const Pair* poles, const Pair* allpasses) noexcept
+    void runLadder (LadderPair ladder, OrnCore::LaneState& lanes, const Lanes* input, Lanes* output, int n, Lanes dither,
+                    const Lanes* poles, const Lanes* allpasses) noexcept
     {
         loadLadder (ladder, lanes, dither);
 
@@ -1761,12 +1483,12 @@ namespace
     /** Both decimators over a block of at least two steps; the second biquad's output for the
         block's first step is the host-rate sample. The block's first vector step finishes the
         previous block's last step in the second biquad. */
-    Pair runDecimator (OrnCore::LaneState& lanes, Quad b0, Quad a1, Quad a2, Pair gain, const Pair* x, int n) noexcept
+    Lanes runDecimator (OrnCore::LaneState& lanes, Lanes b0, Lanes a1, Lanes a2, Lanes gain, const Lanes* x, int n) noexcept
     {
-        DecimatorQuad d { Quad::load (lanes[Row::decimX1]), Quad::load (lanes[Row::decimX2]),
-                          Quad::load (lanes[Row::decimY1]), Quad::load (lanes[Row::decimY2]), b0, a1, a2, gain };
+        DecimatorQuad d { Lanes::loadAligned (lanes[Row::decimX1]), Lanes::loadAligned (lanes[Row::decimX2]),
+                          Lanes::loadAligned (lanes[Row::decimY1]), Lanes::loadAligned (lanes[Row::decimY2]), b0, a1, a2, gain };
         d.step (x[0]);
-        const Pair first = d.step (x[1]).upper();
+        const Lanes first = d.step (x[1]).upper();
 
         // Four steps a turn, so that the state's registers swap roles instead of being copied;
         // the factors are multiples of four, which leaves two steps over.
@@ -1787,8 +1509,8 @@ namespace
         if (i < n)
             d.step (x[i]);
 
-        d.x1.store (lanes[Row::decimX1]); d.x2.store (lanes[Row::decimX2]);
-        d.y1.store (lanes[Row::decimY1]); d.y2.store (lanes[Row::decimY2]);
+        d.x1.storeAligned (lanes[Row::decimX1]); d.x2.storeAligned (lanes[Row::decimX2]);
+        d.y1.storeAligned (lanes[Row::decimY1]); d.y2.storeAligned (lanes[Row::decimY2]);
         return first;
     }
 
@@ -1797,15 +1519,15 @@ namespace
         the inputs do not pass through memory. The first step takes the line's start plus the
         carried residual, every later one the line from start. */
     template <bool testStartUp, bool mixes, int fixedSteps>
-    void runSteadyLadder (LadderPair ladder, OrnCore::LaneState& lanes, Pair first, Pair start, Pair outStep, Pair mixGain,
-                          Pair mixAdd, Pair* output, int steps, Pair dither) noexcept
+    void runSteadyLadder (LadderPair ladder, OrnCore::LaneState& lanes, Lanes first, Lanes start, Lanes outStep, Lanes mixGain,
+                          Lanes mixAdd, Lanes* output, int steps, Lanes dither) noexcept
     {
-        auto mixed = [mixGain, mixAdd] (Pair x) { return mixes ? x * mixGain + mixAdd : x; };
+        auto mixed = [mixGain, mixAdd] (Lanes x) { return mixes ? x * mixGain + mixAdd : x; };
         const int n = fixedSteps > 0 ? fixedSteps : steps;
 
         loadLadder (ladder, lanes, dither);
         output[0] = ladder.stepWith<testStartUp> (mixed (first));
-        Pair out = start + outStep;
+        Lanes out = start + outStep;
         output[1] = ladder.stepWith<testStartUp> (mixed (out));
 
         for (int i = 2; i < n; i += 2) // every factor is even
@@ -1821,8 +1543,8 @@ namespace
 
     /** The same at the lowest factor with its step count known, so that its loop unrolls. */
     template <bool testStartUp, bool mixes>
-    void runSteadyLadderFor (LadderPair ladder, OrnCore::LaneState& lanes, Pair first, Pair start, Pair outStep, Pair mixGain,
-                             Pair mixAdd, Pair* output, int n, Pair dither) noexcept
+    void runSteadyLadderFor (LadderPair ladder, OrnCore::LaneState& lanes, Lanes first, Lanes start, Lanes outStep, Lanes mixGain,
+                             Lanes mixAdd, Lanes* output, int n, Lanes dither) noexcept
     {
         if (n == 4)
             runSteadyLadder<testStartUp, mixes, 4> (ladder, lanes, first, start, outStep, mixGain, mixAdd, output, n, dither);
@@ -1895,28 +1617,28 @@ ORK_SAMPLE_STAGE void OrnCore::controlStages()
     {
         using SL = SourceLanes;
         auto& h = hostLanes;
-        const Pair breath = Pair::all (y), vibrato = Pair::all (v), zero = Pair::all (0.0f);
-        const Pair pulseSum = Pair::load (h[SL::brPwm]) * breath + Pair::all (vibPwm) * vibrato;
-        (Pair::load (h[SL::brReso]) * breath).store (h[SL::resonanceSum]);
-        (Pair::load (h[SL::offset]) + Pair::all (common) + Pair::all (analogAmount) * Pair::of (1.0f, -1.0f)).store (h[SL::pitch]);
+        const Lanes breath = Lanes::all (y), vibrato = Lanes::all (v), zero = Lanes::all (0.0f);
+        const Lanes pulseSum = Lanes::loadAligned (h[SL::brPwm]) * breath + Lanes::all (vibPwm) * vibrato;
+        (Lanes::loadAligned (h[SL::brReso]) * breath).storeAligned (h[SL::resonanceSum]);
+        (Lanes::loadAligned (h[SL::offset]) + Lanes::all (common) + Lanes::all (analogAmount) * Lanes::pair (1.0f, -1.0f)).storeAligned (h[SL::pitch]);
 
         // A pulse source's duty follows the width; the others' pulse share only opens above 0.23.
-        const Pair smoothedWidth = Pair::load (h[SL::smoothedWidth]);
-        const Pair w = Pair::clamp (smoothedWidth + pulseSum, zero, Pair::all (1.0f));
-        const Pair pulse = Pair::gt (Pair::load (h[SL::pulseOn]), zero);
-        const Pair narrow = Pair::ge (Pair::all (0.23f), w);
-        Pair::choose (pulse, w * Pair::all (0.44405594f) + Pair::all (0.5f), Pair::unless (narrow, (w - Pair::all (0.23f)) * Pair::all (0.43290043f)))
-            .store (h[SL::duty]);
-        const Pair ampTarget = Pair::choose (pulse, Pair::all (0.35f), Pair::unless (narrow, Pair::all (0.3f)));
-        (smoothedWidth * Pair::load (rates[RateLanes::pulseC1]) + Pair::load (h[SL::pulseWidth]) * Pair::load (rates[RateLanes::pulseC1Rest]))
-            .store (h[SL::smoothedWidth]);
-        (ampTarget * Pair::load (rates[RateLanes::pulseC2Rest]) + Pair::load (h[SL::smoothedAmp]) * Pair::load (rates[RateLanes::pulseC2]))
-            .store (h[SL::smoothedAmp]);
+        const Lanes smoothedWidth = Lanes::loadAligned (h[SL::smoothedWidth]);
+        const Lanes w = Lanes::clamp (smoothedWidth + pulseSum, zero, Lanes::all (1.0f));
+        const Lanes pulse = Lanes::gt (Lanes::loadAligned (h[SL::pulseOn]), zero);
+        const Lanes narrow = Lanes::ge (Lanes::all (0.23f), w);
+        Lanes::choose (pulse, w * Lanes::all (0.44405594f) + Lanes::all (0.5f), Lanes::unless (narrow, (w - Lanes::all (0.23f)) * Lanes::all (0.43290043f)))
+            .storeAligned (h[SL::duty]);
+        const Lanes ampTarget = Lanes::choose (pulse, Lanes::all (0.35f), Lanes::unless (narrow, Lanes::all (0.3f)));
+        (smoothedWidth * Lanes::loadAligned (rates[RateLanes::pulseC1]) + Lanes::loadAligned (h[SL::pulseWidth]) * Lanes::loadAligned (rates[RateLanes::pulseC1Rest]))
+            .storeAligned (h[SL::smoothedWidth]);
+        (ampTarget * Lanes::loadAligned (rates[RateLanes::pulseC2Rest]) + Lanes::loadAligned (h[SL::smoothedAmp]) * Lanes::loadAligned (rates[RateLanes::pulseC2]))
+            .storeAligned (h[SL::smoothedAmp]);
     }
 
     breathByte = breathNow;
-    Pair::load (hostLanes[SourceLanes::vcfFreq]).store (hostLanes[SourceLanes::lastVcfFreq]);
-    Pair::load (hostLanes[SourceLanes::keyTrack]).store (hostLanes[SourceLanes::lastKeyTrack]);
+    Lanes::loadAligned (hostLanes[SourceLanes::vcfFreq]).storeAligned (hostLanes[SourceLanes::lastVcfFreq]);
+    Lanes::loadAligned (hostLanes[SourceLanes::keyTrack]).storeAligned (hostLanes[SourceLanes::lastKeyTrack]);
 
     if (! firstRunDone)
     {
@@ -1989,38 +1711,38 @@ ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
 
     // Amplifier: two coupled first-order lags.
     {
-        const Pair S = Pair::load (hostLanes[SL::vcaVoltage]) - Pair::all (converterStep);
-        const Pair d = Pair::load (hostLanes[SL::vca1]) - S;
-        (S + d * Pair::load (rates[RateLanes::vcaR])).store (hostLanes[SL::vca1]);
-        const Pair vca2 = S + (Pair::load (hostLanes[SL::vca2]) - S) * Pair::load (rates[RateLanes::vcaN])
-                        + Pair::all (1.1371516f) * d * Pair::load (rates[RateLanes::vcaRN]);
-        vca2.store (hostLanes[SL::vca2]);
-        (vca2 * Pair::all (0.18761727f)).store (hostLanes[SL::vcaGain]);
+        const Lanes S = Lanes::loadAligned (hostLanes[SL::vcaVoltage]) - Lanes::all (converterStep);
+        const Lanes d = Lanes::loadAligned (hostLanes[SL::vca1]) - S;
+        (S + d * Lanes::loadAligned (rates[RateLanes::vcaR])).storeAligned (hostLanes[SL::vca1]);
+        const Lanes vca2 = S + (Lanes::loadAligned (hostLanes[SL::vca2]) - S) * Lanes::loadAligned (rates[RateLanes::vcaN])
+                        + Lanes::all (1.1371516f) * d * Lanes::loadAligned (rates[RateLanes::vcaRN]);
+        vca2.storeAligned (hostLanes[SL::vca2]);
+        (vca2 * Lanes::all (0.18761727f)).storeAligned (hostLanes[SL::vcaGain]);
     }
 
     // Cutoff lag: one step of the lag towards its level; only a step that crosses the switching
     // point needs the exact piecewise path.
     {
-        const Pair U = Pair::load (hostLanes[SL::vcfVoltage]);
-        const Pair L = Pair::load (hostLanes[SL::lagSwitch]);
-        const Pair u = Pair::load (hostLanes[SL::lag]);
-        const Pair rising = Pair::either (Pair::lt (u, L), Pair::both (Pair::eq (u, L), Pair::gt (U, Pair::all (1.5f))));
-        const Pair A = Pair::choose (rising, Pair::load (hostLanes[SL::lagRiseLevel]), Pair::load (hostLanes[SL::lagFallLevel]));
-        Pair next = A + (u - A) * Pair::choose (rising, Pair::load (rates[RateLanes::lagUp]), Pair::load (rates[RateLanes::lagDown]));
+        const Lanes U = Lanes::loadAligned (hostLanes[SL::vcfVoltage]);
+        const Lanes L = Lanes::loadAligned (hostLanes[SL::lagSwitch]);
+        const Lanes u = Lanes::loadAligned (hostLanes[SL::lag]);
+        const Lanes rising = Lanes::either (Lanes::lt (u, L), Lanes::both (Lanes::eq (u, L), Lanes::gt (U, Lanes::all (1.5f))));
+        const Lanes A = Lanes::choose (rising, Lanes::loadAligned (hostLanes[SL::lagRiseLevel]), Lanes::loadAligned (hostLanes[SL::lagFallLevel]));
+        Lanes next = A + (u - A) * Lanes::choose (rising, Lanes::loadAligned (rates[RateLanes::lagUp]), Lanes::loadAligned (rates[RateLanes::lagDown]));
 
-        if (Pair::any (Pair::choose (rising, Pair::gt (next, L), Pair::lt (next, L))))
-            next = Pair::of (settleLag (u.first(), U.first()), settleLag (u.second(), U.second()));
+        if (Lanes::anyOfFirstTwo (Lanes::choose (rising, Lanes::gt (next, L), Lanes::lt (next, L))))
+            next = Lanes::pair (settleLag (u.first(), U.first()), settleLag (u.second(), U.second()));
 
-        next.store (hostLanes[SL::lag]);
-        (Pair::all (87.79554f) - Pair::all (32.0f) * next).store (hostLanes[SL::lagNote]);
+        next.storeAligned (hostLanes[SL::lag]);
+        (Lanes::all (87.79554f) - Lanes::all (32.0f) * next).storeAligned (hostLanes[SL::lagNote]);
     }
 
     // Pitch: a second-order network for source 1 while the wave envelope FM is on, else a plain follower.
     {
-        const Pair P = Pair::load (hostLanes[SL::pitchVoltage]);
-        const Pair oldZ1 = Pair::load (hostLanes[SL::z1]), oldZ2 = Pair::load (hostLanes[SL::z2]);
-        Pair z1 = P + (oldZ1 - P) * Pair::load (rates[RateLanes::pitchFollow]);
-        Pair z2 = oldZ2 * Pair::load (rates[RateLanes::pitchLeak]);
+        const Lanes P = Lanes::loadAligned (hostLanes[SL::pitchVoltage]);
+        const Lanes oldZ1 = Lanes::loadAligned (hostLanes[SL::z1]), oldZ2 = Lanes::loadAligned (hostLanes[SL::z2]);
+        Lanes z1 = P + (oldZ1 - P) * Lanes::loadAligned (rates[RateLanes::pitchFollow]);
+        Lanes z2 = oldZ2 * Lanes::loadAligned (rates[RateLanes::pitchLeak]);
 
         if (waveFm)
         {
@@ -2029,13 +1751,13 @@ ORK_SAMPLE_STAGE void OrnCore::analogStages (bool waveFm)
             const float a = oldZ1.first() - x1, b = oldZ2.first() - x2;
             const float m1 = 0.99999827f * a - 0.41666698f * b;
             const float m2 = -0.0000041666699f * a + 0.0000017361167f * b;
-            z1 = Pair::of (x1 + pitchE1 * m1 + pitchE2 * (a - m1), z1.second());
-            z2 = Pair::of (x2 + pitchE1 * m2 + pitchE2 * (b - m2), z2.second());
+            z1 = Lanes::pair (x1 + pitchE1 * m1 + pitchE2 * (a - m1), z1.second());
+            z2 = Lanes::pair (x2 + pitchE1 * m2 + pitchE2 * (b - m2), z2.second());
         }
 
-        z1.store (hostLanes[SL::z1]);
-        z2.store (hostLanes[SL::z2]);
-        ((Pair::all (71.2131f) - Pair::all (16.0f) * z1) - Pair::load (hostLanes[SL::pitch])).store (hostLanes[SL::pitchDeviation]);
+        z1.storeAligned (hostLanes[SL::z1]);
+        z2.storeAligned (hostLanes[SL::z2]);
+        ((Lanes::all (71.2131f) - Lanes::all (16.0f) * z1) - Lanes::loadAligned (hostLanes[SL::pitch])).storeAligned (hostLanes[SL::pitchDeviation]);
     }
 }
 
@@ -2064,35 +1786,35 @@ ORK_SAMPLE_STAGE void OrnCore::setUpFilters()
         }
     }
 
-    const Pair zero = Pair::all (0.0f), top = Pair::all (171.0f);
-    const Pair index = Pair::clamp (Pair::clamp (Pair::load (hostLanes[SL::lagNote]) + Pair::all (24.0f), zero, top) + Pair::all (1.65f)
-                                        - Pair::load (hostLanes[SL::resoOffset]),
+    const Lanes zero = Lanes::all (0.0f), top = Lanes::all (171.0f);
+    const Lanes index = Lanes::clamp (Lanes::clamp (Lanes::loadAligned (hostLanes[SL::lagNote]) + Lanes::all (24.0f), zero, top) + Lanes::all (1.65f)
+                                        - Lanes::loadAligned (hostLanes[SL::resoOffset]),
                                     zero, top);
-    index.store (hostLanes[SL::filterIndex]);
-    const Quad points = filterPointsAt (filterPoints, index);
-    points.lower().store (hostLanes[SL::pole]);
-    points.upper().store (hostLanes[SL::allpass]);
+    index.storeAligned (hostLanes[SL::filterIndex]);
+    const Lanes points = filterPointsAt (filterPoints, index);
+    points.storeAligned (hostLanes[SL::pole]);
+    points.upper().storeAligned (hostLanes[SL::allpass]);
 
-    const Pair k = Pair::clamp (Pair::load (hostLanes[SL::resonanceCurve]) + Pair::load (hostLanes[SL::resonanceSum]),
-                                zero, Pair::all (1.0f))
-                 * Pair::load (hostLanes[SL::feedbackScale]);
-    k.store (hostLanes[SL::k]);
-    Pair::min (Pair::all (4.0f), Pair::all (1.0f) + Pair::all (4.0f) * k).store (hostLanes[SL::gain]);
+    const Lanes k = Lanes::clamp (Lanes::loadAligned (hostLanes[SL::resonanceCurve]) + Lanes::loadAligned (hostLanes[SL::resonanceSum]),
+                                zero, Lanes::all (1.0f))
+                 * Lanes::loadAligned (hostLanes[SL::feedbackScale]);
+    k.storeAligned (hostLanes[SL::k]);
+    Lanes::min (Lanes::all (4.0f), Lanes::all (1.0f) + Lanes::all (4.0f) * k).storeAligned (hostLanes[SL::gain]);
 }
 
 ORK_SAMPLE_STAGE void OrnCore::setUpIncrements() noexcept
 {
     using SL = SourceLanes;
-    const Pair notes = Pair::load (hostLanes[SL::pitch]) + Pair::load (hostLanes[SL::pitchDeviation]) + Pair::load (hostLanes[SL::pitchOffset]);
-    notes.store (hostLanes[SL::notes]);
-    incrementsFor (noteInc, centRatio, tuningRatio, notes).store (hostLanes[SL::increment]);
+    const Lanes notes = Lanes::loadAligned (hostLanes[SL::pitch]) + Lanes::loadAligned (hostLanes[SL::pitchDeviation]) + Lanes::loadAligned (hostLanes[SL::pitchOffset]);
+    notes.storeAligned (hostLanes[SL::notes]);
+    incrementsFor (noteInc, centRatio, tuningRatio, notes).storeAligned (hostLanes[SL::increment]);
 }
 
 float OrnCore::fmPole (int source, float fmSignal, float& allpass) const noexcept
 {
     const float index = hostLanes[SourceLanes::filterIndex][source];
     const float x = clampf (12.0f * fastLog2f (std::max (1.0f + hostLanes[SourceLanes::fmDepth][source] * fmSignal, 0.000001f)) + index, 0.0f, 171.0f);
-    const Pair point = filterPointAt (filterPoints, x);
+    const Lanes point = filterPointAt (filterPoints, x);
     allpass = point.second();
     return point.first();
 }
@@ -2103,18 +1825,18 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
 
     using SL = SourceLanes;
     const float baseNote1 = hostLanes[SL::notes][0];
-    const Pair inc = Pair::load (hostLanes[SL::increment]);
+    const Lanes inc = Lanes::loadAligned (hostLanes[SL::increment]);
 
-    const Pair one = Pair::all (1.0f), half = Pair::all (0.5f), zero = Pair::all (0.0f);
-    const Pair saw = Pair::load (hostLanes[SL::sawWeight]), tri = Pair::load (hostLanes[SL::triWeight]);
-    const Pair pulse = Pair::load (hostLanes[SL::smoothedAmp]);
-    const Pair duty = Pair::clamp (Pair::load (hostLanes[SL::duty]), zero, one);
-    const Pair fmOn = Pair::gt (Pair::load (hostLanes[SL::fmDepth]), zero);
-    const int fmLanes = Pair::lanesSet (fmOn);
+    const Lanes one = Lanes::all (1.0f), half = Lanes::all (0.5f), zero = Lanes::all (0.0f);
+    const Lanes saw = Lanes::loadAligned (hostLanes[SL::sawWeight]), tri = Lanes::loadAligned (hostLanes[SL::triWeight]);
+    const Lanes pulse = Lanes::loadAligned (hostLanes[SL::smoothedAmp]);
+    const Lanes duty = Lanes::clamp (Lanes::loadAligned (hostLanes[SL::duty]), zero, one);
+    const Lanes fmOn = Lanes::gt (Lanes::loadAligned (hostLanes[SL::fmDepth]), zero);
+    const int fmLanes = Lanes::lanesSet (fmOn);
     const bool fm1 = (fmLanes & 1) != 0, fm2 = (fmLanes & 2) != 0, anyFm = fmLanes != 0;
     const bool waveFm = waveFmAmount > 0.0f;
-    const Pair ditherPair = Pair::all ((noise & 1u) != 0 ? 0.000005f : -0.000005f);
-    const Pair mixGain = Pair::of (extBalance, 1.0f), mixAdd = Pair::of (external, 0.0f);
+    const Lanes ditherPair = Lanes::all ((noise & 1u) != 0 ? 0.000005f : -0.000005f);
+    const Lanes mixGain = Lanes::pair (extBalance, 1.0f), mixAdd = Lanes::pair (external, 0.0f);
     // Without the external source the mix is x * 1 + 0, which changes at most the sign of a
     // zero input; the filters take their inputs only through differences against their DC
     // tracker and add a dither that is never zero, so such an input gives them the same
@@ -2125,20 +1847,20 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
     const float* const pole = hostLanes[SL::pole];
     const float* const allpass = hostLanes[SL::allpass];
     LadderPair ladder {};
-    ladder.k = Pair::load (hostLanes[SL::k]);
-    ladder.kMagnitude = Pair::abs (ladder.k);
-    ladder.gain = Pair::load (hostLanes[SL::gain]);
+    ladder.k = Lanes::loadAligned (hostLanes[SL::k]);
+    ladder.kMagnitude = Lanes::abs (ladder.k);
+    ladder.gain = Lanes::loadAligned (hostLanes[SL::gain]);
     {
-        const Pair k4 = ladder.k * ladder.k * ladder.k * ladder.k;
+        const Lanes k4 = ladder.k * ladder.k * ladder.k * ladder.k;
         ladder.k8 = k4 * k4;
     }
-    ladder.startUp = Pair::any (Pair::gt (ladder.k, Pair::all (0.2f)));
-    ladder.meanRate = Pair::all (dcTrackerStep);
-    ladder.setCoefficients (Pair::load (pole), Pair::load (allpass));
+    ladder.startUp = Lanes::anyOfFirstTwo (Lanes::gt (ladder.k, Lanes::all (0.2f)));
+    ladder.meanRate = Lanes::all (dcTrackerStep);
+    ladder.setCoefficients (Lanes::loadAligned (pole), Lanes::loadAligned (allpass));
 
     // Per step: the filter inputs, and with oscillator FM the filters' coefficients.
-    Pair input[64], filtered[64], poles[64], allpasses[64];
-    Pair firstOut = Pair::all (0.0f); // the first step's oscillator outputs, for the scope
+    Lanes input[64], filtered[64], poles[64], allpasses[64];
+    Lanes firstOut = Lanes::all (0.0f); // the first step's oscillator outputs, for the scope
     bool filtersDone = false;
 
     // Within one host sample the increments are fixed (unless the wave envelope FM moves source
@@ -2147,8 +1869,8 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
     // phase: each step adds the same amount and no residuals arise. The margin covers the
     // rounding of the phase sums, so a block taken as free of events never holds one.
     float* const phaseRow = lanes[Row::phase];
-    const Pair offsets = Pair::load (hostLanes[SL::phaseOffset]);
-    const Pair start = wrapPhase (Pair::load (phaseRow) + offsets);
+    const Lanes offsets = Lanes::loadAligned (hostLanes[SL::phaseOffset]);
+    const Lanes start = wrapPhase (Lanes::loadAligned (phaseRow) + offsets);
     const float span = (float) N;
 
     // The pulse edges, and the nearest event phase at or beyond p: the wrap (also the corner at
@@ -2156,18 +1878,18 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
     // Most programs play no pulse: a silent pulse share (its level settles on zero) has no
     // edges, and its part of the output, zero of one sign or the other, changes no output of
     // the filters and no tap value, so such blocks leave the pulse out.
-    const bool pulseless = Pair::lanesSet (Pair::eq (pulse, zero)) == 3;
-    const Pair rise = (one - duty) * half, fall = (one + duty) * half;
-    auto ahead = [start, one] (Pair e) { return e + Pair::unless (Pair::lt (start, e), one); };
-    Pair limit = Pair::choose (Pair::either (Pair::lt (zero, Pair::abs (tri)), fmOn), Pair::min (one, ahead (half)), one);
+    const bool pulseless = Lanes::lanesSet (Lanes::eq (pulse, zero)) == 3;
+    const Lanes rise = (one - duty) * half, fall = (one + duty) * half;
+    auto ahead = [start, one] (Lanes e) { return e + Lanes::unless (Lanes::lt (start, e), one); };
+    Lanes limit = Lanes::choose (Lanes::either (Lanes::lt (zero, Lanes::abs (tri)), fmOn), Lanes::min (one, ahead (half)), one);
     if (! pulseless)
     {
-        const Pair edges = Pair::both (Pair::both (Pair::lt (zero, Pair::abs (pulse)), Pair::gt (duty, zero)), Pair::lt (duty, one));
-        limit = Pair::choose (edges, Pair::min (limit, Pair::min (ahead (rise), ahead (fall))), limit);
+        const Lanes edges = Lanes::both (Lanes::both (Lanes::lt (zero, Lanes::abs (pulse)), Lanes::gt (duty, zero)), Lanes::lt (duty, one));
+        limit = Lanes::choose (edges, Lanes::min (limit, Lanes::min (ahead (rise), ahead (fall))), limit);
     }
 
     const bool steady = ! waveFm
-                        && ! Pair::any (Pair::ge (start + Pair::all (span) * inc + Pair::all (1.0e-4f), limit))
+                        && ! Lanes::anyOfFirstTwo (Lanes::ge (start + Lanes::all (span) * inc + Lanes::all (1.0e-4f), limit))
                         && ! (synchronise && phaseRow[1] + span * w2 + 1.0e-4f >= 1.0f);
 
     if (steady)
@@ -2175,9 +1897,9 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
         // Every part is a straight line in the phase here; the triangle rises below the half
         // turn and falls above it.
         // A silent triangle share (saw and pulse waves) adds only zeros too and is left out alike.
-        const Pair below = Pair::lt (start, half);
-        const bool triless = Pair::lanesSet (Pair::eq (tri, zero)) == 3;
-        Pair outStep, out;
+        const Lanes below = Lanes::lt (start, half);
+        const bool triless = Lanes::lanesSet (Lanes::eq (tri, zero)) == 3;
+        Lanes outStep, out;
         if (triless)
         {
             outStep = saw * inc;
@@ -2185,15 +1907,15 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
         }
         else
         {
-            outStep = (saw + tri * Pair::choose (below, Pair::all (2.0f), Pair::all (-2.0f))) * inc;
-            out = (start - half) * saw + (half - Pair::all (2.0f) * Pair::abs (start - half)) * tri;
+            outStep = (saw + tri * Lanes::choose (below, Lanes::all (2.0f), Lanes::all (-2.0f))) * inc;
+            out = (start - half) * saw + (half - Lanes::all (2.0f) * Lanes::abs (start - half)) * tri;
         }
         if (! pulseless)
         {
-            const Pair high = Pair::where (Pair::both (Pair::gt (duty, zero), Pair::both (Pair::ge (start, rise), Pair::lt (start, fall))), one);
+            const Lanes high = Lanes::where (Lanes::both (Lanes::gt (duty, zero), Lanes::both (Lanes::ge (start, rise), Lanes::lt (start, fall))), one);
             out = out + (high - duty) * pulse;
         }
-        firstOut = out + Pair::load (lanes[Row::carry]);
+        firstOut = out + Lanes::loadAligned (lanes[Row::carry]);
 
         if (! anyFm)
         {
@@ -2223,25 +1945,25 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
 
         if (anyFm)
         {
-            const Pair carryFm = Pair::load (lanes[Row::carryFm]);
-            const Pair fmStep = Pair::choose (below, Pair::all (4.0f), Pair::all (-4.0f)) * inc;
-            Pair fmSignal = (one - Pair::all (4.0f) * Pair::abs (start - half)) + carryFm;
+            const Lanes carryFm = Lanes::loadAligned (lanes[Row::carryFm]);
+            const Lanes fmStep = Lanes::choose (below, Lanes::all (4.0f), Lanes::all (-4.0f)) * inc;
+            Lanes fmSignal = (one - Lanes::all (4.0f) * Lanes::abs (start - half)) + carryFm;
 
             for (int step = 0; step < N; ++step)
             {
                 float q1 = allpass[0], q2 = allpass[1];
                 const float a1 = fm1 ? fmPole (0, fmSignal.first(), q1) : pole[0];
                 const float a2 = fm2 ? fmPole (1, fmSignal.second(), q2) : pole[1];
-                poles[step] = Pair::of (a1, a2);
-                allpasses[step] = Pair::of (q1, q2);
+                poles[step] = Lanes::pair (a1, a2);
+                allpasses[step] = Lanes::pair (q1, q2);
                 fmSignal = (step == 0 ? fmSignal - carryFm : fmSignal) + fmStep;
             }
         }
 
-        const Pair phase = Pair::load (phaseRow) + Pair::all (span) * inc;
-        (phase - Pair::where (Pair::ge (phase, one), one)).store (phaseRow);
-        Pair::all (0.0f).store (lanes[Row::carry]);
-        Pair::all (0.0f).store (lanes[Row::carryFm]);
+        const Lanes phase = Lanes::loadAligned (phaseRow) + Lanes::all (span) * inc;
+        (phase - Lanes::where (Lanes::ge (phase, one), one)).storeAligned (phaseRow);
+        Lanes::all (0.0f).storeAligned (lanes[Row::carry]);
+        Lanes::all (0.0f).storeAligned (lanes[Row::carryFm]);
     }
     else
     {
@@ -2251,28 +1973,28 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
         auto eventPhase = [] (bool present, float e) { return present ? e : never; };
         const Waveform wave1 { saw.first(), tri.first(), pulse.first(), duty.first() };
         const Waveform wave2 { saw.second(), tri.second(), pulse.second(), duty.second() };
-        const Pair two = Pair::all (2.0f);
-        const Pair hasPulse = Pair::where (Pair::gt (duty, zero), one);
-        const Pair corner0 = Pair::of (eventPhase (wave1.saw != 0.0f || wave1.tri != 0.0f || fm1, 0.0f),
+        const Lanes two = Lanes::all (2.0f);
+        const Lanes hasPulse = Lanes::where (Lanes::gt (duty, zero), one);
+        const Lanes corner0 = Lanes::pair (eventPhase (wave1.saw != 0.0f || wave1.tri != 0.0f || fm1, 0.0f),
                                        eventPhase (wave2.saw != 0.0f || wave2.tri != 0.0f || fm2, 0.0f));
-        const Pair corner5 = Pair::of (eventPhase (wave1.tri != 0.0f || fm1, 0.5f), eventPhase (wave2.tri != 0.0f || fm2, 0.5f));
+        const Lanes corner5 = Lanes::pair (eventPhase (wave1.tri != 0.0f || fm1, 0.5f), eventPhase (wave2.tri != 0.0f || fm2, 0.5f));
         const bool edges1 = wave1.pulse != 0.0f && wave1.duty > 0.0f && wave1.duty < 1.0f;
         const bool edges2 = wave2.pulse != 0.0f && wave2.duty > 0.0f && wave2.duty < 1.0f;
-        const Pair edgeUp = Pair::of (eventPhase (edges1, (1.0f - wave1.duty) * 0.5f), eventPhase (edges2, (1.0f - wave2.duty) * 0.5f));
-        const Pair edgeDown = Pair::of (eventPhase (edges1, (1.0f + wave1.duty) * 0.5f), eventPhase (edges2, (1.0f + wave2.duty) * 0.5f));
-        const Pair syncLimit = Pair::of (never, synchronise ? 1.0f : never);
+        const Lanes edgeUp = Lanes::pair (eventPhase (edges1, (1.0f - wave1.duty) * 0.5f), eventPhase (edges2, (1.0f - wave2.duty) * 0.5f));
+        const Lanes edgeDown = Lanes::pair (eventPhase (edges1, (1.0f + wave1.duty) * 0.5f), eventPhase (edges2, (1.0f + wave2.duty) * 0.5f));
+        const Lanes syncLimit = Lanes::pair (never, synchronise ? 1.0f : never);
         const float waveFmScale = clampf (waveFmAmount, 0.0f, 1.0f);
 
-        auto crossed = [] (Pair p, Pair end, Pair e, Pair one1)
+        auto crossed = [] (Lanes p, Lanes end, Lanes e, Lanes one1)
         {
-            return Pair::either (Pair::both (Pair::lt (p, e), Pair::ge (end, e)), Pair::ge (end, e + one1));
+            return Lanes::either (Lanes::both (Lanes::lt (p, e), Lanes::ge (end, e)), Lanes::ge (end, e + one1));
         };
 
-        Pair phase = Pair::load (phaseRow);
-        Pair carry = Pair::load (lanes[Row::carry]), carryFm = Pair::load (lanes[Row::carryFm]);
+        Lanes phase = Lanes::loadAligned (phaseRow);
+        Lanes carry = Lanes::loadAligned (lanes[Row::carry]), carryFm = Lanes::loadAligned (lanes[Row::carryFm]);
         float v1 = w1, invW1 = 1.0f / w1;
         const float invW2 = 1.0f / w2;
-        Pair stepInc = inc;
+        Lanes stepInc = inc;
 
         // The wave envelope FM feeds filter 2 back into oscillator 1, so then the filters run
         // step by step with the oscillators.
@@ -2283,26 +2005,26 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
         {
             if (waveFm)
             {
-                v1 = waveFmOutput != 0.0f ? incrementsFor (noteInc, centRatio, tuningRatio, Pair::all (baseNote1 + 12.0f * waveFmOutput)).first() : w1;
+                v1 = waveFmOutput != 0.0f ? incrementsFor (noteInc, centRatio, tuningRatio, Lanes::all (baseNote1 + 12.0f * waveFmOutput)).first() : w1;
                 invW1 = 1.0f / v1;
-                stepInc = Pair::of (v1, w2);
+                stepInc = Lanes::pair (v1, w2);
             }
 
-            const Pair p = wrapPhase (phase + offsets);
-            const Pair end = p + stepInc;
-            const Pair centred = Pair::abs (p - half);
-            const Pair high = Pair::where (Pair::both (Pair::ge (p, rise), Pair::lt (p, fall)), hasPulse);
-            Pair out = (p - half) * saw + (half - two * centred) * tri + (high - duty) * pulse + carry;
-            Pair fmSignal = one - Pair::all (4.0f) * centred + carryFm;
+            const Lanes p = wrapPhase (phase + offsets);
+            const Lanes end = p + stepInc;
+            const Lanes centred = Lanes::abs (p - half);
+            const Lanes high = Lanes::where (Lanes::both (Lanes::ge (p, rise), Lanes::lt (p, fall)), hasPulse);
+            Lanes out = (p - half) * saw + (half - two * centred) * tri + (high - duty) * pulse + carry;
+            Lanes fmSignal = one - Lanes::all (4.0f) * centred + carryFm;
             carry = zero;
             carryFm = zero;
-            Pair nextPhase = wrapPhase (phase + stepInc);
+            Lanes nextPhase = wrapPhase (phase + stepInc);
 
-            const Pair events = Pair::either (Pair::either (crossed (p, end, corner0, one), crossed (p, end, corner5, one)),
-                                              Pair::either (Pair::either (crossed (p, end, edgeUp, one), crossed (p, end, edgeDown, one)),
-                                                            Pair::ge (phase + stepInc, syncLimit)));
+            const Lanes events = Lanes::either (Lanes::either (crossed (p, end, corner0, one), crossed (p, end, corner5, one)),
+                                              Lanes::either (Lanes::either (crossed (p, end, edgeUp, one), crossed (p, end, edgeDown, one)),
+                                                            Lanes::ge (phase + stepInc, syncLimit)));
 
-            if (Pair::any (events))
+            if (Lanes::anyOfFirstTwo (events))
             {
                 float outs[2] = { out.first(), out.second() };
                 float fms[2] = { fmSignal.first(), fmSignal.second() };
@@ -2353,11 +2075,11 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
                 outs[0] += r.current; carries[0] = r.next;
                 fms[0] += r.currentFm; carriesFm[0] = r.nextFm;
 
-                out = Pair::of (outs[0], outs[1]);
-                fmSignal = Pair::of (fms[0], fms[1]);
-                carry = Pair::of (carries[0], carries[1]);
-                carryFm = Pair::of (carriesFm[0], carriesFm[1]);
-                nextPhase = Pair::of (phases[0], phases[1]);
+                out = Lanes::pair (outs[0], outs[1]);
+                fmSignal = Lanes::pair (fms[0], fms[1]);
+                carry = Lanes::pair (carries[0], carries[1]);
+                carryFm = Lanes::pair (carriesFm[0], carriesFm[1]);
+                nextPhase = Lanes::pair (phases[0], phases[1]);
             }
 
             phase = nextPhase;
@@ -2371,8 +2093,8 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
                 float q1 = allpass[0], q2 = allpass[1];
                 const float a1 = fm1 ? fmPole (0, fmSignal.first(), q1) : pole[0];
                 const float a2 = fm2 ? fmPole (1, fmSignal.second(), q2) : pole[1];
-                poles[step] = Pair::of (a1, a2);
-                allpasses[step] = Pair::of (q1, q2);
+                poles[step] = Lanes::pair (a1, a2);
+                allpasses[step] = Lanes::pair (q1, q2);
             }
 
             if (waveFm)
@@ -2399,57 +2121,57 @@ ORK_SAMPLE_STAGE void OrnCore::renderOversampled (float external)
             filtersDone = true;
         }
 
-        phase.store (phaseRow);
-        carry.store (lanes[Row::carry]);
-        carryFm.store (lanes[Row::carryFm]);
+        phase.storeAligned (phaseRow);
+        carry.storeAligned (lanes[Row::carry]);
+        carryFm.storeAligned (lanes[Row::carryFm]);
     }
 
     if (! filtersDone)
     {
-        const Pair* p = anyFm ? poles : nullptr;
-        const Pair* q = anyFm ? allpasses : nullptr;
+        const Lanes* p = anyFm ? poles : nullptr;
+        const Lanes* q = anyFm ? allpasses : nullptr;
         if (ladder.startUp)
             runLadder<true> (ladder, lanes, input, filtered, N, ditherPair, p, q);
         else
             runLadder<false> (ladder, lanes, input, filtered, N, ditherPair, p, q);
     }
 
-    runDecimator (lanes, Quad::all (decimB0), Quad::all (decimA1), Quad::all (decimA2), ladder.gain, filtered, N).store (host[HostStage::input]);
+    runDecimator (lanes, Lanes::all (decimB0), Lanes::all (decimA1), Lanes::all (decimA2), ladder.gain, filtered, N).storeAligned (host[HostStage::input]);
 
     if (! waveFm)
         waveFmOutput = 0.0f;
 
     float* const scopeRow = scope.rows[scope.count];
-    firstOut.store (scopeRow + ScopeBlock::column (0)); // lanes 2 and 3 land in the row's padding
+    firstOut.storeAligned (scopeRow + ScopeBlock::column (0)); // lanes 2 and 3 land in the row's padding
 }
 
 ORK_SAMPLE_STAGE float OrnCore::hostRateStages()
 {
-    const Pair first = Pair::load (host[HostStage::input]);
-    const Pair hp = Pair::load (host[HostStage::hpG]) * Pair::load (host[HostStage::hpY1])
-                  + Pair::load (host[HostStage::hpB0]) * first
-                  + Pair::load (host[HostStage::hpB1]) * Pair::load (host[HostStage::hpX1]);
-    first.store (host[HostStage::hpX1]);
-    hp.store (host[HostStage::hpY1]);
+    const Lanes first = Lanes::loadAligned (host[HostStage::input]);
+    const Lanes hp = Lanes::loadAligned (host[HostStage::hpG]) * Lanes::loadAligned (host[HostStage::hpY1])
+                  + Lanes::loadAligned (host[HostStage::hpB0]) * first
+                  + Lanes::loadAligned (host[HostStage::hpB1]) * Lanes::loadAligned (host[HostStage::hpX1]);
+    first.storeAligned (host[HostStage::hpX1]);
+    hp.storeAligned (host[HostStage::hpY1]);
 
-    Pair sigma = Pair::clamp (hp * Pair::all (0.5f), Pair::all (-1.0f), Pair::all (1.0f)) * Pair::all (2.0f);
+    Lanes sigma = Lanes::clamp (hp * Lanes::all (0.5f), Lanes::all (-1.0f), Lanes::all (1.0f)) * Lanes::all (2.0f);
 
-    const Pair g0 = Pair::load (rates[RateLanes::bassG0]);
-    const Pair v = sigma * g0 + Pair::load (host[HostStage::bassS1]);
-    const Pair s1 = Pair::load (host[HostStage::bassS2]) - Pair::load (rates[RateLanes::bassA1]) * v;
-    const Pair s2 = Pair::load (rates[RateLanes::bassA2Negated]) * v - sigma * g0;
-    const Pair tiny = Pair::all (1.0e-30f);
-    Pair::unless (Pair::lt (Pair::abs (s1), tiny), s1).store (host[HostStage::bassS1]);
-    Pair::unless (Pair::lt (Pair::abs (s2), tiny), s2).store (host[HostStage::bassS2]);
+    const Lanes g0 = Lanes::loadAligned (rates[RateLanes::bassG0]);
+    const Lanes v = sigma * g0 + Lanes::loadAligned (host[HostStage::bassS1]);
+    const Lanes s1 = Lanes::loadAligned (host[HostStage::bassS2]) - Lanes::loadAligned (rates[RateLanes::bassA1]) * v;
+    const Lanes s2 = Lanes::loadAligned (rates[RateLanes::bassA2Negated]) * v - sigma * g0;
+    const Lanes tiny = Lanes::all (1.0e-30f);
+    Lanes::unless (Lanes::lt (Lanes::abs (s1), tiny), s1).storeAligned (host[HostStage::bassS1]);
+    Lanes::unless (Lanes::lt (Lanes::abs (s2), tiny), s2).storeAligned (host[HostStage::bassS2]);
     sigma = sigma + v;
 
-    const Pair tapFilter = sigma * Pair::all (1.5f);
-    sigma = sigma * Pair::load (hostLanes[SourceLanes::level]);
+    const Lanes tapFilter = sigma * Lanes::all (1.5f);
+    sigma = sigma * Lanes::loadAligned (hostLanes[SourceLanes::level]);
     const float* const vcaGain = hostLanes[SourceLanes::vcaGain];
-    const Pair tapOut = Pair::load (vcaGain) * Pair::all (1.5f) * sigma;
+    const Lanes tapOut = Lanes::loadAligned (vcaGain) * Lanes::all (1.5f) * sigma;
     float* const scopeRow = scope.rows[scope.count];
-    tapFilter.store (scopeRow + ScopeBlock::column (2));
-    tapOut.store (scopeRow + ScopeBlock::column (4));
+    tapFilter.storeAligned (scopeRow + ScopeBlock::column (2));
+    tapOut.storeAligned (scopeRow + ScopeBlock::column (4));
     advanceScope();
 
     return 0.5f * (vcaGain[0] * sigma.first() + vcaGain[1] * sigma.second());
@@ -2547,36 +2269,36 @@ void OrnCore::ScopeBlock::flushInto (ScopeTap* const* targets) noexcept
     ScopeTap& t4 = *targets[4];
     ScopeTap& t5 = *targets[5];
 
-    const Quad scale = Quad::all (1000.0f), level = Quad::all (-0.5f);
-    const Quad cA = Quad::of (t0.dcCoefficient, t1.dcCoefficient, t2.dcCoefficient, t3.dcCoefficient);
-    const Quad cB = Quad::of (t4.dcCoefficient, t5.dcCoefficient, 0.0f, 0.0f);
-    Quad xA = Quad::of (t0.previousInput, t1.previousInput, t2.previousInput, t3.previousInput);
-    Quad xB = Quad::of (t4.previousInput, t5.previousInput, 0.0f, 0.0f);
-    Quad yA = Quad::of (t0.previousOutput, t1.previousOutput, t2.previousOutput, t3.previousOutput);
-    Quad yB = Quad::of (t4.previousOutput, t5.previousOutput, 0.0f, 0.0f);
-    auto lowA = Quad::atOrBelow (yA * scale, level), lowB = Quad::atOrBelow (yB * scale, level);
+    const Lanes scale = Lanes::all (1000.0f), level = Lanes::all (-0.5f);
+    const Lanes cA = Lanes::of (t0.dcCoefficient, t1.dcCoefficient, t2.dcCoefficient, t3.dcCoefficient);
+    const Lanes cB = Lanes::of (t4.dcCoefficient, t5.dcCoefficient, 0.0f, 0.0f);
+    Lanes xA = Lanes::of (t0.previousInput, t1.previousInput, t2.previousInput, t3.previousInput);
+    Lanes xB = Lanes::of (t4.previousInput, t5.previousInput, 0.0f, 0.0f);
+    Lanes yA = Lanes::of (t0.previousOutput, t1.previousOutput, t2.previousOutput, t3.previousOutput);
+    Lanes yB = Lanes::of (t4.previousOutput, t5.previousOutput, 0.0f, 0.0f);
+    auto lowA = Lanes::le (yA * scale, level), lowB = Lanes::le (yB * scale, level);
 
     // The blocked samples, tap t in column t, for the rings below. Row 0 holds the previous
     // outputs, so that row i + 1 and row i are each crossing's two sides.
     alignas (16) float out[length + 1][8];
-    yA.store (out[0]);
-    yB.store (out[0] + 4);
+    yA.storeAligned (out[0]);
+    yB.storeAligned (out[0] + 4);
 
     for (int i = 0; i < n; ++i)
     {
         const float* const row = rows[i];
-        const Quad inA = Quad::lowHalves (row + column (0), row + column (2));
-        const Quad inB = Quad::load (row + column (4));
-        const Quad outA = cA * yA + inA - xA;
-        const Quad outB = cB * yB + inB - xB;
-        outA.store (out[i + 1]);
-        outB.store (out[i + 1] + 4);
+        const Lanes inA = Lanes::lowHalves (row + column (0), row + column (2));
+        const Lanes inB = Lanes::loadAligned (row + column (4));
+        const Lanes outA = cA * yA + inA - xA;
+        const Lanes outB = cB * yB + inB - xB;
+        outA.storeAligned (out[i + 1]);
+        outB.storeAligned (out[i + 1] + 4);
 
         // Leaving the trigger level's underside is necessary for an upward crossing; the rare
         // samples where some lane does it get the exact test, which also keeps a NaN out.
-        const auto nowLowA = Quad::atOrBelow (outA * scale, level);
-        const auto nowLowB = Quad::atOrBelow (outB * scale, level);
-        if (Quad::anyLeft (lowA, nowLowA, lowB, nowLowB))
+        const auto nowLowA = Lanes::le (outA * scale, level);
+        const auto nowLowB = Lanes::le (outB * scale, level);
+        if (anyLeft (lowA, nowLowA, lowB, nowLowB))
             for (int t = 0; t < numScopeTaps; ++t)
                 if (out[i][t] * 1000.0f <= -0.5f && out[i + 1][t] * 1000.0f > -0.5f)
                     targets[t]->triggerIndex.store (targets[t]->position + i, std::memory_order_relaxed);
