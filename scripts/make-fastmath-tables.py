@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes Source/engine/FastMathTables.cpp: the lookup tables behind FastMath.h.
+"""Writes Source/engine/math/FastMathTables.cpp: the lookup tables behind FastMath.h.
 
 The tables are stored as source so that no start-up work is needed and every build
 carries bit-identical values. Run from the repository root after changing a table rule."""
@@ -49,6 +49,6 @@ out.append(table("sineTable", "double", sine, fmt_double))
 out.append(table("sineTableF", "float", sine, fmt_single))
 out.append("} // namespace fastmath\n")
 
-path = sys.argv[1] if len(sys.argv) > 1 else "Source/engine/FastMathTables.cpp"
+path = sys.argv[1] if len(sys.argv) > 1 else "Source/engine/math/FastMathTables.cpp"
 with open(path, "w") as f:
     f.write("\n".join(out))

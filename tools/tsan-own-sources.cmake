@@ -9,7 +9,8 @@
 # found by polling) can show up as reports at exit.
 function(ork_tsan_own_sources)
     set(flags -fsanitize=thread -fno-omit-frame-pointer -g)
-    file(GLOB_RECURSE own ${CMAKE_SOURCE_DIR}/Source/*.cpp ${CMAKE_SOURCE_DIR}/Standalone/*.cpp ${CMAKE_SOURCE_DIR}/bxjuce/*.cpp)
+    file(GLOB_RECURSE own ${CMAKE_SOURCE_DIR}/Source/*.cpp ${CMAKE_SOURCE_DIR}/Standalone/*.cpp ${CMAKE_SOURCE_DIR}/bxjuce/*.cpp
+         ${CMAKE_SOURCE_DIR}/soundcheck/*.cpp)
     set_property(SOURCE ${own} APPEND PROPERTY COMPILE_OPTIONS ${flags})
     file(GLOB_RECURSE tests ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
     set_property(SOURCE ${tests} DIRECTORY ${CMAKE_SOURCE_DIR}/tests APPEND PROPERTY COMPILE_OPTIONS ${flags})

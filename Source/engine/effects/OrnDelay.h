@@ -1,11 +1,11 @@
 #pragma once
 
 #include "OrnDelayLine.h"
-#include "OrnFX.h"
+#include "OrnEffect.h"
 
 /** Mono echo up to 900 ms with feedback; DL:DAMP narrows the band of the repeats from both ends.
     Mono in (left), the same sample out on both channels. */
-class OrnDelay final : public OrnFX
+class OrnDelay final : public OrnEffect
 {
 public:
     static constexpr int numParameters = 4;
@@ -14,13 +14,7 @@ public:
 
     void prepare (double rate) override;
 
-    int getNumParameters() const override { return numParameters; }
     void setParameter (int index, int value) override;
-    int getParameter (int index) const override;
-    int getParameterMin (int index) const override;
-    int getParameterMax (int index) const override;
-    int getParameterDefault (int index) const override;
-    const char* getParameterName (int index) const override;
 
     void process (float* left, float* right) override;
     void processBlock (float* left, float* right, int n) override;
@@ -31,12 +25,10 @@ public:
 
 private:
     static int delayForTime (int time);
-    void rampTo (float& value, float target);
     void processGated (float* left, float* right, int n);
 
     static constexpr int lineLength = 65536;
 
-    int values[numParameters] { 50, 0, 0, 0 };
     float feedbackTarget = 0.0f, feedback = 0.0f;
     int delay = 5512;
     float mixTarget = 0.0f, mix = 0.0f;

@@ -6,18 +6,13 @@
 
 namespace
 {
-    struct ParameterInfo { const char* name; int minimum, maximum, defaultValue; };
-
-    constexpr ParameterInfo parameterInfo[OrnDelay::numParameters] = {
+    constexpr OrnEffect::Parameter parameterInfo[OrnDelay::numParameters] = {
         { "DL:TIME", 0, 100, 50 },
         { "DL:DAMP", 0, 100, 0 },
         { "DL:FEEDBACK", 0, 100, 0 },
         { "DL:MIX", 0, 100, 0 },
     };
 
-    constexpr float rampSeconds = 0.1f;
-
-    bool isValidIndex (int index) { return index >= 0 && index < OrnDelay::numParameters; }
 
     double lowPassCorner (double d)
     {
@@ -38,7 +33,7 @@ namespace
     }
 }
 
-OrnDelay::OrnDelay() = default;
+OrnDelay::OrnDelay() : OrnEffect (parameterInfo) {}
 
 void OrnDelay::prepare (double rate)
 {
@@ -73,13 +68,8 @@ void OrnDelay::designDamping (int damp)
 
 void OrnDelay::setParameter (int index, int value)
 {
-    if (! isValidIndex (index))
+    if (! takeValue (index, value))
         return;
-
-    // Program bytes reach us unchecked from files and dumps, so the range is enforced here.
-    const auto& info = parameterInfo[index];
-    value = std::clamp (value, info.minimum, info.maximum);
-    values[index] = value;
 
     switch (index)
     {
@@ -106,20 +96,6 @@ void OrnDelay::setParameter (int index, int value)
             rampTo (mix, mixTarget);
             break;
     }
-}
-
-int OrnDelay::getParameter (int index) const            { return isValidIndex (index) ? values[index] : 0; }
-int OrnDelay::getParameterMin (int index) const         { return isValidIndex (index) ? parameterInfo[index].minimum : 0; }
-int OrnDelay::getParameterMax (int index) const         { return isValidIndex (index) ? parameterInfo[index].maximum : 0; }
-int OrnDelay::getParameterDefault (int index) const     { return isValidIndex (index) ? parameterInfo[index].defaultValue : 0; }
-const char* OrnDelay::getParameterName (int index) const { return isValidIndex (index) ? parameterInfo[index].name : ""; }
-
-void OrnDelay::rampTo (float& value, float target)
-{
-    if (ramp != nullptr)
-        ramp->setTarget (&value, target, rampSeconds);
-    else
-        value = target;
 }
 
 void OrnDelay::process (float* left, float* right)

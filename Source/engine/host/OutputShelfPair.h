@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LaneMath.h"
+#include "Lanes.h"
 #include "OutputShelf.h"
 
 /** The output shelves of both channels side by side in one vector, for loops that hand them a

@@ -1,5 +1,5 @@
 #include "OrnDelayLine.h"
-#include "LaneMath.h"
+#include "Lanes.h"
 
 #include <algorithm>
 #include <cmath>

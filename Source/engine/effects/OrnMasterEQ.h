@@ -1,12 +1,12 @@
 #pragma once
 
-#include "OrnFX.h"
+#include "OrnEffect.h"
 
 class OutputShelf;
 
 /** The last stage of the instrument: a 250 Hz low shelf, a 5 kHz high shelf and a DC blocker per
     channel, then the output gain made of OUTPUT LEVEL and EQ:GAIN. It is never bypassed. */
-class OrnMasterEQ final : public OrnFX
+class OrnMasterEQ final : public OrnEffect
 {
 public:
     static constexpr int numParameters = 3;
@@ -15,13 +15,7 @@ public:
 
     void prepare (double rate) override;
 
-    int getNumParameters() const override { return numParameters; }
     void setParameter (int index, int value) override;
-    int getParameter (int index) const override;
-    int getParameterMin (int index) const override;
-    int getParameterMax (int index) const override;
-    int getParameterDefault (int index) const override;
-    const char* getParameterName (int index) const override;
 
     void process (float* left, float* right) override;
     void processBlock (float* left, float* right, int n) override;
@@ -61,7 +55,6 @@ private:
     template <typename Output>
     void runOpen (float* l, float* r, int m, int lastInput, Output&& output) noexcept;
 
-    int values[numParameters] {};
     Shelf lowShelf { 250.0 }, highShelf { 5000.0 };
     float dcCoefficient = 0.0f;
     ChannelState states[2];

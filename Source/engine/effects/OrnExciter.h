@@ -1,32 +1,27 @@
 #pragma once
 
-#include "OrnFX.h"
+#include "OrnEffect.h"
 
 #include <cstdint>
 
 /** Brightens the voice: a short fractional delay whose first and second differences are mixed
     back in. Mono in (left), the same sample out on both channels. */
-class OrnExciter final : public OrnFX
+class OrnExciter final : public OrnEffect
 {
 public:
     static constexpr int numParameters = 2;
 
+    OrnExciter();
+
     void prepare (double rate) override;
 
-    int getNumParameters() const override { return numParameters; }
     void setParameter (int index, int value) override;
-    int getParameter (int index) const override;
-    int getParameterMin (int index) const override;
-    int getParameterMax (int index) const override;
-    int getParameterDefault (int index) const override;
-    const char* getParameterName (int index) const override;
 
     void process (float* left, float* right) override;
     void processBlock (float* left, float* right, int n) override;
     bool isRamping (const RampManager& manager) const noexcept override;
 
 private:
-    void rampTo (float& value, float target);
     void processGated (float* left, float* right, int n);
     void fillReadTable (float delay, uint32_t delayBits) noexcept;
     /** One sample at write position w, reading between history positions k0 and k1: stores the
@@ -39,7 +34,6 @@ private:
 
     static constexpr int historySize = 32;
 
-    int values[numParameters] {};
     int writeIndex = 0;
     float frequencyTarget = 0.0f, frequency = 0.0f;
     float mixTarget = 0.0f, mix = 0.1f;

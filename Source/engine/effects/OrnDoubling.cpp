@@ -6,19 +6,14 @@
 
 namespace
 {
-    struct ParameterInfo { const char* name; int minimum, maximum, defaultValue; };
-
-    constexpr ParameterInfo parameterInfo[OrnDoubling::numParameters] = {
+    constexpr OrnEffect::Parameter parameterInfo[OrnDoubling::numParameters] = {
         { "DB:TIME", 0, 100, 30 },
         { "DB:MIX", 0, 100, 0 },
     };
 
-    constexpr float rampSeconds = 0.1f;
-
-    bool isValidIndex (int index) { return index >= 0 && index < OrnDoubling::numParameters; }
 }
 
-OrnDoubling::OrnDoubling()
+OrnDoubling::OrnDoubling() : OrnEffect (parameterInfo)
 {
     designFilters();
 }
@@ -37,13 +32,8 @@ void OrnDoubling::designFilters()
 
 void OrnDoubling::setParameter (int index, int value)
 {
-    if (! isValidIndex (index))
+    if (! takeValue (index, value))
         return;
-
-    // Program bytes reach us unchecked from files and dumps, so the range is enforced here.
-    const auto& info = parameterInfo[index];
-    value = std::clamp (value, info.minimum, info.maximum);
-    values[index] = value;
 
     if (index == 0)
     {
@@ -65,20 +55,6 @@ void OrnDoubling::setParameter (int index, int value)
 
     rampTo (wet, wetTarget);
     rampTo (feedback, feedbackTarget);
-}
-
-int OrnDoubling::getParameter (int index) const            { return isValidIndex (index) ? values[index] : 0; }
-int OrnDoubling::getParameterMin (int index) const         { return isValidIndex (index) ? parameterInfo[index].minimum : 0; }
-int OrnDoubling::getParameterMax (int index) const         { return isValidIndex (index) ? parameterInfo[index].maximum : 0; }
-int OrnDoubling::getParameterDefault (int index) const     { return isValidIndex (index) ? parameterInfo[index].defaultValue : 0; }
-const char* OrnDoubling::getParameterName (int index) const { return isValidIndex (index) ? parameterInfo[index].name : ""; }
-
-void OrnDoubling::rampTo (float& value, float target)
-{
-    if (ramp != nullptr)
-        ramp->setTarget (&value, target, rampSeconds);
-    else
-        value = target;
 }
 
 void OrnDoubling::process (float* left, float* right)

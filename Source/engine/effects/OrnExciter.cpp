@@ -1,5 +1,5 @@
 #include "OrnExciter.h"
-#include "LaneMath.h"
+#include "Lanes.h"
 #include "RampManager.h"
 
 #include <algorithm>
@@ -9,17 +9,14 @@
 
 namespace
 {
-    struct ParameterInfo { const char* name; int minimum, maximum, defaultValue; };
-
-    constexpr ParameterInfo parameterInfo[OrnExciter::numParameters] = {
+    constexpr OrnEffect::Parameter parameterInfo[OrnExciter::numParameters] = {
         { "EX:FREQ", 0, 100, 0 },
         { "EX:MIX", -100, 100, 0 },
     };
 
-    constexpr float rampSeconds = 0.1f;
-
-    bool isValidIndex (int index) { return index >= 0 && index < OrnExciter::numParameters; }
 }
+
+OrnExciter::OrnExciter() : OrnEffect (parameterInfo) {}
 
 void OrnExciter::prepare (double rate)
 {
@@ -40,13 +37,8 @@ void OrnExciter::prepare (double rate)
 
 void OrnExciter::setParameter (int index, int value)
 {
-    if (! isValidIndex (index))
+    if (! takeValue (index, value))
         return;
-
-    // Program bytes reach us unchecked from files and dumps, so the range is enforced here.
-    const auto& info = parameterInfo[index];
-    value = std::clamp (value, info.minimum, info.maximum);
-    values[index] = value;
 
     if (index == 0)
     {
@@ -58,20 +50,6 @@ void OrnExciter::setParameter (int index, int value)
         mixTarget = (float) value * 0.01f;
         rampTo (mix, mixTarget);
     }
-}
-
-int OrnExciter::getParameter (int index) const            { return isValidIndex (index) ? values[index] : 0; }
-int OrnExciter::getParameterMin (int index) const         { return isValidIndex (index) ? parameterInfo[index].minimum : 0; }
-int OrnExciter::getParameterMax (int index) const         { return isValidIndex (index) ? parameterInfo[index].maximum : 0; }
-int OrnExciter::getParameterDefault (int index) const     { return isValidIndex (index) ? parameterInfo[index].defaultValue : 0; }
-const char* OrnExciter::getParameterName (int index) const { return isValidIndex (index) ? parameterInfo[index].name : ""; }
-
-void OrnExciter::rampTo (float& value, float target)
-{
-    if (ramp != nullptr)
-        ramp->setTarget (&value, target, rampSeconds);
-    else
-        value = target;
 }
 
 void OrnExciter::process (float* left, float* right)

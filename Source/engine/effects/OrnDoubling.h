@@ -1,11 +1,11 @@
 #pragma once
 
 #include "OrnDelayLine.h"
-#include "OrnFX.h"
+#include "OrnEffect.h"
 
 /** Mixes a short delayed copy (up to 100 ms) into the voice, with optional feedback for a slap
     sound. Mono in (left), the same sample out on both channels. */
-class OrnDoubling final : public OrnFX
+class OrnDoubling final : public OrnEffect
 {
 public:
     static constexpr int numParameters = 2;
@@ -14,13 +14,7 @@ public:
 
     void prepare (double rate) override;
 
-    int getNumParameters() const override { return numParameters; }
     void setParameter (int index, int value) override;
-    int getParameter (int index) const override;
-    int getParameterMin (int index) const override;
-    int getParameterMax (int index) const override;
-    int getParameterDefault (int index) const override;
-    const char* getParameterName (int index) const override;
 
     void process (float* left, float* right) override;
     void processBlock (float* left, float* right, int n) override;
@@ -29,11 +23,9 @@ public:
 private:
     void designFilters();
     void processGated (float* left, float* right, int n);
-    void rampTo (float& value, float target);
 
     static constexpr int lineLength = 8192;
 
-    int values[numParameters] { 30, 0 };
     int delay = 1323;
     float feedbackTarget = 0.0f, feedback = 0.0f;
     float wetTarget = 0.0f, wet = 0.0f;

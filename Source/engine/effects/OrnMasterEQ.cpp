@@ -1,6 +1,6 @@
 #include "OrnMasterEQ.h"
 #include "FastMath.h"
-#include "LaneMath.h"
+#include "Lanes.h"
 #include "OutputShelfPair.h"
 #include "RampManager.h"
 
@@ -10,19 +10,14 @@
 
 namespace
 {
-    struct ParameterInfo { const char* name; int minimum, maximum, defaultValue; };
-
-    constexpr ParameterInfo parameterInfo[OrnMasterEQ::numParameters] = {
+    constexpr OrnEffect::Parameter parameterInfo[OrnMasterEQ::numParameters] = {
         { "EQ:LOW", -18, 18, 0 },
         { "EQ:HIGH", -18, 18, 0 },
         { "EQ:GAIN", -18, 18, 0 },
     };
 
-    constexpr float rampSeconds = 0.1f;
     constexpr int chunk = 512;
     constexpr double pi = 3.141592653589793;
-
-    bool isValidIndex (int index) { return index >= 0 && index < OrnMasterEQ::numParameters; }
 
     // Adding and removing a tiny constant rounds values near the denormal range to exactly 0
     // without a branch. The constant must be tiny: one as large as 1 would round every state to
@@ -35,7 +30,7 @@ namespace
     }
 }
 
-OrnMasterEQ::OrnMasterEQ()
+OrnMasterEQ::OrnMasterEQ() : OrnEffect (parameterInfo)
 {
     prepare (sampleRate);
 }
@@ -98,13 +93,9 @@ void OrnMasterEQ::designHighShelf()
 
 void OrnMasterEQ::setParameter (int index, int value)
 {
-    if (! isValidIndex (index))
-        return;
-
     // A damaged program byte must never become a +127 dB boost, so the range is enforced here.
-    const auto& info = parameterInfo[index];
-    value = std::clamp (value, info.minimum, info.maximum);
-    values[index] = value;
+    if (! takeValue (index, value))
+        return;
 
     switch (index)
     {
@@ -135,17 +126,8 @@ void OrnMasterEQ::startOutputGainRamp()
 {
     outputGainTarget = level * level * gainFactor;
 
-    if (ramp != nullptr)
-        ramp->setTarget (&outputGain, outputGainTarget, rampSeconds);
-    else
-        outputGain = outputGainTarget;
+    rampTo (outputGain, outputGainTarget);
 }
-
-int OrnMasterEQ::getParameter (int index) const            { return isValidIndex (index) ? values[index] : 0; }
-int OrnMasterEQ::getParameterMin (int index) const         { return isValidIndex (index) ? parameterInfo[index].minimum : 0; }
-int OrnMasterEQ::getParameterMax (int index) const         { return isValidIndex (index) ? parameterInfo[index].maximum : 0; }
-int OrnMasterEQ::getParameterDefault (int index) const     { return isValidIndex (index) ? parameterInfo[index].defaultValue : 0; }
-const char* OrnMasterEQ::getParameterName (int index) const { return isValidIndex (index) ? parameterInfo[index].name : ""; }
 
 float OrnMasterEQ::processChannel (float x, ChannelState& state) const noexcept
 {

@@ -367,7 +367,6 @@ private:
     void buildRateTables();
     void applyAllParameters();
     void applyParameter (int index, int value);
-    void rampTo (float& value, float target, float seconds);
     void setWave (Source& s, int wave);
     void designHighPass (int source, int value);
     void updateSystemSmoothing();

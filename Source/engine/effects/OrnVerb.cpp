@@ -1,5 +1,5 @@
 #include "OrnVerb.h"
-#include "LaneMath.h"
+#include "Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,16 +16,12 @@
 
 namespace
 {
-    struct ParameterInfo { const char* name; int minimum, maximum, defaultValue; };
-
-    constexpr ParameterInfo parameterInfo[OrnVerb::numParameters] = {
+    constexpr OrnEffect::Parameter parameterInfo[OrnVerb::numParameters] = {
         { "RV:TIME", 0, 100, 70 },
         { "RV:DAMP", 0, 100, 50 },
         { "RV:WIDTH", 0, 100, 100 },
         { "RV:MIX", 0, 100, 20 },
     };
-
-    bool isValidIndex (int index) { return index >= 0 && index < OrnVerb::numParameters; }
 
     // Mutually prime-ish lengths at 44.1 kHz keep the combs' echoes from piling up on each other.
     constexpr int combLengths[OrnVerb::numCombs] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
@@ -171,7 +167,7 @@ namespace
    #endif
 }
 
-OrnVerb::OrnVerb()
+OrnVerb::OrnVerb() : OrnEffect (parameterInfo)
 {
     resizeLines (sampleRate);
     updateGains();
@@ -239,14 +235,10 @@ void OrnVerb::updateGains()
 
 void OrnVerb::setParameter (int index, int value)
 {
-    if (! isValidIndex (index))
-        return;
-
     // RV:TIME past 100 would push the comb feedback to 1 and beyond, and the tail would grow
     // without end: program bytes reach us unchecked from files and dumps, so clamp here.
-    const auto& info = parameterInfo[index];
-    value = std::clamp (value, info.minimum, info.maximum);
-    values[index] = value;
+    if (! takeValue (index, value))
+        return;
 
     const float x = (float) value * 0.01f;
     switch (index)
@@ -259,12 +251,6 @@ void OrnVerb::setParameter (int index, int value)
 
     updateGains();
 }
-
-int OrnVerb::getParameter (int index) const            { return isValidIndex (index) ? values[index] : 0; }
-int OrnVerb::getParameterMin (int index) const         { return isValidIndex (index) ? parameterInfo[index].minimum : 0; }
-int OrnVerb::getParameterMax (int index) const         { return isValidIndex (index) ? parameterInfo[index].maximum : 0; }
-int OrnVerb::getParameterDefault (int index) const     { return isValidIndex (index) ? parameterInfo[index].defaultValue : 0; }
-const char* OrnVerb::getParameterName (int index) const { return isValidIndex (index) ? parameterInfo[index].name : ""; }
 
 void OrnVerb::process (float* left, float* right)
 {

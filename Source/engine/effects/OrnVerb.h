@@ -1,13 +1,13 @@
 #pragma once
 
-#include "OrnFX.h"
+#include "OrnEffect.h"
 
 #include <cstdint>
 #include <vector>
 
 /** Stereo room: eight damped feedback combs in parallel and four all-passes in series per
     channel, the right channel's lines slightly longer to decorrelate the sides. */
-class OrnVerb final : public OrnFX
+class OrnVerb final : public OrnEffect
 {
 public:
     static constexpr int numParameters = 4;
@@ -18,13 +18,7 @@ public:
 
     void prepare (double rate) override;
 
-    int getNumParameters() const override { return numParameters; }
     void setParameter (int index, int value) override;
-    int getParameter (int index) const override;
-    int getParameterMin (int index) const override;
-    int getParameterMax (int index) const override;
-    int getParameterDefault (int index) const override;
-    const char* getParameterName (int index) const override;
 
     void process (float* left, float* right) override;
     void processBlock (float* left, float* right, int n) override;
@@ -55,5 +49,4 @@ private:
 
     float damp1 = 0.0f, feedback = 0.0f;
     float dryGain = 0.0f, wet1 = 0.0f, wet2 = 0.0f;
-    int values[numParameters] { 70, 50, 100, 20 };
 };

@@ -98,6 +98,16 @@ protected:
 
     static bool isAudible (float x) noexcept { return x > 1.0e-6f || x < -1.0e-6f; }
 
+    /** Moves value to target over the seconds given, along the engine's ramps so that the
+        change does not click; at once while the module has no ramp manager. */
+    void rampTo (float& value, float target, float seconds) noexcept
+    {
+        if (ramp != nullptr)
+            ramp->setTarget (&value, target, seconds);
+        else
+            value = target;
+    }
+
     /** True when the gate is sure to stay open through the next n samples, whatever they hold:
         neither the counter nor a fresh reset can run down to 0 within them. */
     bool gateStaysOpen (int n) const noexcept { return silenceCounter >= n && silenceHold >= n; }
