@@ -115,7 +115,7 @@ void OrnProgramListBase::createFlows()
 {
     auto* library = processor.getSoundFontLibrary();
 
-    OrnFlowContext context { engine, processor.getUserBank(), *fileChooser, alerts, {}, {}, {}, {}, {}, {}, {}, {} };
+    OrnFlowContext context { engine, processor.getUserBank(), *fileChooser, alerts, {}, {}, {}, {}, {}, {}, {}, {}, {} };
 
     context.getAssignment = [library] (int program)
     {
@@ -127,6 +127,11 @@ void OrnProgramListBase::createFlows()
     {
         if (library != nullptr)
             library->setAssignment (program, a.file, a.preset);
+    };
+
+    context.missingSoundFonts = [library]
+    {
+        return library != nullptr ? library->getMissingAssignedFiles() : juce::StringArray();
     };
 
     context.saveStateIfStandalone = [] { juce::OrnStandAloneApp::saveStateIfStandalone(); };

@@ -213,6 +213,10 @@ public:
     std::map<int, SoundFontAssignment> getAssignments() const;
     EditSelection getEditSelection() const;
 
+    /** The files that stored assignments name and the library folder does not hold (neither
+        the file nor its cloud placeholder), each once, in program order. */
+    juce::StringArray getMissingAssignedFiles() const;
+
 private:
     class LoadingJob;
     class ListingJob;

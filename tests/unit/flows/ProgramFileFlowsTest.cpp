@@ -456,3 +456,56 @@ TEST_F (FileFlowFixture, FilesOfOlderVersionsAreMigratedBeforeTheyReachTheBank)
     rig.alerts.answer (1);
     EXPECT_EQ (rig.bank(), expected);
 }
+
+TEST_F (FileFlowFixture, ExportsLeaveNoEmptyTemporaryFolderBehind)
+{
+    const auto tmp = rig.scratch.getChildFile ("tmp");
+    const auto occupied = rig.scratch.getChildFile ("out/occupied");
+    occupied.getChildFile ("inside.txt").create();
+
+    struct Case
+    {
+        const char* what;
+        bool bank;
+        std::function<void()> finish;
+        int foldersLeft;    ///< each holding the export that the user may still save
+    };
+    const std::vector<Case> cases {
+        { "program saved", false, [&] { rig.chooser.choose (rig.scratch.getChildFile ("out/p.ork8kprog")); }, 0 },
+        { "bank saved", true, [&] { rig.chooser.choose (rig.scratch.getChildFile ("out/b.ork8kbank")); }, 0 },
+        { "program save cancelled", false, [&] { rig.chooser.cancel(); }, 1 },
+        { "bank save cancelled", true, [&] { rig.chooser.cancel(); }, 1 },
+        { "bank move failed", true, [&] { rig.chooser.choose (occupied); }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        tmp.deleteRecursively();
+        tmp.createDirectory();
+
+        if (c.bank)
+            flows.exportBank();
+        else
+            flows.exportProgram();
+
+        c.finish();
+
+        const auto folders = tmp.findChildFiles (juce::File::findDirectories, false);
+        ASSERT_EQ (folders.size(), c.foldersLeft);
+        EXPECT_EQ (tmp.findChildFiles (juce::File::findFiles, true).size(), c.foldersLeft);
+    }
+
+    // A bank that cannot be written (assignments beyond what any reader takes) leaves nothing.
+    tmp.deleteRecursively();
+    tmp.createDirectory();
+    OrnUserBank::AssignmentHooks hooks;
+    hooks.toJson = [] { return juce::String::repeatedString ("x", (int) OrnBankFile::maxSoundFontTextSize + 1); };
+    rig.userBank.setAssignmentHooks (hooks);
+    rig.alerts.errors.clear();
+
+    flows.exportBank();
+    ASSERT_EQ (rig.alerts.errors.size(), 1u);
+    EXPECT_EQ (rig.alerts.errors[0].second, Flows::prepareFailedMessage);
+    EXPECT_EQ (tmp.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}

@@ -2,6 +2,7 @@
 
 #include "Gallery.h"
 #include "MessageLoop.h"
+#include "SoundFontTestSupport.h"
 #include "TemporaryRoot.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
 #include "lists/OrnProgramListLS.h"
@@ -710,4 +711,80 @@ TEST (ProgramList, ImportAndTapeButtonsStartTheirFlowsAndKeepTheListOpen)
     auto* error = findAlert (*list);
     ASSERT_NE (error, nullptr);
     EXPECT_EQ (error->getTitle(), OrnProgramFileFlows::loadProgramFailedTitle);
+}
+
+TEST (ProgramList, ImportAllBringsTheBanksSoundFontChoicesToAFreshDataFolder)
+{
+    const auto sine = orktest::buildSimpleSoundFont2();
+    const auto putInLibrary = [&sine] (const char* name)
+    {
+        ASSERT_TRUE (OrnSoundFontLibrary::getSoundFontsFolder().getChildFile (name).replaceWithData (sine.data(), sine.size()));
+    };
+
+    // One machine exports its bank; two programs use a SoundFont that the other will not have.
+    juce::MemoryBlock exported;
+    {
+        ListRig rig;
+        putInLibrary ("Sine.sf2");
+        putInLibrary ("Gone.sf2");
+        auto* library = rig.processor.getSoundFontLibrary();
+        library->setAssignment (3, "Sine.sf2", 0);
+        library->setAssignment (70, "Gone.sf2", 2);
+        library->setAssignment (71, "Gone.sf2", 5);
+
+        auto list = rig.open<OrnProgramListLS> (false);
+        ListRig::click (*list, Role::exportAll);
+        const auto target = rig.scratch.getChildFile ("out/backup.ork8kbank");
+        rig.chooser.choose (target);
+        ASSERT_TRUE (target.loadFileAsData (exported));
+    }
+
+    // A fresh data folder with choices of its own, which the bank's replace.
+    ListRig rig;
+    putInLibrary ("Sine.sf2");
+    auto* library = rig.processor.getSoundFontLibrary();
+    library->setAssignment (5, "Local.sf2", 1);
+    rig.processor.setCurrentProgram (3);
+    const auto backup = rig.scratch.getChildFile ("out/backup.ork8kbank");
+    ASSERT_TRUE (backup.replaceWithData (exported.getData(), exported.getSize()));
+
+    auto list = rig.open<OrnProgramListLS> (false);
+    ListRig::click (*list, Role::importAll);
+    rig.chooser.choose (backup);
+    auto* question = findAlert (*list);
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getTitle(), OrnProgramFileFlows::confirmTitle);
+    question->dismiss (1);
+    messageloop::deliverPending();
+
+    const std::map<int, SoundFontAssignment> expected { { 3, { "Sine.sf2", 0 } }, { 70, { "Gone.sf2", 2 } }, { 71, { "Gone.sf2", 5 } } };
+    EXPECT_EQ (library->getAssignments(), expected);
+    const auto edit = library->getEditSelection();
+    EXPECT_EQ (edit.program, 3) << "the current program plays its imported choice";
+    EXPECT_EQ (edit.assignment, (SoundFontAssignment { "Sine.sf2", 0 }));
+
+    // The missing file is named once, however many programs use it.
+    auto* said = findAlert (*list);
+    ASSERT_NE (said, nullptr);
+    EXPECT_EQ (said->getTitle(), OrnProgramFileFlows::missingSoundFontsTitle);
+    EXPECT_EQ (said->getMessage(), juce::String (OrnProgramFileFlows::missingSoundFontsMessage) + "\nGone.sf2");
+    said->dismiss (1);
+    messageloop::deliverPending();
+    EXPECT_EQ (findAlert (*list), nullptr);
+
+    list.reset();
+    ORNAudioProcessor restarted;
+    EXPECT_EQ (restarted.getSoundFontLibrary()->getAssignments(), expected) << "the imported choices are saved";
+
+    // A bank from a writer without SoundFonts brings programs only: the choices stay.
+    juce::MemoryOutputStream programsOnly;
+    ASSERT_TRUE (OrnBankFile::write (programsOnly, rig.engine().getBankData(), OrnBankFile::getWriterVersion(), nullptr));
+    ASSERT_TRUE (backup.replaceWithData (programsOnly.getData(), programsOnly.getDataSize()));
+    auto again = rig.open<OrnProgramListLS> (false);
+    ListRig::click (*again, Role::importAll);
+    rig.chooser.choose (backup);
+    findAlert (*again)->dismiss (1);
+    messageloop::deliverPending();
+    EXPECT_EQ (library->getAssignments(), expected);
+    EXPECT_EQ (findAlert (*again), nullptr);
 }
