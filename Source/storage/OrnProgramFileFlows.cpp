@@ -102,16 +102,18 @@ void OrnProgramFileFlows::reportMissingSoundFonts (const juce::StringArray& miss
     if (missing.isEmpty())
         return;
 
-    // Each file once, however many programs use it; a long list ends with a count.
-    juce::StringArray lines (missing);
-    if (lines.size() > maxListedMissingFiles)
+    // Each file once, however many programs use it; a long list ends with a count, so that
+    // the alert holds it.
+    juce::StringArray names (missing);
+    juce::String more;
+
+    if (names.size() > maxListedMissingFiles)
     {
-        const int more = lines.size() - maxListedMissingFiles;
-        lines.removeRange (maxListedMissingFiles, more);
-        lines.add (TRANS (moreMissingFormat).replace ("%d", juce::String (more)));
+        more = " " + TRANS (moreMissingFormat).replace ("%d", juce::String (names.size() - maxListedMissingFiles));
+        names.removeRange (maxListedMissingFiles, names.size());
     }
 
-    context.alerts.showError (missingSoundFontsTitle, TRANS (missingSoundFontsMessage) + "\n" + lines.joinIntoString ("\n"));
+    context.alerts.showError (missingSoundFontsTitle, TRANS (missingSoundFontsMessage) + "\n" + names.joinIntoString (", ") + more);
 }
 
 void OrnProgramFileFlows::afterImport()

@@ -43,7 +43,7 @@ public:
     static constexpr const char* missingSoundFontsTitle = "Missing SoundFonts";
     static constexpr const char* missingSoundFontsMessage = "The imported programs use SoundFonts that are not in the library:";
     static constexpr const char* moreMissingFormat = "and %d more";
-    static constexpr int maxListedMissingFiles = 8;
+    static constexpr int maxListedMissingFiles = 6;
 
 private:
     void readProgramFile (const juce::File& chosen);

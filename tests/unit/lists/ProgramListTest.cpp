@@ -769,6 +769,7 @@ TEST (ProgramList, ImportAllBringsTheBanksSoundFontChoicesToAFreshDataFolder)
     ASSERT_NE (said, nullptr);
     EXPECT_EQ (said->getTitle(), OrnProgramFileFlows::missingSoundFontsTitle);
     EXPECT_EQ (said->getMessage(), juce::String (OrnProgramFileFlows::missingSoundFontsMessage) + "\nGone.sf2");
+    saveToGallery (*list, "LS-import-missing-soundfonts");
     said->dismiss (1);
     messageloop::deliverPending();
     EXPECT_EQ (findAlert (*list), nullptr);
