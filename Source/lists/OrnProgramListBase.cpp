@@ -115,7 +115,7 @@ void OrnProgramListBase::createFlows()
 {
     auto* library = processor.getSoundFontLibrary();
 
-    OrnFlowContext context { engine, processor.getUserBank(), *fileChooser, alerts, {}, {}, {}, {}, {}, {}, {}, {} };
+    OrnFlowContext context { engine, processor.getUserBank(), *fileChooser, alerts, {}, {}, {}, {}, {}, {}, {}, {}, {} };
 
     context.getAssignment = [library] (int program)
     {
@@ -127,6 +127,11 @@ void OrnProgramListBase::createFlows()
     {
         if (library != nullptr)
             library->setAssignment (program, a.file, a.preset);
+    };
+
+    context.missingSoundFonts = [library]
+    {
+        return library != nullptr ? library->getMissingAssignedFiles() : juce::StringArray();
     };
 
     context.saveStateIfStandalone = [] { juce::OrnStandAloneApp::saveStateIfStandalone(); };
@@ -273,15 +278,42 @@ void OrnProgramListBase::writeConfirmed (int result, int row)
         return;
 
     const int current = engine.getCurrentProgramIndex();
-    processor.changeProgramName (current, nameEditor != nullptr ? nameEditor->getText() : engine.getProgramName (current));
+    const auto oldName = engine.getProgramName (current);
+    const auto oldSlot = engine.getProgramRecord (row);
+    auto* library = processor.getSoundFontLibrary();
+    const auto oldAssignments = library != nullptr ? library->assignmentsWithEditToJson() : juce::String();
+
+    processor.changeProgramName (current, nameEditor != nullptr ? nameEditor->getText() : oldName);
 
     {
         const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
         engine.storeProgram (row);
     }
 
+    // A write is done only once the bank file holds it. Otherwise the bank in memory goes back
+    // to what the file holds, so that nothing shows the program as stored; the edits stay in
+    // the edit buffer and the list stays open for another try.
+    if (! processor.getUserBank().save())
+    {
+        {
+            const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
+            engine.setProgramRecord (row, oldSlot);
+        }
+
+        processor.changeProgramName (current, oldName);
+
+        if (library != nullptr)
+            library->restoreAssignmentsWithEdit (oldAssignments);
+
+        if (programListBox != nullptr)
+            programListBox->repaint();
+
+        alerts.showError ("Error", saveFailedMessage);
+        return;
+    }
+
     processor.setCurrentProgram (row);
-    saveBankAndState();
+    juce::OrnStandAloneApp::saveStateIfStandalone();
     closeList();
 }
 

@@ -48,6 +48,7 @@ public:
     static constexpr const char* writeTitle = "Write a program";
     static constexpr const char* protectedTitle = "Programs are protected";
     static constexpr const char* protectedMessage = "The programs cannot be written or reordered while the tutorial's program is playing.";
+    static constexpr const char* saveFailedMessage = "Could not save a file, please try again. If the problem persists, please reboot your device.";
 
     /** With reloadUserBank, picks up a user bank file that another instance saved since this one
         last read it. Registers nothing: initialiseList does. */

@@ -555,13 +555,16 @@ void OrnSettingsComponentBase::chooseSaveLocation (int index)
 
     if (index == 0)
     {
-        if (previous == 1)
+        // The way back to local storage is never closed: without a cloud folder to copy
+        // from, the copy is skipped and the player is told why.
+        if (previous == 1 && processor.getSoundFontLibrary() != nullptr && OrnSoundFontLibrary::isCloudFolderAvailable())
             return copySoundFontsToStorage (0, 1);
 
-        disableSignOut();
-        processor.setStorageLocation (0);
-        processor.setIcloudSyncEnabled (false);
-        processor.saveSystemSettings();
+        switchToLocalStorage();
+
+        if (previous == 1)
+            bxjuce::showMessageAlert (findRootSettingsComponent(), juce::translate (copySkippedTitle),
+                                      juce::translate (OrnSoundFontLibrary::sourceUnavailableMessage));
         return;
     }
 
@@ -610,6 +613,14 @@ void OrnSettingsComponentBase::chooseSaveLocation (int index)
 
     disableSignOut();
     processor.setStorageLocation (index);
+    processor.saveSystemSettings();
+}
+
+void OrnSettingsComponentBase::switchToLocalStorage()
+{
+    disableSignOut();
+    processor.setStorageLocation (0);
+    processor.setIcloudSyncEnabled (false);
     processor.saveSystemSettings();
 }
 

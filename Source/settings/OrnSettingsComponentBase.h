@@ -61,6 +61,9 @@ public:
     /** The save locations in value order: "Local", "iCloud", "Google Drive", "OneDrive". */
     static const char* const saveLocationNames[ORNAudioProcessor::numSaveLocations];
 
+    /** The title over the reason when the switch to local storage copies nothing. */
+    static constexpr const char* copySkippedTitle = "SoundFonts not copied";
+
     /** The UI SIZE factors, item index 0 "TINY" to 4 "HUGE". */
     static constexpr float uiSizeFactors[5] { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f };
 
@@ -155,6 +158,7 @@ private:
     void fillSaveLocationCombo();
     void selectSaveLocationItem (int index);
     void disableSignOut();
+    void switchToLocalStorage();
     void saveState();
 
     template <typename Page>

@@ -214,6 +214,12 @@ juce::File OrnSoundFontLibrary::getCloudFolder()
     return {};
 }
 
+bool OrnSoundFontLibrary::isCloudFolderAvailable()
+{
+    const auto folder = getCloudFolder();
+    return folder != juce::File() && folder.isDirectory();
+}
+
 bool OrnSoundFontLibrary::isBareFileName (const juce::String& name)
 {
     if (name.isEmpty() || name == "." || name == "..")

@@ -95,6 +95,12 @@ public:
     /** There is no cloud document folder on this platform: always an empty path. */
     static juce::File getCloudFolder();
 
+    /** Whether a storage copy can reach the cloud folder at all. */
+    static bool isCloudFolderAvailable();
+
+    static constexpr const char* sourceUnavailableMessage = "The source storage is not available";
+    static constexpr const char* destinationUnavailableMessage = "The destination storage is not available";
+
     /** True for a plain file name: not empty, no folder separator or drive colon, not "." or "..". */
     static bool isBareFileName (const juce::String& name);
 
@@ -212,6 +218,10 @@ public:
 
     std::map<int, SoundFontAssignment> getAssignments() const;
     EditSelection getEditSelection() const;
+
+    /** The files that stored assignments name and the library folder does not hold (neither
+        the file nor its cloud placeholder), each once, in program order. */
+    juce::StringArray getMissingAssignedFiles() const;
 
 private:
     class LoadingJob;

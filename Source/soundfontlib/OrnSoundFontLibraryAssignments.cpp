@@ -279,6 +279,28 @@ std::map<int, SoundFontAssignment> OrnSoundFontLibrary::getAssignments() const
     return assignments;
 }
 
+juce::StringArray OrnSoundFontLibrary::getMissingAssignedFiles() const
+{
+    juce::StringArray names, placeholders;
+    {
+        const juce::ScopedLock sl (listLock);
+
+        for (const auto& entry : assignments)
+            if (entry.second.file.isNotEmpty())
+                names.addIfNotAlreadyThere (entry.second.file);
+
+        placeholders = placeholderNames;
+    }
+
+    juce::StringArray missing;
+
+    for (const auto& name : names)
+        if (! placeholders.contains (name) && ! resolveSoundFontFile (name).existsAsFile())
+            missing.add (name);
+
+    return missing;
+}
+
 OrnSoundFontLibrary::EditSelection OrnSoundFontLibrary::getEditSelection() const
 {
     const juce::ScopedLock sl (listLock);

@@ -438,10 +438,10 @@ juce::Result OrnSoundFontLibrary::copyStorageFiles (const juce::File& sourceRoot
                                                     const std::function<void (double)>& progress)
 {
     if (sourceRoot == juce::File())
-        return fail ("The source storage is not available");
+        return fail (sourceUnavailableMessage);
 
     if (destinationRoot == juce::File())
-        return fail ("The destination storage is not available");
+        return fail (destinationUnavailableMessage);
 
     const auto sourceFolder = sourceRoot.getChildFile ("SoundFonts");
     const auto destinationFolder = destinationRoot.getChildFile ("SoundFonts");

@@ -146,7 +146,14 @@ bool OrnBankFile::write (juce::OutputStream& out, const uint8_t* programs, uint3
     w.byte ((uint8_t) (programDataSize >> 8));
     w.byte ((uint8_t) (programDataSize & 0xFF));
 
-    w.bytes (programs, (size_t) programDataSize);
+    // The name fields as the format has them, whatever a longer name left in memory.
+    std::vector<ProgramRecord> records ((size_t) numPrograms);
+    std::memcpy (records.data(), programs, (size_t) programDataSize);
+
+    for (auto& record : records)
+        record.padName();
+
+    w.bytes (records.data(), (size_t) programDataSize);
 
     if (soundFontText != nullptr)
     {

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "ProgramRecord.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -10,12 +12,14 @@
 
     This class only moves bytes: it neither parses the JSON (the SoundFont library owns its
     meaning; here it is carried as it is) nor re-maps programs of older versions (callers do that
-    with migratePrograms, so that a file can be read and written back byte for byte). */
+    with migratePrograms). The one thing a writer tidies is each name field, which it pads with
+    NULs after the name; readers take any bytes there. */
 class OrnBankFile
 {
 public:
     static constexpr int headerSize = 16;
-    static constexpr int programDataSize = 128 * 135;
+    static constexpr int numPrograms = 128;
+    static constexpr int programDataSize = numPrograms * ProgramRecord::size;
     static constexpr int soundFontHeaderSize = 8;
     static constexpr uint32_t maxSoundFontTextSize = 2097152;
 

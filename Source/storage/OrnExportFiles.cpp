@@ -16,6 +16,15 @@ juce::File OrnExportFiles::createTemporaryFolder (const juce::File& root, const 
     return {};
 }
 
+void OrnExportFiles::removeTemporaryFolder (const juce::File& folder)
+{
+    // Only a folder that createTemporaryFolder made, and only when it is empty (hidden
+    // entries count).
+    if (folder.isDirectory() && folder.getFileName().startsWith ("temp_")
+        && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        folder.deleteFile();
+}
+
 juce::String OrnExportFiles::legalFileName (const juce::String& name, const juce::String& fallback)
 {
     juce::String text;

@@ -12,6 +12,11 @@ public:
         not be created. */
     static juce::File createTemporaryFolder (const juce::File& root, const juce::String& ending);
 
+    /** Removes a folder of createTemporaryFolder once nothing is left in it: a finished, failed
+        or dropped export leaves no empty folder behind. A folder that still holds something
+        (the file of a cancelled save, which the user may still want) stays. */
+    static void removeTemporaryFolder (const juce::File& folder);
+
     /** A file name made from a program name (which may come from any imported file or device):
         no separators, no characters that file systems refuse, no leading or trailing dots or
         blanks and no leading "~", so that folder.getChildFile (result) always names a file

@@ -25,6 +25,9 @@ struct OrnFlowContext
     /** Stores the assignment that an imported program file brought. */
     std::function<void (int program, const ProgramFile::Assignment& assignment)> setAssignment;
 
+    /** The SoundFont files that the assignments name and the library does not hold, each once. */
+    std::function<juce::StringArray()> missingSoundFonts;
+
     /** The standalone program saves its state after an import. */
     std::function<void()> saveStateIfStandalone;
 

@@ -60,35 +60,60 @@ void OrnProgramFileFlows::readImportedBank (const juce::File& chosen)
     if (chosen == juce::File())
         return;
 
-    // Only the programs: the assignments that a bank file may carry stay as they are.
     juce::FileInputStream in (chosen);
-    OrnBankFile::Contents contents;
+    auto contents = std::make_shared<OrnBankFile::Contents>();
 
-    if (! in.openedOk() || OrnBankFile::readPrograms (in, contents).failed())
+    if (! in.openedOk() || OrnBankFile::read (in, *contents).failed())
     {
         context.alerts.showError (loadBankFailedTitle, loadBankFailedMessage);
         return;
     }
 
-    OrnBankFile::migratePrograms (contents);
+    OrnBankFile::migratePrograms (*contents);
 
-    auto programs = std::make_shared<std::vector<uint8_t>> (std::move (contents.programs));
     context.alerts.ask (confirmTitle, confirmBankMessage, { "OK", "Cancel" },
-                        lifetime.wrap ([this, programs] (int result) { applyImportedBank (result, *programs); }));
+                        lifetime.wrap ([this, contents] (int result) { applyImportedBank (result, *contents); }));
 }
 
-void OrnProgramFileFlows::applyImportedBank (int result, const std::vector<uint8_t>& programs)
+void OrnProgramFileFlows::applyImportedBank (int result, const OrnBankFile::Contents& contents)
 {
-    if (result != 1 || programs.size() != (size_t) OrnEngine::bankSize)
+    if (result != 1 || contents.programs.size() != (size_t) OrnEngine::bankSize)
         return;
+
+    // The SoundFont choices travel with the programs they were made for. They go in first, so
+    // that selecting the program again loads the choice of the imported one. A bank without
+    // the block (an older writer's) leaves them as they are.
+    const bool assignmentsImported = contents.hasSoundFontBlock && context.userBank.restoreAssignments (contents.soundFontText);
 
     {
         const OrnEngine::EditLock::ScopedLockType guard (context.engine.getEditLock());
-        context.engine.setBank (programs.data());
+        context.engine.setBank (contents.programs.data());
         context.engine.selectProgram (context.engine.getCurrentProgramIndex());
     }
 
     afterImport();
+
+    if (assignmentsImported && context.missingSoundFonts)
+        reportMissingSoundFonts (context.missingSoundFonts());
+}
+
+void OrnProgramFileFlows::reportMissingSoundFonts (const juce::StringArray& missing)
+{
+    if (missing.isEmpty())
+        return;
+
+    // Each file once, however many programs use it; a long list ends with a count, so that
+    // the alert holds it.
+    juce::StringArray names (missing);
+    juce::String more;
+
+    if (names.size() > maxListedMissingFiles)
+    {
+        more = " " + TRANS (moreMissingFormat).replace ("%d", juce::String (names.size() - maxListedMissingFiles));
+        names.removeRange (maxListedMissingFiles, names.size());
+    }
+
+    context.alerts.showError (missingSoundFontsTitle, TRANS (missingSoundFontsMessage) + "\n" + names.joinIntoString (", ") + more);
 }
 
 void OrnProgramFileFlows::afterImport()
@@ -128,6 +153,7 @@ void OrnProgramFileFlows::exportProgram()
         || (temporary.exists() && ! temporary.deleteFile())
         || ProgramFile::exportEditBuffer (context.engine, temporary, assignment).failed())
     {
+        OrnExportFiles::removeTemporaryFolder (folder);
         context.alerts.showError ("Error", prepareFailedMessage);
         return;
     }
@@ -150,6 +176,7 @@ void OrnProgramFileFlows::exportBank()
 
     if ((temporary.exists() && ! temporary.deleteFile()) || context.userBank.exportBank (temporary).failed())
     {
+        OrnExportFiles::removeTemporaryFolder (folder);
         context.alerts.showError ("Error", prepareFailedMessage);
         return;
     }
@@ -165,7 +192,10 @@ void OrnProgramFileFlows::finishExport (const juce::File& temporary, const juce:
         return;
 
     if (OrnExportFiles::moveOntoTarget (temporary, chosen).wasOk())
+    {
+        OrnExportFiles::removeTemporaryFolder (temporary.getParentDirectory());
         return;
+    }
 
     if (bank)
         context.alerts.showError (saveBankFailedTitle, saveBankFailedMessage);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrnBankFile.h"
 #include "OrnFlowContext.h"
 #include "OrnLifetimeGuard.h"
 
@@ -39,11 +40,16 @@ public:
     static constexpr const char* saveProgramFailedMessage = "Could not save a file, please try again. If the problem persists, please reboot your device.";
     static constexpr const char* saveBankFailedTitle = "Failed to save file";
     static constexpr const char* saveBankFailedMessage = "Failed to create presets backup.";
+    static constexpr const char* missingSoundFontsTitle = "Missing SoundFonts";
+    static constexpr const char* missingSoundFontsMessage = "The imported programs use SoundFonts that are not in the library:";
+    static constexpr const char* moreMissingFormat = "and %d more";
+    static constexpr int maxListedMissingFiles = 6;
 
 private:
     void readProgramFile (const juce::File& chosen);
     void readImportedBank (const juce::File& chosen);
-    void applyImportedBank (int result, const std::vector<uint8_t>& programs);
+    void applyImportedBank (int result, const OrnBankFile::Contents& contents);
+    void reportMissingSoundFonts (const juce::StringArray& missing);
     void finishExport (const juce::File& temporary, const juce::File& chosen, bool bank);
     void afterImport();
 

@@ -80,6 +80,7 @@ void OrnTapeFlows::exportTapeBank (int result)
 
     if (! built)
     {
+        OrnExportFiles::removeTemporaryFolder (folder);
         context.alerts.showError ("Error", dumpFailedMessage);
         return;
     }
@@ -118,13 +119,19 @@ void OrnTapeFlows::onTapeEncodeFinished (const TapeEncodeResult& result, const s
     if (progress != nullptr)
         progress->close();
 
+    const auto folder = result.temporaryFile.getParentDirectory();
+
     if (result.cancelled)
+    {
+        OrnExportFiles::removeTemporaryFolder (folder);
         return;
+    }
 
     juce::String error;
     if (! result.ok || result.wav == nullptr || result.wav->getSize() == 0
         || ! writeTapeWavFile (*result.wav, result.temporaryFile, error))
     {
+        OrnExportFiles::removeTemporaryFolder (folder);
         context.alerts.showError ("Error", encodeFailedMessage);
         return;
     }
@@ -138,13 +145,11 @@ void OrnTapeFlows::onTapeEncodeFinished (const TapeEncodeResult& result, const s
 void OrnTapeFlows::onTapeSaveChosen (const juce::File& temporary, const juce::File& chosen)
 {
     if (chosen == juce::File())
-    {
         temporary.deleteFile();
-        return;
-    }
-
-    if (OrnExportFiles::moveOntoTarget (temporary, chosen).failed())
+    else if (OrnExportFiles::moveOntoTarget (temporary, chosen).failed())
         context.alerts.showError (saveFailedTitle, saveFailedMessage);
+
+    OrnExportFiles::removeTemporaryFolder (temporary.getParentDirectory());
 }
 
 //==============================================================================

@@ -103,7 +103,7 @@ bool OrnUserBank::readUserBank (const juce::File& file, juce::int64 fileTime)
         juce::MemoryBlock text;
 
         if (OrnBankFile::readSoundFontBlock (in, text))
-            applySoundFontText (text);
+            restoreAssignments (text);
         else if (hooks.loadLegacy != nullptr)
             hooks.loadLegacy();
     }
@@ -114,29 +114,33 @@ bool OrnUserBank::readUserBank (const juce::File& file, juce::int64 fileTime)
     return true;
 }
 
-void OrnUserBank::applySoundFontText (const juce::MemoryBlock& text)
+bool OrnUserBank::restoreAssignments (const juce::MemoryBlock& text)
 {
     juce::String json;
 
     // Text that is not UTF-8 is as unparsable as broken JSON.
     if (! OrnUtf8::decode (text.getData(), text.getSize(), json))
-        return;
+        return false;
 
     json = json.trim();
 
     if (json.isEmpty())
     {
-        if (hooks.clear != nullptr)
-            hooks.clear();
+        if (hooks.clear == nullptr)
+            return false;
 
-        return;
+        hooks.clear();
+        return true;
     }
 
     juce::var value;
 
     // Unparsable assignments leave the current ones alone rather than wiping them.
-    if (OrnTextFile::parseJson (json, value) && hooks.restore != nullptr)
-        hooks.restore (value);
+    if (! OrnTextFile::parseJson (json, value) || hooks.restore == nullptr)
+        return false;
+
+    hooks.restore (value);
+    return true;
 }
 
 //==============================================================================

@@ -58,12 +58,16 @@ public:
         deleted and the result carries the text to show. */
     juce::Result exportBank (const juce::File& target);
 
+    /** Replaces the assignments with those of a bank file's "ORSF" text: empty text clears
+        them; text that is not JSON (or no hooks) leaves them as they are, and the result is
+        then false. */
+    bool restoreAssignments (const juce::MemoryBlock& soundFontText);
+
     /** The modification time of the user bank file when it was last loaded or saved here. */
     juce::int64 getUserBankTime() const noexcept { return userBankTime; }
 
 private:
     bool readUserBank (const juce::File& file, juce::int64 fileTime);
-    void applySoundFontText (const juce::MemoryBlock& text);
     juce::Result writeBank (const juce::File& target, bool replace);
 
     OrnEngine& engine;

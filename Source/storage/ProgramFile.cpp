@@ -103,7 +103,9 @@ bool ProgramFile::writeProgram (juce::OutputStream& stream, const ProgramRecord&
     bool ok = stream.write (magic, 8);
     ok = stream.write (version, 4) && ok;
     ok = stream.write (length, 4) && ok;
-    ok = stream.write (record.bytes, (size_t) ProgramRecord::size) && ok;
+    ProgramRecord padded = record;
+    padded.padName();
+    ok = stream.write (padded.bytes, (size_t) ProgramRecord::size) && ok;
     ok = writeAssignmentChunk (stream, assignment) && ok;
     return ok;
 }

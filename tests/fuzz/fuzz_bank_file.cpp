@@ -52,5 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (int n = 0; n < OrnEngine::numPrograms; ++n)
         instrument.engine.getProgramName (n);
 
+    // The file names that the block brought are looked up in the library folder after an import.
+    instrument.library->getMissingAssignedFiles();
+
     return 0;
 }

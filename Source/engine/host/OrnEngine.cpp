@@ -370,7 +370,7 @@ void OrnEngine::setProgramName (int n, const char* utf8Name)
     }
 
     std::memcpy (destination, collected, (size_t) count);
-    destination[count] = 0;
+    std::memset (destination + count, 0, (size_t) (ProgramRecord::nameSize - count));
 
     if (n == currentProgram)
         broadcast ([] (OrnManagerListener& l) { l.programListChanged(); });
@@ -1005,7 +1005,9 @@ int OrnEngine::writeProgramChunk (void* buffer, int capacity) const
     std::memcpy (out + 4, programChunkVersion, 4);
     out[8] = 0x00;
     out[9] = (uint8_t) ProgramRecord::size;
-    std::memcpy (out + 10, editBuffer.bytes, (size_t) ProgramRecord::size);
+    ProgramRecord record = editBuffer;
+    record.padName();
+    std::memcpy (out + 10, record.bytes, (size_t) ProgramRecord::size);
     return programChunkSize;
 }
 

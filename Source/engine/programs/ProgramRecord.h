@@ -22,6 +22,19 @@ struct ProgramRecord
     uint8_t* name() noexcept { return bytes + nameOffset; }
     const uint8_t* name() const noexcept { return bytes + nameOffset; }
 
+    /** Fills the name field after its NUL with NULs (and ends it with one), so that what a
+        longer name left behind is never written out with a shorter one. */
+    void padName() noexcept
+    {
+        bool ended = false;
+        for (int k = 0; k < nameSize; ++k)
+        {
+            ended = ended || bytes[nameOffset + k] == 0 || k == maxNameLength;
+            if (ended)
+                bytes[nameOffset + k] = 0;
+        }
+    }
+
     bool parametersEqual (const ProgramRecord& other) const noexcept
     {
         return std::memcmp (bytes, other.bytes, (size_t) numParameters) == 0;

@@ -456,3 +456,117 @@ TEST_F (FileFlowFixture, FilesOfOlderVersionsAreMigratedBeforeTheyReachTheBank)
     rig.alerts.answer (1);
     EXPECT_EQ (rig.bank(), expected);
 }
+
+TEST_F (FileFlowFixture, ExportsLeaveNoEmptyTemporaryFolderBehind)
+{
+    const auto tmp = rig.scratch.getChildFile ("tmp");
+    const auto occupied = rig.scratch.getChildFile ("out/occupied");
+    occupied.getChildFile ("inside.txt").create();
+
+    struct Case
+    {
+        const char* what;
+        bool bank;
+        std::function<void()> finish;
+        int foldersLeft;    ///< each holding the export that the user may still save
+    };
+    const std::vector<Case> cases {
+        { "program saved", false, [&] { rig.chooser.choose (rig.scratch.getChildFile ("out/p.ork8kprog")); }, 0 },
+        { "bank saved", true, [&] { rig.chooser.choose (rig.scratch.getChildFile ("out/b.ork8kbank")); }, 0 },
+        { "program save cancelled", false, [&] { rig.chooser.cancel(); }, 1 },
+        { "bank save cancelled", true, [&] { rig.chooser.cancel(); }, 1 },
+        { "bank move failed", true, [&] { rig.chooser.choose (occupied); }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        tmp.deleteRecursively();
+        tmp.createDirectory();
+
+        if (c.bank)
+            flows.exportBank();
+        else
+            flows.exportProgram();
+
+        c.finish();
+
+        const auto folders = tmp.findChildFiles (juce::File::findDirectories, false);
+        ASSERT_EQ (folders.size(), c.foldersLeft);
+        EXPECT_EQ (tmp.findChildFiles (juce::File::findFiles, true).size(), c.foldersLeft);
+    }
+
+    // A bank that cannot be written (assignments beyond what any reader takes) leaves nothing.
+    tmp.deleteRecursively();
+    tmp.createDirectory();
+    OrnUserBank::AssignmentHooks hooks;
+    hooks.toJson = [] { return juce::String::repeatedString ("x", (int) OrnBankFile::maxSoundFontTextSize + 1); };
+    rig.userBank.setAssignmentHooks (hooks);
+    rig.alerts.errors.clear();
+
+    flows.exportBank();
+    ASSERT_EQ (rig.alerts.errors.size(), 1u);
+    EXPECT_EQ (rig.alerts.errors[0].second, Flows::prepareFailedMessage);
+    EXPECT_EQ (tmp.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (FileFlowFixture, AnImportedBanksMissingSoundFontsAreNamedOnceEachInOneAlert)
+{
+    // The library's side: the bank's choices land in the rig, and every one of them is missing.
+    OrnUserBank::AssignmentHooks hooks;
+    hooks.toJson = [] { return juce::String(); };
+    hooks.restore = [this] (const juce::var& value)
+    {
+        rig.assignments.clear();
+        for (const auto& p : value["programs"].getDynamicObject()->getProperties())
+            rig.assignments[p.name.toString().getIntValue()] = { p.value["file"].toString(), (int) p.value["preset"] };
+    };
+    hooks.clear = [this] { rig.assignments.clear(); };
+    rig.userBank.setAssignmentHooks (hooks);
+    rig.context.missingSoundFonts = [this]
+    {
+        juce::StringArray names;
+        for (const auto& [program, a] : rig.assignments)
+            names.addIfNotAlreadyThere (a.file);
+        return names;
+    };
+    Flows importing (rig.context);
+
+    struct Case { int files; const char* listed; };
+    const Case cases[] = {
+        { 0, nullptr },
+        { 1, "F0.sf2" },
+        { 6, "F0.sf2, F1.sf2, F2.sf2, F3.sf2, F4.sf2, F5.sf2" },
+        { 9, "F0.sf2, F1.sf2, F2.sf2, F3.sf2, F4.sf2, F5.sf2 and 3 more" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.files);
+        // Two programs per file.
+        juce::String json ("{\"version\": 1, \"programs\": {");
+        for (int p = 0; p < 2 * c.files; ++p)
+            json << (p > 0 ? ", " : "") << "\"" << p << "\": {\"file\": \"F" << (p / 2) << ".sf2\", \"preset\": " << p << "}";
+        json << "}}";
+
+        juce::MemoryBlock text (json.toRawUTF8(), json.getNumBytesAsUTF8());
+        juce::MemoryOutputStream file;
+        ASSERT_TRUE (OrnBankFile::write (file, rig.engine.getBankData(), OrnBankFile::getWriterVersion(), &text));
+
+        rig.alerts.errors.clear();
+        importing.importBank();
+        rig.chooser.choose (write (rig.scratch.getChildFile ("out/with-choices.ork8kbank"), file.getMemoryBlock()));
+        rig.alerts.answer (1);
+
+        EXPECT_EQ (rig.assignments.size(), (size_t) (2 * c.files));
+        if (c.listed == nullptr)
+        {
+            EXPECT_TRUE (rig.alerts.errors.empty());
+            continue;
+        }
+
+        ASSERT_EQ (rig.alerts.errors.size(), 1u);
+        EXPECT_EQ (rig.alerts.errors[0].first, Flows::missingSoundFontsTitle);
+        EXPECT_EQ (rig.alerts.errors[0].second, juce::String (Flows::missingSoundFontsMessage) + "\n" + c.listed);
+    }
+}

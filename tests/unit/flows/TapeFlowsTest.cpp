@@ -116,9 +116,8 @@ TEST_F (TapeFlowFixture, ExportWritesTheHalfBankAsTheWavThatDecodesBackToItsDump
     programToTapeRecord (rig.engine.getEditBuffer().bytes, record.data());
     EXPECT_TRUE (std::equal (record.begin(), record.end(), decoded.begin() + TapeBankDump::recordOffset (6))) << "record 6 is the edited program 70";
 
-    const auto folders = rig.scratch.getChildFile ("tmp").findChildFiles (juce::File::findDirectories, false, "temp_*.ZEL4400Tape");
-    ASSERT_EQ (folders.size(), 1);
-    EXPECT_EQ (folders[0].getNumberOfChildFiles (juce::File::findFiles), 0) << "the temporary WAV was moved";
+    EXPECT_EQ (rig.scratch.getChildFile ("tmp").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0)
+        << "the temporary WAV was moved and its folder removed";
 }
 
 TEST_F (TapeFlowFixture, CancellingOrDismissingLeavesNoRecording)
@@ -132,6 +131,7 @@ TEST_F (TapeFlowFixture, CancellingOrDismissingLeavesNoRecording)
     EXPECT_TRUE (rig.chooser.requests.empty());
     EXPECT_TRUE (rig.alerts.errors.empty());
     EXPECT_TRUE (rig.filesBelowScratch().isEmpty());
+    EXPECT_EQ (rig.scratch.getChildFile ("tmp").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 
     // The bank question answered with Cancel: nothing at all.
     flows.exportTape();
@@ -145,6 +145,7 @@ TEST_F (TapeFlowFixture, CancellingOrDismissingLeavesNoRecording)
     EXPECT_EQ (rig.filesBelowScratch().size(), 1);
     rig.chooser.cancel();
     EXPECT_TRUE (rig.filesBelowScratch().isEmpty());
+    EXPECT_EQ (rig.scratch.getChildFile ("tmp").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 TEST_F (TapeFlowFixture, ImportOverwritesTheChosenHalfAfterTwoQuestions)

@@ -2,6 +2,8 @@
 
 #include "Gallery.h"
 #include "MessageLoop.h"
+#include "OrnJuceFileChooser.h"
+#include "SoundFontTestSupport.h"
 #include "TemporaryRoot.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
 #include "lists/OrnProgramListLS.h"
@@ -710,4 +712,197 @@ TEST (ProgramList, ImportAndTapeButtonsStartTheirFlowsAndKeepTheListOpen)
     auto* error = findAlert (*list);
     ASSERT_NE (error, nullptr);
     EXPECT_EQ (error->getTitle(), OrnProgramFileFlows::loadProgramFailedTitle);
+}
+
+TEST (ProgramList, ImportAllBringsTheBanksSoundFontChoicesToAFreshDataFolder)
+{
+    const auto sine = orktest::buildSimpleSoundFont2();
+    const auto putInLibrary = [&sine] (const char* name)
+    {
+        ASSERT_TRUE (OrnSoundFontLibrary::getSoundFontsFolder().getChildFile (name).replaceWithData (sine.data(), sine.size()));
+    };
+
+    // One machine exports its bank; two programs use a SoundFont that the other will not have.
+    juce::MemoryBlock exported;
+    {
+        ListRig rig;
+        putInLibrary ("Sine.sf2");
+        putInLibrary ("Gone.sf2");
+        auto* library = rig.processor.getSoundFontLibrary();
+        library->setAssignment (3, "Sine.sf2", 0);
+        library->setAssignment (70, "Gone.sf2", 2);
+        library->setAssignment (71, "Gone.sf2", 5);
+
+        auto list = rig.open<OrnProgramListLS> (false);
+        ListRig::click (*list, Role::exportAll);
+        const auto target = rig.scratch.getChildFile ("out/backup.ork8kbank");
+        rig.chooser.choose (target);
+        ASSERT_TRUE (target.loadFileAsData (exported));
+    }
+
+    // A fresh data folder with choices of its own, which the bank's replace.
+    ListRig rig;
+    putInLibrary ("Sine.sf2");
+    auto* library = rig.processor.getSoundFontLibrary();
+    library->setAssignment (5, "Local.sf2", 1);
+    rig.processor.setCurrentProgram (3);
+    const auto backup = rig.scratch.getChildFile ("out/backup.ork8kbank");
+    ASSERT_TRUE (backup.replaceWithData (exported.getData(), exported.getSize()));
+
+    auto list = rig.open<OrnProgramListLS> (false);
+    ListRig::click (*list, Role::importAll);
+    rig.chooser.choose (backup);
+    auto* question = findAlert (*list);
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getTitle(), OrnProgramFileFlows::confirmTitle);
+    question->dismiss (1);
+    messageloop::deliverPending();
+
+    const std::map<int, SoundFontAssignment> expected { { 3, { "Sine.sf2", 0 } }, { 70, { "Gone.sf2", 2 } }, { 71, { "Gone.sf2", 5 } } };
+    EXPECT_EQ (library->getAssignments(), expected);
+    const auto edit = library->getEditSelection();
+    EXPECT_EQ (edit.program, 3) << "the current program plays its imported choice";
+    EXPECT_EQ (edit.assignment, (SoundFontAssignment { "Sine.sf2", 0 }));
+
+    // The missing file is named once, however many programs use it.
+    auto* said = findAlert (*list);
+    ASSERT_NE (said, nullptr);
+    EXPECT_EQ (said->getTitle(), OrnProgramFileFlows::missingSoundFontsTitle);
+    EXPECT_EQ (said->getMessage(), juce::String (OrnProgramFileFlows::missingSoundFontsMessage) + "\nGone.sf2");
+    saveToGallery (*list, "LS-import-missing-soundfonts");
+    said->dismiss (1);
+    messageloop::deliverPending();
+    EXPECT_EQ (findAlert (*list), nullptr);
+
+    list.reset();
+    ORNAudioProcessor restarted;
+    EXPECT_EQ (restarted.getSoundFontLibrary()->getAssignments(), expected) << "the imported choices are saved";
+
+    // A bank from a writer without SoundFonts brings programs only: the choices stay.
+    juce::MemoryOutputStream programsOnly;
+    ASSERT_TRUE (OrnBankFile::write (programsOnly, rig.engine().getBankData(), OrnBankFile::getWriterVersion(), nullptr));
+    ASSERT_TRUE (backup.replaceWithData (programsOnly.getData(), programsOnly.getDataSize()));
+    auto again = rig.open<OrnProgramListLS> (false);
+    ListRig::click (*again, Role::importAll);
+    rig.chooser.choose (backup);
+    findAlert (*again)->dismiss (1);
+    messageloop::deliverPending();
+    EXPECT_EQ (library->getAssignments(), expected);
+    EXPECT_EQ (findAlert (*again), nullptr);
+}
+
+TEST (ProgramList, AWriteTheBankFileCannotTakeIsSaidAndStoresNothing)
+{
+    // Into another slot, and into the current program's own.
+    for (const int row : { 5, 0 })
+    {
+        SCOPED_TRACE (row);
+        ListRig rig;
+        OrnMainMobileLSComponent screen (rig.processor);
+        messageloop::deliverPending();
+
+        auto* library = rig.processor.getSoundFontLibrary();
+        library->setAssignment (5, "Old.sf2", 1);
+        ASSERT_TRUE (rig.processor.getUserBank().save());
+        juce::MemoryBlock fileBefore;
+        ASSERT_TRUE (rig.processor.getUserBank().getUserBankFile().loadFileAsData (fileBefore));
+
+        // Unsaved edits of program 0, its SoundFont choice among them.
+        rig.processor.selectSoundFontPreset ("Pick.sf2", 2);
+        rig.edit ([] (OrnEngine& e) { e.setParameter (79, 77); });
+        const Bytes bankBefore (rig.engine().getBankData(), rig.engine().getBankData() + OrnEngine::bankSize);
+        const auto editBefore = recordBytes (rig.engine().getEditBuffer());
+        const auto assignmentsBefore = library->getAssignments();
+        const auto selectionBefore = library->getEditSelection();
+
+        screen.showProgramList (true, true);
+        auto* list = rig.listOf (screen);
+        ASSERT_NE (list, nullptr);
+        rig.prepare (*list);
+
+        // The data folder's place is taken by a file: no bank file can be written there, even
+        // for root, whom permissions do not stop.
+        const auto dataFolder = rig.processor.getUserBank().getUserBankFile().getParentDirectory();
+        const auto blocker = rig.root.get().getChildFile ("blocker");
+        ASSERT_TRUE (blocker.replaceWithText ("a file"));
+        rig.processor.getUserBank().setDataFolder (blocker.getChildFile ("data"));
+
+        list->getListBox()->selectRow (row);
+        list->getNameEditor()->setText ("NEW NAME");
+        ListRig::click (*list, Role::write);
+        findAlert (*list)->dismiss (1);
+        messageloop::deliverPending();
+
+        ASSERT_EQ (rig.listOf (screen), list) << "the list stays open";
+        auto* said = findAlert (screen);
+        ASSERT_NE (said, nullptr);
+        EXPECT_EQ (said->getTitle(), "Error");
+        EXPECT_EQ (said->getMessage(), OrnProgramListBase::saveFailedMessage);
+
+        EXPECT_EQ (Bytes (rig.engine().getBankData(), rig.engine().getBankData() + OrnEngine::bankSize), bankBefore);
+        EXPECT_EQ (rig.processor.getCurrentProgram(), 0);
+        EXPECT_EQ (recordBytes (rig.engine().getEditBuffer()), editBefore) << "the edits stay, under the old name";
+        EXPECT_EQ (library->getAssignments(), assignmentsBefore);
+        const auto selection = library->getEditSelection();
+        EXPECT_EQ (selection.program, selectionBefore.program);
+        EXPECT_EQ (selection.assignment, selectionBefore.assignment);
+        juce::MemoryBlock fileAfter;
+        ASSERT_TRUE (dataFolder.getChildFile ("UserPresets.ork8kbank").loadFileAsData (fileAfter));
+        EXPECT_EQ (fileAfter, fileBefore);
+        saveToGallery (screen, "LS-write-failed-" + juce::String (row));
+
+        // Once the folder takes files again, the same WRITE goes through.
+        said->dismiss (1);
+        messageloop::deliverPending();
+        rig.processor.getUserBank().setDataFolder (dataFolder);
+        ListRig::click (*list, Role::write);
+        findAlert (*list)->dismiss (1);
+        messageloop::deliverPending();
+
+        EXPECT_EQ (screen.getProgramList(), nullptr);
+        EXPECT_EQ (rig.processor.getCurrentProgram(), row);
+        EXPECT_EQ (rig.engine().getProgramName (row), "NEW NAME");
+        EXPECT_EQ (rig.bankFileRecord (row), recordBytes (rig.engine().getProgramRecord (row)));
+        EXPECT_EQ (library->getAssignment (row), (SoundFontAssignment { "Pick.sf2", 2 }));
+    }
+}
+
+TEST (ProgramList, SaveDialogsAskBeforeReplacingAFileAndOpenDialogsDoNot)
+{
+    ListRig rig;
+    auto list = rig.open<OrnProgramListLarge> (false);
+
+    // The system's dialog as the product opens it, stopped where the framework would show it.
+    std::vector<int> launched;
+    list->setFileChooser (std::make_unique<OrnJuceFileChooser> (
+        [&launched] (juce::FileChooser& chooser, int flags, std::function<void (const juce::FileChooser&)> completion)
+        {
+            launched.push_back (flags);
+            completion (chooser);   // dismissed
+        }));
+
+    struct Case { Role button; bool saves; };
+    const Case cases[] = { { Role::exportSingle, true }, { Role::exportAll, true }, { Role::tapeExport, true },
+                           { Role::importSingle, false }, { Role::importAll, false }, { Role::tapeImport, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.button);
+        const auto before = launched.size();
+        ListRig::click (*list, c.button);
+
+        // The tape is asked for its half and encoded before its dialog opens.
+        if (auto* question = findAlert (*list))
+        {
+            question->dismiss (1);
+            ASSERT_TRUE (messageloop::runUntil ([&] { return launched.size() > before; }, 20000));
+        }
+
+        ASSERT_EQ (launched.size(), before + 1);
+        const int flags = launched.back();
+        EXPECT_EQ ((flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0, c.saves);
+        EXPECT_EQ ((flags & juce::FileBrowserComponent::saveMode) != 0, c.saves);
+        EXPECT_EQ ((flags & juce::FileBrowserComponent::openMode) != 0, ! c.saves);
+        EXPECT_NE (flags & juce::FileBrowserComponent::canSelectFiles, 0);
+    }
 }

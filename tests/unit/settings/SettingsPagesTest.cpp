@@ -269,35 +269,48 @@ TEST (SettingsPages, SaveLocationOffersOnlyLocalAndShowsTheSavedOne)
     }
 }
 
-TEST (SettingsPages, CopyToLocalShowsItsProgressAndKeepsTheOldLocationWhenTheCloudIsMissing)
+TEST (SettingsPages, LocalIsAlwaysReachableAndACopyFromAMissingCloudIsSkippedWithItsReason)
 {
+    // "iCloud" saved by a machine that had the folder; this platform has none.
     Rig rig;
-    rig.processor.setStorageLocation (1);
-    OrnMobileIcloudSettingsComponent page (rig.processor);
-    auto* combo = page.get<juce::ComboBox> (Slot::saveLocationCombo);
+    ASSERT_TRUE (ORNAudioProcessor::getSystemSettingsFile().replaceWithText (
+        "<OrnSettings><IcloudSyncEnabled>1</IcloudSyncEnabled><PresetSaveLocation>iCloud</PresetSaveLocation></OrnSettings>"));
+    ORNAudioProcessor processor;
+    ASSERT_EQ (processor.getStorageLocation(), 1);
+    ASSERT_FALSE (OrnSoundFontLibrary::isCloudFolderAvailable());
 
+    OrnMobileIcloudSettingsComponent page (processor);
+    auto* combo = page.get<juce::ComboBox> (Slot::saveLocationCombo);
+    ASSERT_EQ (combo->getSelectedItemIndex(), 1);
     combo->setSelectedItemIndex (0, juce::sendNotificationSync);
 
-    auto* copying = findAlert (page);
-    ASSERT_NE (copying, nullptr);
-    EXPECT_EQ (copying->getTitle(), "Copying SoundFonts");
-    EXPECT_EQ (copying->getMessage(), "Copying SoundFonts to Local storage...");
-
-    // This platform has no cloud folder: the copy fails and says why.
-    ASSERT_TRUE (messageloop::runUntil ([&page] { auto* a = findAlert (page); return a != nullptr && a->getTitle() == "Copy failed"; }, 5000));
-    EXPECT_EQ (findAlert (page)->getMessage(), "The source storage is not available");
-    EXPECT_EQ (rig.processor.getStorageLocation(), 1);
-    EXPECT_EQ (combo->getSelectedItemIndex(), 1);
+    EXPECT_EQ (processor.getStorageLocation(), 0);
+    EXPECT_FALSE (processor.isIcloudSyncEnabled());
+    EXPECT_EQ (combo->getSelectedItemIndex(), 0);
     EXPECT_TRUE (combo->isEnabled());
     EXPECT_FALSE (page.isStorageCopyRunning());
 
-    // From Local, choosing Local again only stores it.
-    rig.processor.setStorageLocation (0);
+    auto* said = findAlert (page);
+    ASSERT_NE (said, nullptr);
+    EXPECT_EQ (said->getTitle(), OrnSettingsComponentBase::copySkippedTitle);
+    EXPECT_EQ (said->getMessage(), OrnSoundFontLibrary::sourceUnavailableMessage);
+    EXPECT_EQ (said->getNumButtons(), 1);
+    gallery::save (page, "settings", "cloud-copy-skipped");
+    ASSERT_TRUE (answer (page, 1));
+    EXPECT_EQ (findAlert (page), nullptr) << "said once";
+
+    // The next start finds Local.
+    const auto text = ORNAudioProcessor::getSystemSettingsFile().loadFileAsString();
+    EXPECT_TRUE (text.contains ("<PresetSaveLocation>Local</PresetSaveLocation>")) << text;
+    EXPECT_TRUE (text.contains ("<IcloudSyncEnabled>0</IcloudSyncEnabled>")) << text;
+    ORNAudioProcessor restarted;
+    EXPECT_EQ (restarted.getStorageLocation(), 0);
+
+    // From Local, choosing Local again only stores it, and says nothing.
     combo->setSelectedItemIndex (1, juce::dontSendNotification);
     combo->setSelectedItemIndex (0, juce::sendNotificationSync);
-    EXPECT_EQ (rig.processor.getStorageLocation(), 0);
-    EXPECT_FALSE (rig.processor.isIcloudSyncEnabled());
-    EXPECT_TRUE (ORNAudioProcessor::getSystemSettingsFile().existsAsFile());
+    EXPECT_EQ (processor.getStorageLocation(), 0);
+    EXPECT_EQ (findAlert (page), nullptr);
 }
 
 TEST (SettingsPages, TestAndVibratoSlidersStepByWhatTheirEchoCarries)
