@@ -52,5 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (int n = 0; n < OrnEngine::numPrograms; ++n)
         instrument.engine.getProgramName (n);
 
+    // A damaged bank is set aside beside it; keep the folder from filling up.
+    for (const auto& f : instrument.folder.findChildFiles (juce::File::findFiles, false, "*.damaged*"))
+        f.deleteFile();
+
     return 0;
 }
