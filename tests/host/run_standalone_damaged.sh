@@ -85,6 +85,7 @@ PY
         # Another user's instance holds the framework's machine-wide lock.
         python3 -c 'import fcntl, sys, time; f = open("/var/tmp/juceAppLock_ORK8810", "w"); fcntl.lockf(f, fcntl.LOCK_EX); print("held", flush=True); time.sleep(120)' >"$work/lock.log" &
         lock_holder=$!
+        trap 'kill "$lock_holder" 2>/dev/null || true; ork_session_end' EXIT
         for _ in $(seq 50); do grep -q held "$work/lock.log" 2>/dev/null && break; sleep 0.1; done
         ;;
     *) ork_fail "no case $case_" ;;
@@ -95,7 +96,6 @@ sleep 1
 kill -0 "$ORK_PID" 2>/dev/null || ork_fail "$case_: the program ended after showing its window"
 ork_session_shot "$pictures/standalone-damaged-$case_.png"
 ork_session_terminate damaged
-[ -n "$lock_holder" ] && kill "$lock_holder" 2>/dev/null
 [ -f "$ORK_BANK" ] || ork_fail "$case_: no user bank after the run"
 
 case "$case_" in
