@@ -2,6 +2,7 @@
 
 #include "OrnEditorLayout.h"
 #include "editor/ORNAudioProcessorEditor.h"
+#include "editor/OrnEditorRoom.h"
 #include "OrnIntParameter.h"
 #include "OrnEmbeddedResources.h"
 #include "OrnCore.h"
@@ -9,6 +10,7 @@
 #include "OrnNoiseRecording.h"
 #include "OrnProgramMigration.h"
 #include "storage/OrnDataFolder.h"
+#include "storage/OrnInterruptedSaves.h"
 #include "OrnTextFile.h"
 #include "OrnUtf8.h"
 
@@ -91,6 +93,7 @@ ORNAudioProcessor::ORNAudioProcessor (RemotePortsFactory makeRemotePorts)
     cloudManager = std::make_unique<bxjuce::BxCloudStorageManager>();
 
     migrateDataFolder();
+    removeInterruptedSaves();
     loadSystemSettings();
     loadLocalisation();
 
@@ -114,6 +117,7 @@ ORNAudioProcessor::ORNAudioProcessor (RemotePortsFactory makeRemotePorts)
 
     engine.addListener (this);
 
+    userBank.onDamagedBank = [this] (const OrnUserBank::DamagedBank& damage) { noteDamagedBank (damage); };
     userBank.load (false);
     editEngine (engine, [this] { engine.selectProgram (0); });
 
@@ -694,24 +698,13 @@ public:
 
         // The size comes from project data: one the screen cannot show (a damaged or foreign
         // state) gives way to the default, as when an editor opens.
-        if (! fitsTheMainDisplay (width, height))
+        if (! OrnEditorRoom::fits (e, width, height))
             layout->computeDefaultSize (width, height);
 
         e->setBounds (e->getX(), e->getY(), width, height);
     }
 
 private:
-    static bool fitsTheMainDisplay (int width, int height)
-    {
-        if (width <= 0 || height <= 0)
-            return false;
-
-        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-            return width <= display->totalArea.getWidth() && height <= display->totalArea.getHeight();
-
-        return true;
-    }
-
     juce::Component::SafePointer<juce::AudioProcessorEditor> editor;
 };
 
@@ -984,6 +977,39 @@ juce::File ORNAudioProcessor::getSystemSettingsFile()
 void ORNAudioProcessor::migrateDataFolder()
 {
     OrnDataFolder::migrateLegacyFolder();
+}
+
+void ORNAudioProcessor::removeInterruptedSaves()
+{
+    OrnInterruptedSaves::removeLeftovers (getDataFolder(),
+                                          { userBank.getUserBankFile().getFileName(), getSystemSettingsFile().getFileName(),
+                                            UpdateCheck::getSettingsLocation().getFileName(),
+                                            OrnSoundFontLibrary::getFavouritesFile().getFileName(),
+                                            OrnSoundFontLibrary::getLegacyAssignmentsFile().getFileName(),
+                                            "qz.png", "mirat.png" });
+}
+
+void ORNAudioProcessor::noteDamagedBank (const OrnUserBank::DamagedBank& damage)
+{
+    juce::String message;
+
+    if (damage.intactPrograms >= OrnEngine::numPrograms)
+        message = TRANS ("The user bank was cut short after its programs: all of them were kept, but the SoundFont choices stored with them could not be read.");
+    else if (damage.intactPrograms > 0)
+        message = TRANS ("The user bank was cut short: its first %n programs were kept, and the others are factory programs again.")
+                      .replace ("%n", juce::String (damage.intactPrograms));
+    else
+        message = TRANS ("The user bank could not be read: the factory programs were loaded in its place.");
+
+    if (damage.keptAs != juce::File())
+        message << "\n\n" << TRANS ("The damaged file was kept as \"%f\" in the data folder.").replace ("%f", damage.keptAs.getFileName());
+
+    startupNotice = StartupNotice { TRANS ("User Bank Damaged"), message };
+}
+
+std::optional<ORNAudioProcessor::StartupNotice> ORNAudioProcessor::takeStartupNotice()
+{
+    return std::exchange (startupNotice, std::nullopt);
 }
 
 bool ORNAudioProcessor::loadSystemSettings()

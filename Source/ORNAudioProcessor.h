@@ -122,6 +122,17 @@ public:
         saved to it on the message thread soon after the engine reports them. */
     OrnUserBank& getUserBank() noexcept { return userBank; }
 
+    /** What the player is to be told about the files this instance found (a damaged user bank
+        set aside): a title and a message in the current language. */
+    struct StartupNotice
+    {
+        juce::String title, message;
+    };
+
+    /** The notice waiting to be shown, which is then gone: the first editor on screen shows it,
+        and no other does. Message thread. */
+    std::optional<StartupNotice> takeStartupNotice();
+
     ZelPanelState& getPanelState() noexcept { return panelState; }
 
     /** Rises with every restored state, so that the panel starts again from the engine
@@ -247,6 +258,10 @@ private:
     void createHostParameters();
     void rebuildNoiseLoop (double rate);
 
+    /** Removes what saves of our files in the data folder left when they were cut short. */
+    void removeInterruptedSaves();
+    void noteDamagedBank (const OrnUserBank::DamagedBank& damage);
+
     void handleEvent (const juce::uint8* data, int size);
     void applyRemoteParameter (const juce::uint8* data, int size);
     void deferBlockEvents (const juce::MidiBuffer& midi);
@@ -358,6 +373,7 @@ private:
     static juce::MemoryBlock getFactoryBankFile();
 
     OrnUserBank userBank { engine, OrnDataFolder::get(), getFactoryBankFile() };
+    std::optional<StartupNotice> startupNotice;
     UserBankSaver userBankSaver { userBank };
 
     ZelPanelState panelState;

@@ -1,5 +1,9 @@
 #include "OrnStandAloneApp.h"
 
+#include "OrnPropertiesFileCheck.h"
+#include "storage/OrnDataFolder.h"
+#include "storage/OrnInterruptedSaves.h"
+
 namespace juce
 {
 
@@ -35,9 +39,16 @@ StandaloneFilterWindow* OrnStandAloneApp::createWindow()
     const StandalonePluginHolder::PluginInOuts stereoInAndOut[] { { 2, 2 } };
     const Array<StandalonePluginHolder::PluginInOuts> channels (stereoInAndOut, 1);
 
+    // The framework reads the settings file whole with its unchecked XML reader; it sees only
+    // a file that the checked readers passed. One that is damaged and cannot even be set aside
+    // leaves the program without stored settings for this run.
+    const auto settingsFile = appProperties.getStorageParameters().getDefaultFile();
+    OrnInterruptedSaves::removeLeftovers (settingsFile.getParentDirectory(), { settingsFile.getFileName() });
+    auto* settings = OrnPropertiesFileCheck::admit (settingsFile, "standalone settings") ? appProperties.getUserSettings() : nullptr;
+
     return new StandaloneFilterWindow (getApplicationName(),
                                        LookAndFeel::getDefaultLookAndFeel().findColour (ResizableWindow::backgroundColourId),
-                                       appProperties.getUserSettings(),
+                                       settings,
                                        false,
                                        {},
                                        nullptr,
@@ -46,6 +57,14 @@ StandaloneFilterWindow* OrnStandAloneApp::createWindow()
 
 void OrnStandAloneApp::initialise (const String&)
 {
+    instanceLock = std::make_unique<OrnInstanceLock> (OrnDataFolder::get());
+
+    if (! instanceLock->isOnlyInstance())
+    {
+        quit();
+        return;
+    }
+
     mainWindow.reset (createWindow());
     mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
     mainWindow->setVisible (true);

@@ -7,6 +7,7 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "OrnInstanceLock.h"
 #include "OrnTerminationSignal.h"
 
 namespace juce
@@ -23,7 +24,10 @@ public:
 
     const String getApplicationName() override;
     const String getApplicationVersion() override;
-    bool moreThanOneInstanceAllowed() override { return false; }
+    /** One instance per user: the program keeps its own lock (OrnInstanceLock), since the
+        framework's is shared by every user of the machine. A second start of the same user
+        ends at once with status 0. */
+    bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const String& commandLine) override;
     void shutdown() override;
@@ -49,6 +53,7 @@ private:
     ApplicationProperties appProperties;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<OrnTerminationSignal> terminationSignal;
+    std::unique_ptr<OrnInstanceLock> instanceLock;
 
     JUCE_DECLARE_NON_COPYABLE (OrnStandAloneApp)
 };

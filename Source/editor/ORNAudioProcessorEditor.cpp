@@ -1,5 +1,6 @@
 #include "ORNAudioProcessorEditor.h"
 
+#include "OrnEditorRoom.h"
 #include "bxjuce/widgets/BxUiScale.h"
 #include "editview/OrnMainLargeComponent.h"
 #include "playview/PlayComponent.h"
@@ -33,11 +34,9 @@ ORNAudioProcessorEditor::ORNAudioProcessorEditor (ORNAudioProcessor& p)
 
     setLayout (saved >= 0 && saved <= 2 ? saved : chooseLayoutForDisplay(), false);
 
-    const auto area = mainUserArea();
-
-    // None saved (-1), or a damaged or foreign state: a size the display cannot show, or no
-    // size at all, gives way to the default.
-    if (width <= 0 || height <= 0 || width > area.getWidth() || height > area.getHeight())
+    // None saved (-1), or a damaged or foreign state: a size whose window the display cannot
+    // show, or no size at all, gives way to the default.
+    if (! OrnEditorRoom::fits (this, width, height))
         computeDefaultSize (width, height);
 
     setSize (width, height);
@@ -225,16 +224,8 @@ void ORNAudioProcessorEditor::computeDefaultSize (int& width, int& height) const
     const int largestWidth = (int) (designWidth * largest), largestHeight = (int) (designHeight * largest);
     const double ratio = designHeight > 0 ? (double) designWidth / designHeight : 1.0;
 
-    auto area = mainUserArea();
-    int availableWidth = area.getWidth(), availableHeight = area.getHeight();
-
-    if (auto* top = getTopLevelComponent())
-        if (auto* peer = top->getPeer())
-            if (const auto frame = peer->getFrameSizeIfPresent())
-            {
-                availableWidth -= frame->getLeftAndRight();
-                availableHeight -= frame->getTopAndBottom();
-            }
+    const auto room = OrnEditorRoom::forEditor (this);
+    const int availableWidth = room.getWidth(), availableHeight = room.getHeight();
 
     if (ratio > (double) availableWidth / juce::jmax (1, availableHeight))
     {

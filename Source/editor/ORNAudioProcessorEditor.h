@@ -3,6 +3,7 @@
 #include "ORNAudioProcessor.h"
 #include "OrnEditorLayout.h"
 #include "editor/OrnAspectConstrainer.h"
+#include "editor/OrnStartupNoticePresenter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<OrnMainLargeComponent> editView;
     std::unique_ptr<OrnMainMobileLSComponent> landscape;
     std::unique_ptr<OrnMainMobilePTComponent> portrait;
+    OrnStartupNoticePresenter startupNotice { *this, ornProcessor };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORNAudioProcessorEditor)
 };

@@ -3,6 +3,8 @@
 #include "UpdateServiceAddresses.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
 #include "storage/OrnDataFolder.h"
+#include "OrnPropertiesFileCheck.h"
+#include "OrnTextFile.h"
 
 namespace
 {
@@ -63,7 +65,12 @@ juce::PropertiesFile::Options UpdateCheck::makeSettingsOptions()
 
 std::unique_ptr<juce::PropertiesFile> UpdateCheck::getSettingsFile()
 {
-    return std::make_unique<juce::PropertiesFile> (getSettingsLocation(), makeSettingsOptions());
+    // The framework reads the file with its unchecked XML reader. A damaged file that cannot
+    // be moved out of its way leaves the check with no stored settings rather than crashing
+    // every editor that opens.
+    const auto location = getSettingsLocation();
+    const bool readable = OrnPropertiesFileCheck::admit (location, "update check settings");
+    return std::make_unique<juce::PropertiesFile> (readable ? location : juce::File(), makeSettingsOptions());
 }
 
 bool UpdateCheck::isPromptThrottled()
@@ -125,7 +132,8 @@ bool UpdateCheck::parseAnswer (const juce::String& body, UpdateCheckResult& out)
 {
     juce::var root;
 
-    if (juce::JSON::parse (body, root).failed() || ! root.isObject())
+    // The answer comes from the network: the framework's parser recurses once per nesting level.
+    if (! OrnTextFile::parseJson (body, root) || ! root.isObject())
         return false;
 
     out.productPage = answerText (root.getProperty ("productPageUrl", {}));

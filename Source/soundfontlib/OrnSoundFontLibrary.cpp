@@ -2,6 +2,7 @@
 
 #include "JuceSoundFontSource.h"
 #include "OrnEngine.h"
+#include "OrnRegularFile.h"
 #include "OrnSoundFontFolderList.h"
 #include "OrnDataFolder.h"
 #include "OrnUtf8.h"
@@ -268,7 +269,8 @@ juce::String OrnSoundFontLibrary::placeholderTarget (const juce::String& name)
 
 bool OrnSoundFontLibrary::hasFileContent (const juce::File& file)
 {
-    if (file == juce::File())
+    // A pipe or a device would hold the reader below forever.
+    if (! OrnRegularFile::isRegular (file))
         return false;
 
     if (file.getSize() > 12)

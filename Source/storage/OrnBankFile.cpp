@@ -74,6 +74,43 @@ juce::Result OrnBankFile::readPrograms (juce::InputStream& in, Contents& result)
     return juce::Result::ok();
 }
 
+int OrnBankFile::readIntactPrograms (juce::InputStream& in, Contents& result)
+{
+    uint8_t header[headerSize];
+
+    if (in.read (header, headerSize) != headerSize
+        || std::memcmp (header, "OR8KBank", 8) != 0
+        || readBigEndian32 (header + 12) != (uint32_t) programDataSize)
+        return -1;
+
+    std::vector<uint8_t> programs ((size_t) programDataSize, 0);
+    const auto got = juce::jmax (0, in.read (programs.data(), programDataSize));
+
+    result.version = readBigEndian32 (header + 8);
+    result.programs = std::move (programs);
+    result.hasSoundFontBlock = false;
+    result.soundFontText.reset();
+    return got / programRecordSize;
+}
+
+bool OrnBankFile::endsInsideSoundFontBlock (juce::InputStream& in)
+{
+    const auto start = in.getPosition();
+    uint8_t header[soundFontHeaderSize];
+    const auto got = juce::jmax (0, in.read (header, soundFontHeaderSize));
+    const auto rest = in.getTotalLength() - in.getPosition();
+    in.setPosition (start);
+
+    if (got == 0 || std::memcmp (header, "ORSF", (size_t) juce::jmin (got, 4)) != 0)
+        return false;
+
+    if (got < soundFontHeaderSize)
+        return true;
+
+    const auto n = readLittleEndian32 (header + 4);
+    return n <= maxSoundFontTextSize && rest >= 0 && rest < (juce::int64) n;
+}
+
 bool OrnBankFile::readSoundFontBlock (juce::InputStream& in, juce::MemoryBlock& text)
 {
     uint8_t header[soundFontHeaderSize];

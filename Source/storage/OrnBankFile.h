@@ -47,6 +47,16 @@ public:
         when it is missing, short, too long or has another magic. */
     static bool readSoundFontBlock (juce::InputStream& in, juce::MemoryBlock& text);
 
+    /** What a damaged file still holds: the header, then as many whole programs as the file
+        has. Returns how many programs are complete (0 to 128, the others left zero in
+        result.programs), or -1 when the header itself is short or not a bank's. */
+    static int readIntactPrograms (juce::InputStream& in, Contents& result);
+
+    /** True when the file ends inside an "ORSF" block that begins at the stream's position:
+        cut in its header or in its text. An absent block, or bytes of some other kind there,
+        are no cut. The position is left where it was. */
+    static bool endsInsideSoundFontBlock (juce::InputStream& in);
+
     /** readPrograms, then the "ORSF" block when one follows. */
     static juce::Result read (juce::InputStream& in, Contents& result);
     static juce::Result read (const juce::File& file, Contents& result);

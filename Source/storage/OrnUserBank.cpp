@@ -1,7 +1,8 @@
 #include "OrnUserBank.h"
 
-#include "OrnBankFile.h"
 #include "OrnEngine.h"
+#include "OrnProgramMigration.h"
+#include "OrnRegularFile.h"
 #include "OrnTextFile.h"
 #include "OrnUtf8.h"
 
@@ -14,6 +15,9 @@ namespace
         const auto t = file.getLastModificationTime().toMilliseconds();
         return t > 0 ? t : 0;
     }
+
+    constexpr juce::int64 maxBankFileBytes = OrnBankFile::headerSize + OrnBankFile::programDataSize
+                                           + OrnBankFile::soundFontHeaderSize + OrnBankFile::maxSoundFontTextSize;
 }
 
 OrnUserBank::OrnUserBank (OrnEngine& e, const juce::File& folder, juce::MemoryBlock factoryBank)
@@ -52,7 +56,7 @@ void OrnUserBank::load (bool force)
         if (! force && userBankTime >= t)
             return;
 
-        if (readUserBank (userFile, t))
+        if (readUserBank (userFile, t) == UserBankRead::loaded)
             return;
     }
 
@@ -60,7 +64,10 @@ void OrnUserBank::load (bool force)
 
     if (legacyFile.existsAsFile())
     {
-        bool converted;
+        bool converted = false;
+
+        // A pipe or a device in its place would hold the reader forever.
+        if (OrnRegularFile::isRegular (legacyFile))
         {
             const EditGuard guard (engine.getEditLock());
             converted = engine.readBankFile (legacyFile);
@@ -77,18 +84,52 @@ void OrnUserBank::load (bool force)
         save();
 }
 
-bool OrnUserBank::readUserBank (const juce::File& file, juce::int64 fileTime)
+OrnUserBank::UserBankRead OrnUserBank::readUserBank (const juce::File& file, juce::int64 fileTime)
 {
-    juce::FileInputStream in (file);
+    if (! OrnRegularFile::isRegular (file))
+    {
+        setAsideDamaged (file, 0);
+        return UserBankRead::absent;
+    }
 
-    if (! in.openedOk())
-        return false;
+    // Read up front and closed, so that the file can be set aside (no system renames an open
+    // file everywhere), and never more than a bank file can hold.
+    juce::MemoryBlock bytes;
+    {
+        juce::FileInputStream stream (file);
 
+        if (! stream.openedOk())
+            return UserBankRead::unreadable;
+
+        stream.readIntoMemoryBlock (bytes, (ssize_t) maxBankFileBytes);
+    }
+
+    juce::MemoryInputStream in (bytes, false);
     OrnBankFile::Contents contents;
+    const int intact = OrnBankFile::readIntactPrograms (in, contents);
 
-    if (OrnBankFile::readPrograms (in, contents).failed())
-        return false;
+    if (intact < OrnEngine::numPrograms)
+    {
+        // Cut short (a full disk, a copy that stopped, a crash): what is whole is the player's
+        // own work and stays; the file itself is kept aside before anything replaces it.
+        const auto keptAs = setAsideDamaged (file, juce::jmax (0, intact));
 
+        if (intact <= 0)
+            return UserBankRead::absent;
+
+        keepIntactPrograms (contents, intact);
+
+        // Its assignments went with the end of the file.
+        if (hooks.loadLegacy != nullptr)
+            hooks.loadLegacy();
+
+        if (keptAs != juce::File())
+            save();
+
+        return UserBankRead::loaded;
+    }
+
+    const bool cutInAssignments = OrnBankFile::endsInsideSoundFontBlock (in);
     const bool migrated = OrnBankFile::migratePrograms (contents);
 
     {
@@ -108,10 +149,48 @@ bool OrnUserBank::readUserBank (const juce::File& file, juce::int64 fileTime)
             hooks.loadLegacy();
     }
 
-    if (migrated && ! save())
+    if (cutInAssignments)
+    {
+        if (setAsideDamaged (file, OrnEngine::numPrograms) != juce::File() && ! save())
+            userBankTime = 0;
+    }
+    else if (migrated && ! save())
+    {
         userBankTime = 0;
+    }
 
-    return true;
+    return UserBankRead::loaded;
+}
+
+void OrnUserBank::keepIntactPrograms (OrnBankFile::Contents& contents, int intact)
+{
+    const auto intactBytes = intact * ProgramRecord::size;
+    migrateProgramData (contents.programs.data(), intactBytes, ProgramRecord::size, contents.version);
+
+    std::vector<uint8_t> bank (engine.getBankData(), engine.getBankData() + OrnEngine::bankSize);
+    juce::MemoryInputStream factoryIn (factoryBankFile, false);
+    OrnBankFile::Contents factory;
+
+    if (OrnBankFile::readPrograms (factoryIn, factory).wasOk())
+    {
+        OrnBankFile::migratePrograms (factory);
+        bank = factory.programs;
+    }
+
+    std::memcpy (bank.data(), contents.programs.data(), (size_t) intactBytes);
+
+    const EditGuard guard (engine.getEditLock());
+    engine.setBank (bank.data());
+}
+
+juce::File OrnUserBank::setAsideDamaged (const juce::File& file, int intact)
+{
+    const auto keptAs = OrnTextFile::setAside (file, "user bank");
+
+    if (onDamagedBank != nullptr)
+        onDamagedBank ({ keptAs, intact });
+
+    return keptAs;
 }
 
 bool OrnUserBank::restoreAssignments (const juce::MemoryBlock& text)

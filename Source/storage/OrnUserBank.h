@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "OrnBankFile.h"
+
 #include <functional>
 
 class OrnEngine;
@@ -30,6 +32,18 @@ public:
         std::function<void()> loadLegacy;                      ///< read the older assignments file
     };
 
+    /** A user bank that could not be read whole: it was set aside (keptAs, juce::File() when
+        even that failed), and the bank now holds its first intactPrograms programs (0 to 128)
+        and factory programs after them. */
+    struct DamagedBank
+    {
+        juce::File keptAs;
+        int intactPrograms = 0;
+    };
+
+    /** Called on each load that meets a damaged user bank, before the load returns. */
+    std::function<void (const DamagedBank&)> onDamagedBank;
+
     /** factoryBankFile holds the bytes of the factory bank file (the programs a first start and
         "load factory bank" give); an empty or damaged one leaves the bank as it is. */
     OrnUserBank (OrnEngine& engine, const juce::File& dataFolder, juce::MemoryBlock factoryBankFile);
@@ -43,7 +57,12 @@ public:
     /** Brings the bank up to date with the disk: the user bank when it is readable (unless it has
         not changed since this object last loaded or saved it and force is false), else the
         legacy bank, else the factory bank; a converted or factory bank is saved at once. Does
-        not select a program except where the factory bank is loaded. */
+        not select a program except where the factory bank is loaded.
+
+        A user bank that is cut short, or is no regular file, is damaged: it is set aside as
+        "<name>.damaged", the programs that it holds whole are kept (the rest come from the
+        factory bank, or, when none is whole, the load goes on as without a user bank), the
+        result is saved, and onDamagedBank is told. */
     void load (bool force);
 
     /** Writes the bank and the assignments to the user bank file; true when it was replaced. On
@@ -67,7 +86,11 @@ public:
     juce::int64 getUserBankTime() const noexcept { return userBankTime; }
 
 private:
-    bool readUserBank (const juce::File& file, juce::int64 fileTime);
+    enum class UserBankRead { loaded, absent, unreadable };
+
+    UserBankRead readUserBank (const juce::File& file, juce::int64 fileTime);
+    void keepIntactPrograms (OrnBankFile::Contents& contents, int intact);
+    juce::File setAsideDamaged (const juce::File& file, int intact);
     juce::Result writeBank (const juce::File& target, bool replace);
 
     OrnEngine& engine;

@@ -1,5 +1,6 @@
 #include "OrnTextFile.h"
 
+#include "OrnRegularFile.h"
 #include "OrnUtf8.h"
 
 #include <cstring>
@@ -10,6 +11,9 @@ OrnTextFile::Status OrnTextFile::read (const juce::File& file, juce::String& tex
 
     if (! file.existsAsFile())
         return Status::missing;
+
+    if (! OrnRegularFile::isRegular (file))
+        return Status::damaged;
 
     juce::FileInputStream in (file);
 

@@ -26,7 +26,7 @@ public:
     {
         missing,    ///< no such file, or it could not be opened: nothing to set aside
         ok,
-        damaged     ///< too large, not UTF-8, or not parsable
+        damaged     ///< too large, not UTF-8, not parsable, or no regular file (a pipe, a device)
     };
 
     /** The file's text (a UTF-8 byte order mark dropped). An empty file is ok and empty. */

@@ -55,5 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // The file names that the block brought are looked up in the library folder after an import.
     instrument.library->getMissingAssignedFiles();
 
+    // A damaged bank is set aside beside it; keep the folder from filling up.
+    for (const auto& f : instrument.folder.findChildFiles (juce::File::findFiles, false, "*.damaged*"))
+        f.deleteFile();
+
     return 0;
 }

@@ -1,7 +1,10 @@
-// "SystemSettings.xml" as the processor reads it when an instance starts, and any XML text
-// through the product's checked reader.
+// "SystemSettings.xml" as the processor reads it when an instance starts, any XML text through
+// the product's checked reader, and a settings file of the framework's (the standalone's, the
+// update check's): whatever the check lets through, the framework's own reader must survive,
+// also when it reads each value as XML and when it saves.
 #include "FuzzSupport.h"
 #include "ORNAudioProcessor.h"
+#include "OrnPropertiesFileCheck.h"
 #include "OrnTextFile.h"
 
 namespace
@@ -29,6 +32,22 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (const auto xml = OrnTextFile::parseXml (text))
             for (const auto* child : xml->getChildIterator())
                 child->getAllSubText();
+
+    const auto frameworkFile = instrument.processor->getDataFolder().getChildFile ("fuzz.settings");
+    frameworkFile.replaceWithData (data, size);
+
+    if (OrnPropertiesFileCheck::check (frameworkFile) == OrnTextFile::Status::ok)
+    {
+        juce::PropertiesFile::Options options;
+        options.millisecondsBeforeSaving = -1;
+        juce::PropertiesFile settings (frameworkFile, options);
+
+        for (const auto& key : settings.getAllProperties().getAllKeys())
+            settings.getXmlValue (key);
+
+        settings.setValue ("fuzz", 1);
+        settings.save();
+    }
 
     const auto file = instrument.processor->getSystemSettingsFile();
     file.replaceWithData (data, size);

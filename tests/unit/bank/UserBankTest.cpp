@@ -5,6 +5,8 @@
 #include "OrnProgramMigration.h"
 #include "OrnUserBank.h"
 
+#include <sys/stat.h>
+
 using namespace banktest;
 
 namespace
@@ -210,24 +212,130 @@ TEST (UserBank, UnreadableFilesFallBackWithoutLosingAnything)
             legacyFile.replaceWithText ("not a bank");
 
         OrnEngine engine;
-        engine.setParameter (3, 66);
-        engine.storeProgram (7);
-        const auto before = bankOf (engine);
         OrnUserBank bank (engine, folder, factoryBankFile());
         bank.load (false);
 
+        // The programs a cut file still holds whole stay; the rest, or a file whose header is
+        // refused, give way to the factory bank, and the damaged file is kept beside it.
+        auto expected = factory;
+        const auto whole = c.corrupt < 0 && c.userSize > 16 ? (c.userSize - 16) / 135 : 0;
+        std::memcpy (expected.data(), patternBank().data(), whole * 135);
+
+        EXPECT_EQ (bankOf (engine), expected) << c.what;
+        EXPECT_EQ (programsOf (userFile), expected) << c.what;
+        EXPECT_EQ (bytesOf (folder.getChildFile ("UserPresets.ork8kbank.damaged")), damaged) << c.what;
+
         if (c.legacyBroken)
-        {
-            // Neither file is usable: nothing changes and nothing is overwritten.
-            EXPECT_EQ (bankOf (engine), before) << c.what;
-            EXPECT_EQ (bytesOf (userFile), damaged) << c.what;
             EXPECT_EQ (legacyFile.loadFileAsString(), "not a bank") << c.what;
+    }
+}
+
+// A bank file cut short (a disk that filled, a copy or a sync that stopped) keeps every program
+// it still holds whole; the file itself is set aside before anything replaces it, and the owner
+// hears of it once.
+TEST (UserBank, DamagedBankKeepsItsWholeProgramsAndIsSetAside)
+{
+    const auto programs = patternBank();
+    const std::string json = "{\"version\": 1, \"programs\": {\"4\": {\"file\": \"Reed.sf2\", \"preset\": 3}}}";
+    const juce::MemoryBlock text (json.data(), json.size());
+    juce::MemoryOutputStream image;
+    ASSERT_TRUE (OrnBankFile::write (image, programs.data(), OrnBankFile::getWriterVersion(), &text));
+    const auto full = image.getDataSize();
+    const auto factory = factoryFilePrograms();
+
+    // damaged: the file counts as damaged; whole: the programs it keeps.
+    struct Case { const char* what; size_t size; bool damaged; int whole; const char* assignments; };
+    const Case cases[] = {
+        { "emptied", 0, true, 0, "" },
+        { "cut inside the header", 10, true, 0, "" },
+        { "a header and no programs", 16, true, 0, "" },
+        { "the first 64 programs whole", 16 + 64 * 135, true, 64, "legacy" },
+        { "cut inside program 64", 16 + 64 * 135 + 70, true, 64, "legacy" },
+        { "one byte short of the programs", 17295, true, 127, "legacy" },
+        { "programs without assignments", 17296, false, 128, "legacy" },
+        { "cut inside the block's magic", 17298, true, 128, "legacy" },
+        { "cut inside the block's length", 17302, true, 128, "legacy" },
+        { "cut inside the assignments", 17304 + json.size() / 2, true, 128, "legacy" },
+        { "whole", full, false, 128, "restore" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto folder = freshFolder ("damaged");
+        const auto file = folder.getChildFile ("UserPresets.ork8kbank");
+        const juce::MemoryBlock cut (image.getData(), c.size);
+        {
+            // (replaceWithData would delete the file for no bytes)
+            juce::FileOutputStream out (file);
+            out.write (cut.getData(), cut.getSize());
+        }
+
+        OrnEngine engine;
+        OrnUserBank bank (engine, folder, factoryBankFile());
+        FakeLibrary library;
+        bank.setAssignmentHooks (library.hooks());
+        juce::Array<OrnUserBank::DamagedBank> told;
+        bank.onDamagedBank = [&told] (const OrnUserBank::DamagedBank& d) { told.add (d); };
+        bank.load (false);
+
+        auto expected = factory;
+        std::memcpy (expected.data(), programs.data(), (size_t) c.whole * 135);
+        EXPECT_EQ (bankOf (engine), expected) << c.what;
+        EXPECT_TRUE (library.calls.joinIntoString ("|").startsWith (c.assignments)) << c.what << ": " << library.calls.joinIntoString ("|");
+
+        const auto aside = folder.getChildFile ("UserPresets.ork8kbank.damaged");
+
+        if (c.damaged)
+        {
+            ASSERT_EQ (told.size(), 1) << c.what;
+            EXPECT_EQ (told[0].intactPrograms, c.whole) << c.what;
+            EXPECT_EQ (told[0].keptAs, aside) << c.what;
+            EXPECT_EQ (bytesOf (aside), cut) << c.what;
+            // What was kept is on disk again, whole.
+            EXPECT_EQ (programsOf (file), expected) << c.what;
         }
         else
         {
-            EXPECT_EQ (bankOf (engine), factory) << c.what;
-            EXPECT_EQ (programsOf (userFile), factory) << c.what;
+            EXPECT_TRUE (told.isEmpty()) << c.what;
+            EXPECT_FALSE (aside.exists()) << c.what;
+            EXPECT_EQ (bytesOf (file), cut) << c.what;
         }
+
+        // The next start finds a sound bank and says nothing more.
+        OrnEngine again;
+        OrnUserBank next (again, folder, factoryBankFile());
+        next.onDamagedBank = [&told] (const OrnUserBank::DamagedBank& d) { told.add (d); };
+        next.load (false);
+        EXPECT_EQ (bankOf (again), expected) << c.what;
+        EXPECT_EQ (told.size(), c.damaged ? 1 : 0) << c.what;
+    }
+}
+
+// A pipe or a device in the bank's place would hold the reader forever; it is set aside like a
+// damaged file and the start goes on.
+TEST (UserBank, NoRegularFileInTheBanksPlaceIsSetAside)
+{
+    auto folder = freshFolder ("fifo");
+
+    for (const auto* name : { "UserPresets.ork8kbank", "UserPresets.dat" })
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+        const auto pipe = folder.getChildFile (name);
+        ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+        OrnEngine engine;
+        OrnUserBank bank (engine, folder, factoryBankFile());
+        int told = 0;
+        bank.onDamagedBank = [&told] (const OrnUserBank::DamagedBank&) { ++told; };
+        bank.load (false);
+
+        const bool isUserBank = juce::String (name) == "UserPresets.ork8kbank";
+        EXPECT_EQ (told, isUserBank ? 1 : 0) << name;
+        // The user bank's pipe is moved aside and the factory bank saved; the legacy file is only
+        // never read, and nothing is written while it is there.
+        EXPECT_EQ (folder.getChildFile ("UserPresets.ork8kbank.damaged").exists(), isUserBank) << name;
+        EXPECT_EQ (bankOf (engine) == factoryFilePrograms(), isUserBank) << name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "editor/ORNAudioProcessorEditor.h"
 #include "editor/UpdateCheck.h"
 #include "TemporaryRoot.h"
+#include "bxjuce/widgets/BxAlertComponent.h"
 #include "bxjuce/widgets/BxUiScale.h"
 #include "playview/PlayComponent.h"
 #include "editview/OrnMainLargeComponent.h"
@@ -273,4 +274,56 @@ TEST (EditorShell, ThePanelLogoAndTheEditViewsSwitchAreaChangeViewsByClicks)
     EXPECT_FLOAT_EQ (scaleOf (*editor->getActiveLayoutComponent()), 800.0f / 1024.0f);
 
     editor->removeFromDesktop();
+}
+
+namespace
+{
+bxjuce::BxAlertComponent* findAlert (juce::Component& c)
+{
+    if (auto* alert = dynamic_cast<bxjuce::BxAlertComponent*> (&c))
+        return alert;
+
+    for (auto* child : c.getChildren())
+        if (auto* alert = findAlert (*child))
+            return alert;
+
+    return nullptr;
+}
+}
+
+// A user bank found cut short is told once, in the first editor that the player sees: not in
+// one a host made and never showed, and not again in the next.
+TEST (EditorShell, ADamagedUserBankIsToldOnceInTheFirstEditorOnScreen)
+{
+    TemporaryRoot root;
+    const auto bankFile = OrnDataFolder::get().getChildFile ("UserPresets.ork8kbank");
+    {
+        ORNAudioProcessor first;
+    }
+    juce::MemoryBlock bank;
+    ASSERT_TRUE (bankFile.loadFileAsData (bank));
+    bank.setSize (16 + 10 * 135);
+    ASSERT_TRUE (bankFile.replaceWithData (bank.getData(), bank.getSize()));
+
+    ORNAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> unseen (processor.createEditor());
+    messageloop::runUntil ([] { return false; }, 3 * OrnStartupNoticePresenter::checkIntervalMs);
+    EXPECT_EQ (findAlert (*unseen), nullptr);
+
+    std::unique_ptr<juce::AudioProcessorEditor> shown (processor.createEditor());
+    shown->addToDesktop (0);
+    shown->setVisible (true);
+    messageloop::runUntil ([] { return false; }, 3 * OrnStartupNoticePresenter::checkIntervalMs);
+
+    auto* alert = findAlert (*shown);
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getTitle(), "User Bank Damaged");
+    EXPECT_TRUE (alert->getMessage().contains ("first 10 programs")) << alert->getMessage();
+    EXPECT_TRUE (alert->getMessage().contains ("UserPresets.ork8kbank.damaged")) << alert->getMessage();
+    EXPECT_TRUE (OrnDataFolder::get().getChildFile ("UserPresets.ork8kbank.damaged").existsAsFile());
+
+    unseen->addToDesktop (0);
+    unseen->setVisible (true);
+    messageloop::runUntil ([] { return false; }, 3 * OrnStartupNoticePresenter::checkIntervalMs);
+    EXPECT_EQ (findAlert (*unseen), nullptr);
 }

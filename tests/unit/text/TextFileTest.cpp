@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "OrnPropertiesFileCheck.h"
 #include "OrnTextFile.h"
+
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,5 +161,88 @@ TEST (TextFile, ADamagedFileIsSetAsideWithoutReplacingAnEarlierOne)
     EXPECT_NE (first, second);
     EXPECT_EQ (first.loadFileAsString(), "first");
     EXPECT_EQ (second.loadFileAsString(), "second");
+    folder.deleteRecursively();
+}
+
+// A pipe or a device where a settings file belongs: opening it waits for a writer forever, or
+// reads without end. The reader never opens one and takes it for a damaged file.
+TEST (TextFile, OnlyRegularFilesAreRead)
+{
+    const auto folder = scratchFolder();
+    const auto pipe = folder.getChildFile ("SystemSettings.xml");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto device = folder.getChildFile ("SoundFontFavorites.json");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
+    const auto linkedText = folder.getChildFile ("linked.xml");
+    ASSERT_TRUE (writeBytes (folder, "<a/>").createSymbolicLink (linkedText, true));
+
+    struct Case { const char* what; juce::File file; OrnTextFile::Status expected; };
+    const Case cases[] = {
+        { "a named pipe", pipe, OrnTextFile::Status::damaged },
+        { "a link to a device", device, OrnTextFile::Status::damaged },
+        { "a link to a text file", linkedText, OrnTextFile::Status::ok },
+        { "nothing", folder.getChildFile ("none.xml"), OrnTextFile::Status::missing },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (runsLongerThan (std::chrono::seconds (5), [&c] { juce::String t; OrnTextFile::read (c.file, t); })) << c.what;
+        juce::String text;
+        EXPECT_EQ (OrnTextFile::read (c.file, text), c.expected) << c.what;
+    }
+
+    folder.deleteRecursively();
+}
+
+// The settings files that the framework reads itself: each goes through the checked readers
+// first, and so does every stored value that the framework would parse as XML again.
+TEST (TextFile, FrameworkSettingsFilesAreCheckedFirst)
+{
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n";
+    std::string nested;
+    for (int i = 0; i < 40000; ++i)
+        nested += "<a>";
+    std::string escaped;
+    for (int i = 0; i < 40000; ++i)
+        escaped += "&lt;a&gt;";
+
+    const std::string sound = header + "<PROPERTIES>\n  <VALUE name=\"windowX\" val=\"12\"/>\n"
+                              "  <VALUE name=\"audioSetup\">\n    <DEVICESETUP deviceType=\"ALSA\"/>\n  </VALUE>\n"
+                              "  <VALUE name=\"lastStateFile\" val=\"/home/me/a &lt; b.state\"/>\n</PROPERTIES>\n";
+
+    struct Case { const char* what; std::string bytes; OrnTextFile::Status expected; };
+    const Case cases[] = {
+        { "what the framework writes", sound, OrnTextFile::Status::ok },
+        { "nested 40000 deep", header + "<PROPERTIES>" + nested, OrnTextFile::Status::damaged },
+        { "a value holding XML nested 40000 deep", header + "<PROPERTIES><VALUE name=\"audioSetup\" val=\"" + escaped + "\"/></PROPERTIES>", OrnTextFile::Status::damaged },
+        { "a value holding an instruction", header + "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;a&gt;&lt;?x?&gt;&lt;/a&gt;\"/></PROPERTIES>", OrnTextFile::Status::damaged },
+        { "another kind of document", header + "<OrnSettings/>", OrnTextFile::Status::damaged },
+        { "the framework's binary form", std::string ("PROP\0\0\0\1", 8), OrnTextFile::Status::damaged },
+        { "cut short", sound.substr (0, sound.size() / 2), OrnTextFile::Status::damaged },
+    };
+
+    const auto folder = scratchFolder();
+
+    for (const auto& c : cases)
+    {
+        const auto file = writeBytes (folder, c.bytes);
+        EXPECT_EQ (OrnPropertiesFileCheck::check (file), c.expected) << c.what;
+
+        EXPECT_TRUE (OrnPropertiesFileCheck::admit (file, "test settings")) << c.what;
+        EXPECT_EQ (file.existsAsFile(), c.expected == OrnTextFile::Status::ok) << c.what;
+        juce::PropertiesFile settings (file, {});
+        EXPECT_EQ (settings.getIntValue ("windowX"), c.expected == OrnTextFile::Status::ok ? 12 : 0) << c.what;
+    }
+
+    // Too large for any settings file: refused before it is read (a sparse file of 3 GiB).
+    const auto huge = folder.getChildFile ("huge.settings");
+    {
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.setPosition (3LL << 30));
+        out.write ("x", 1);
+    }
+    EXPECT_EQ (OrnPropertiesFileCheck::check (huge), OrnTextFile::Status::damaged);
+    EXPECT_EQ (OrnPropertiesFileCheck::check (folder.getChildFile ("none.settings")), OrnTextFile::Status::missing);
+
     folder.deleteRecursively();
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ORNAudioProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Shows the processor's start-up notice (a damaged user bank set aside) over an editor once
+    that editor is on screen: a host may make an editor long before it shows it, and a notice
+    shown in an unseen editor would be told to nobody. The processor hands its notice out once,
+    so however many editors it has, the player reads it once. */
+class OrnStartupNoticePresenter final : private juce::Timer
+{
+public:
+    OrnStartupNoticePresenter (juce::Component& editor, ORNAudioProcessor& processor);
+    ~OrnStartupNoticePresenter() override;
+
+    /** How often the editor is looked at; the notice appears within this time of showing. */
+    static constexpr int checkIntervalMs = 250;
+
+private:
+    void timerCallback() override;
+
+    juce::Component& editor;
+    ORNAudioProcessor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE (OrnStartupNoticePresenter)
+};
