@@ -9,8 +9,8 @@
 #include "OrnFX.h"
 #include "OrnNoiseRecording.h"
 #include "OrnProgramMigration.h"
-#include "storage/OrnDataFolder.h"
-#include "storage/OrnInterruptedSaves.h"
+#include "OrnDataFolder.h"
+#include "OrnInterruptedSaves.h"
 #include "OrnTextFile.h"
 #include "OrnUtf8.h"
 

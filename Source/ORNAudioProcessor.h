@@ -8,9 +8,9 @@
 #include "ZelPanelState.h"
 #include "bxjuce/cloud/BxCloudStorageManager.h"
 #include "soundfontlib/OrnSoundFontLibrary.h"
-#include "storage/OrnDataFolder.h"
-#include "storage/OrnUserBank.h"
-#include "storage/RemoteDeviceLink.h"
+#include "OrnDataFolder.h"
+#include "OrnUserBank.h"
+#include "RemoteDeviceLink.h"
 
 #include <array>
 #include "editor/UpdateCheck.h"

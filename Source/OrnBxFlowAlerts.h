@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "storage/OrnFlowAlerts.h"
+#include "OrnFlowAlerts.h"
 
 /** The flows' alerts as the widget library's overlays: questions and progress over the program
     list that started the flow, failures over the outermost component that contains it. */

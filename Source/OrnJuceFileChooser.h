@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "storage/OrnFileChooser.h"
+#include "OrnFileChooser.h"
 
 /** The operating system's file dialog through the framework's file chooser. It keeps the one
     open chooser; opening another destroys the previous one. A save dialog asks before it

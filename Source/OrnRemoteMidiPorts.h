@@ -2,7 +2,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
-#include "storage/RemoteMidiPorts.h"
+#include "RemoteMidiPorts.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "OrnStandAloneApp.h"
 
 #include "OrnPropertiesFileCheck.h"
-#include "storage/OrnDataFolder.h"
-#include "storage/OrnInterruptedSaves.h"
+#include "OrnDataFolder.h"
+#include "OrnInterruptedSaves.h"
 
 namespace juce
 {

@@ -15,7 +15,7 @@
 #include "ORNAudioProcessor.h"
 #include "screens/OrnMainMobileLSComponent.h"
 #include "screens/OrnMainMobilePTComponent.h"
-#include "storage/OrnDataFolder.h"
+#include "OrnDataFolder.h"
 
 namespace
 {

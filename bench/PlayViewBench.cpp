@@ -9,7 +9,7 @@
 #include "DesktopAtoms.h"
 #include "ORNAudioProcessor.h"
 #include "playview/PlayComponent.h"
-#include "storage/OrnDataFolder.h"
+#include "OrnDataFolder.h"
 
 namespace juce::detail
 {

@@ -15,7 +15,7 @@
 #include "BenchPhrase.h"
 #include "FluidSynthBench.h"
 #include "ORNAudioProcessor.h"
-#include "storage/OrnDataFolder.h"
+#include "OrnDataFolder.h"
 
 namespace
 {

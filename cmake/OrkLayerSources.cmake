@@ -5,16 +5,22 @@ get_filename_component(ORK_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 
 set(ORK_TEXT_FOLDERS ${ORK_SOURCE_ROOT}/Source/text)
 set(ORK_SOUNDFONT_MODEL_FOLDERS ${ORK_SOURCE_ROOT}/Source/soundfont)
-# The engine's rooms: every folder below Source/engine belongs to it, so a new one needs no
-# change here.
-file(GLOB ORK_ENGINE_ENTRIES LIST_DIRECTORIES true CONFIGURE_DEPENDS ${ORK_SOURCE_ROOT}/Source/engine/*)
-set(ORK_ENGINE_FOLDERS)
-foreach(entry IN LISTS ORK_ENGINE_ENTRIES)
-    if(IS_DIRECTORY ${entry})
-        list(APPEND ORK_ENGINE_FOLDERS ${entry})
-    endif()
-endforeach()
-list(SORT ORK_ENGINE_FOLDERS)
+# ork_subfolders(<variable> <folder>): the folders right below a layer's folder. A layer made of
+# rooms takes every one of them, so a new room needs no change here.
+function(ork_subfolders variable folder)
+    file(GLOB entries LIST_DIRECTORIES true CONFIGURE_DEPENDS ${folder}/*)
+    set(folders)
+    foreach(entry IN LISTS entries)
+        if(IS_DIRECTORY ${entry})
+            list(APPEND folders ${entry})
+        endif()
+    endforeach()
+    list(SORT folders)
+    set(${variable} ${folders} PARENT_SCOPE)
+endfunction()
+
+# The engine's rooms: the host, the voice, the effects, the programs and their math.
+ork_subfolders(ORK_ENGINE_FOLDERS ${ORK_SOURCE_ROOT}/Source/engine)
 # What the voice's sound check renders and measures, shared by its test, the tool that writes
 # its features and the benchmark's list of output hashes.
 set(ORK_SOUND_CHECK_FOLDERS ${ORK_SOURCE_ROOT}/soundcheck)

@@ -2,7 +2,7 @@
 
 #include "UpdateServiceAddresses.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
-#include "storage/OrnDataFolder.h"
+#include "OrnDataFolder.h"
 #include "OrnPropertiesFileCheck.h"
 #include "OrnTextFile.h"
 

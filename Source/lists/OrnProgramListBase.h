@@ -4,9 +4,9 @@
 #include "OrnBxFlowAlerts.h"
 #include "keyboard/OrnKeyboardEcho.h"
 #include "OrnManagerListener.h"
-#include "storage/OrnFileChooser.h"
-#include "storage/OrnProgramFileFlows.h"
-#include "storage/OrnTapeFlows.h"
+#include "OrnFileChooser.h"
+#include "OrnProgramFileFlows.h"
+#include "OrnTapeFlows.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
