@@ -12,8 +12,8 @@ class ORNAudioProcessor;
 
 /** What both EXT.IN selector panels share: the bank and preset lists with their rows, stars,
     long-press delete and search filter, the three source indicators, the four SoundFont knobs
-    and the synchronisation with the processor. Each panel builds its own widgets, hands them
-    over through the accessors and calls initialiseSelector last in its constructor.
+    and the synchronisation with the processor. The panel that builds the widgets hands them
+    over through the accessors and calls initialiseSelector once they are all there.
 
     Everything runs on the message thread. */
 class OrnExtInSelector

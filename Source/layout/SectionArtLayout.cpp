@@ -1,5 +1,7 @@
 #include "SectionArtLayout.h"
 
+#include "ExtInLayout.h"
+
 #include <cstddef>
 
 namespace ork::sections
@@ -146,12 +148,20 @@ const SectionKnobArt mobileExtInKnobs[] =
     knob (82, 226), knob (154, 226), knob (226, 226), knob (10, 226, bi, 11, "-24", "+24"),
 };
 
+// The EXT.IN pictures print their wells and bezels around the panels' own children.
+constexpr SectionFrame around (FrameKind kind, Bounds inner)
+{
+    return { kind, extin::ExtInLayout::around (inner) };
+}
+
+using extin::ExtInLayout;
+
 const SectionFrame mobileExtInFrames[] =
 {
-    { FrameKind::darkWell,  { 6, 30, 276, 180 } },
-    { FrameKind::lampBezel, { 94, 12, 16, 16 } },
-    { FrameKind::lampBezel, { 158, 12, 16, 16 } },
-    { FrameKind::lampBezel, { 222, 12, 16, 16 } },
+    around (FrameKind::darkWell, ExtInLayout::mobileListField),
+    around (FrameKind::lampBezel, ExtInLayout::mobileLamps[0]),
+    around (FrameKind::lampBezel, ExtInLayout::mobileLamps[1]),
+    around (FrameKind::lampBezel, ExtInLayout::mobileLamps[2]),
 };
 
 const SectionKnobArt desktopExtInKnobs[] =
@@ -161,13 +171,13 @@ const SectionKnobArt desktopExtInKnobs[] =
 
 const SectionFrame desktopExtInFrames[] =
 {
-    { FrameKind::darkWell,  { 6, 78, 276, 244 } },
-    { FrameKind::darkWell,  { 286, 78, 540, 244 } },
-    { FrameKind::darkWell,  { 6, 326, 820, 36 } },
-    { FrameKind::lampBezel, { 134, 12, 16, 16 } },
-    { FrameKind::lampBezel, { 198, 12, 16, 16 } },
-    { FrameKind::lampBezel, { 262, 12, 16, 16 } },
-    { FrameKind::group,     { 490, 2, 330, 74 } },
+    around (FrameKind::darkWell, ExtInLayout::desktopBankList),
+    around (FrameKind::darkWell, ExtInLayout::desktopPresetList),
+    around (FrameKind::darkWell, ExtInLayout::desktopKeyboard),
+    around (FrameKind::lampBezel, ExtInLayout::desktopLamps[0]),
+    around (FrameKind::lampBezel, ExtInLayout::desktopLamps[1]),
+    around (FrameKind::lampBezel, ExtInLayout::desktopLamps[2]),
+    { FrameKind::group, { 490, 2, 330, 74 } },
 };
 
 template <typename T, std::size_t N>

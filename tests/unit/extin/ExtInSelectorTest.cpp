@@ -2,6 +2,7 @@
 #include "soundfontlib/LibraryTestSupport.h"
 
 #include "ORNAudioProcessor.h"
+#include "SectionArtLayout.h"
 #include "extin/OrnExtInSelectorDesktop.h"
 #include "extin/OrnMobileExtInSelectorComponent.h"
 #include "screens/OrnMainMobileLSComponent.h"
@@ -510,4 +511,48 @@ TEST (ExtInSelector, ThePlayersBankHoldsUntilTheProgramChanges)
     EXPECT_TRUE (selector.getSelectedBank().isEmpty());
     EXPECT_EQ (selector.getBankList()->getSelectedRow(), -1);
     EXPECT_EQ (selector.getPresetList()->getSelectedRow(), -1);
+}
+
+TEST (ExtInSelector, LampsListsAndKeyboardSitInTheRimsAndWellsTheirPicturePrints)
+{
+    using ork::sections::FrameKind;
+    ExtInRig rig;
+
+    // Each panel with its entry in the section art: every lamp fills its bezel but the rim,
+    // and every list and keyboard lies inside a dark well.
+    for (auto& selector : makeBoth (rig.processor))
+    {
+        auto& panel = selector->getComponent();
+        const bool desktop = dynamic_cast<OrnExtInSelectorDesktop*> (&panel) != nullptr;
+        SCOPED_TRACE (desktop ? "desktop" : "mobile");
+        const auto& art = ork::sections::SectionArtLayout::backgrounds[desktop ? 9 : 8];
+        EXPECT_EQ (panel.getWidth(), art.designWidth);
+        EXPECT_EQ (panel.getHeight(), art.designHeight);
+
+        std::vector<juce::Rectangle<int>> bezels, wells;
+        for (int i = 0; i < art.numFrames; ++i)
+        {
+            const auto& b = art.frames[i].bounds;
+            const juce::Rectangle<int> r (b.x, b.y, b.w, b.h);
+            if (art.frames[i].kind == FrameKind::lampBezel) bezels.push_back (r.reduced (2));
+            if (art.frames[i].kind == FrameKind::darkWell) wells.push_back (r);
+        }
+
+        std::vector<juce::Rectangle<int>> lamps, wellContents;
+        for (auto* child : panel.getChildren())
+        {
+            if (dynamic_cast<bxjuce::BxLed*> (child) != nullptr)
+                lamps.push_back (child->getBounds());
+            if (dynamic_cast<juce::ListBox*> (child) != nullptr || dynamic_cast<juce::MidiKeyboardComponent*> (child) != nullptr)
+                wellContents.push_back (child->getBounds());
+        }
+
+        EXPECT_EQ (lamps, bezels);
+        EXPECT_EQ (wellContents.size(), desktop ? 3u : 2u);
+        for (const auto& r : wellContents)
+        {
+            SCOPED_TRACE (r.toString());
+            EXPECT_TRUE (std::any_of (wells.begin(), wells.end(), [&] (const auto& w) { return w.contains (r); }));
+        }
+    }
 }
