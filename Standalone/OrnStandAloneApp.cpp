@@ -1,5 +1,7 @@
 #include "OrnStandAloneApp.h"
 
+#include "ORNAudioProcessor.h"
+
 namespace juce
 {
 
@@ -46,6 +48,7 @@ StandaloneFilterWindow* OrnStandAloneApp::createWindow()
 
 void OrnStandAloneApp::initialise (const String&)
 {
+    ORNAudioProcessor::setStandaloneStateSaver ([] { saveStateIfStandalone(); });
     mainWindow.reset (createWindow());
     mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
     mainWindow->setVisible (true);
@@ -64,6 +67,7 @@ void OrnStandAloneApp::shutdown()
 
     mainWindow = nullptr;
     appProperties.saveIfNeeded();
+    ORNAudioProcessor::setStandaloneStateSaver ({});
 
     // Kept to the end: a second SIGTERM while the state is written must not cut it short.
     terminationSignal = nullptr;
