@@ -1053,6 +1053,27 @@ bool ORNAudioProcessor::loadSystemSettings()
     return true;
 }
 
+namespace
+{
+// Written once by the standalone program as it starts, read on the message thread after.
+std::function<void()>& standaloneStateSaver()
+{
+    static std::function<void()> saver;
+    return saver;
+}
+} // namespace
+
+void ORNAudioProcessor::setStandaloneStateSaver (std::function<void()> saver)
+{
+    standaloneStateSaver() = std::move (saver);
+}
+
+void ORNAudioProcessor::saveStateIfStandalone()
+{
+    if (const auto& saver = standaloneStateSaver())
+        saver();
+}
+
 bool ORNAudioProcessor::saveSystemSettings() const
 {
     juce::XmlElement root ("OrnSettings");

@@ -16,6 +16,7 @@
 #include "editor/UpdateCheck.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 /** The instrument as the plug-in framework sees it: owns the synth engine and everything that
@@ -93,6 +94,12 @@ public:
 
     /** True when the file was written. */
     bool saveSystemSettings() const;
+
+    /** The standalone program writes its whole state (plug-in state and window settings) at
+        once after a change the player expects to survive a crash; a plug-in leaves that to its
+        host. The program installs the writer as it starts; without one this does nothing. */
+    static void setStandaloneStateSaver (std::function<void()> saver);
+    static void saveStateIfStandalone();
 
     void addSeenTutorial (const juce::String& id);
     bool hasSeenTutorial (const juce::String& id) const { return seenTutorials.contains (id); }

@@ -1,8 +1,13 @@
 #pragma once
 
+namespace juce
+{
+class Component;
+}
+
 /** What the processor needs from the product's editor when it keeps the editor's size and
-    layout in the plug-in state and applies them again after a restore. The editor holds at most
-    one of its screens at a time. */
+    layout in the plug-in state and applies them again after a restore, and what the settings
+    pages need to change the layout. The editor holds at most one of its screens at a time. */
 class OrnEditorLayout
 {
 public:
@@ -25,6 +30,9 @@ public:
 
     /** The default size of the active layout, within the main display's user area. */
     virtual void computeDefaultSize (int& width, int& height) const = 0;
+
+    /** The screen shown now; null before the first layout. */
+    virtual juce::Component* getActiveLayoutComponent() const = 0;
 
     /** The layout number that the plug-in state stores for a screen. */
     static int layoutOf (Screen screen) noexcept

@@ -1,5 +1,6 @@
 #include "OrnStandAloneApp.h"
 
+#include "ORNAudioProcessor.h"
 #include "OrnPropertiesFileCheck.h"
 #include "OrnDataFolder.h"
 #include "OrnInterruptedSaves.h"
@@ -65,6 +66,7 @@ void OrnStandAloneApp::initialise (const String&)
         return;
     }
 
+    ORNAudioProcessor::setStandaloneStateSaver ([] { saveStateIfStandalone(); });
     mainWindow.reset (createWindow());
     mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
     mainWindow->setVisible (true);
@@ -83,6 +85,7 @@ void OrnStandAloneApp::shutdown()
 
     mainWindow = nullptr;
     appProperties.saveIfNeeded();
+    ORNAudioProcessor::setStandaloneStateSaver ({});
 
     // Kept to the end: a second SIGTERM while the state is written must not cut it short.
     terminationSignal = nullptr;

@@ -34,7 +34,7 @@ public:
     Screen getScreen() const override;
 
     int getLayoutType() const;
-    juce::Component* getActiveLayoutComponent() const;
+    juce::Component* getActiveLayoutComponent() const override;
 
     /** Stores the flag in the processor and shows the desktop view it selects. */
     void setEditViewFlag (bool showEditView);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "keyboard/OrnKeyboardEcho.h"
-#include "screens/OrnMobileEditorBase.h"
+#include "editing/OrnMobileEditorBase.h"
 #include "sections/OrnScopeComponent.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "OrnExtSrcCombo.h"
 
 #include "ORNAudioProcessor.h"
-#include "screens/OrnMobileEditorBase.h"
+#include "screenhost/OrnScreenHost.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 class ORNAudioProcessor;
-class OrnMobileEditorBase;
+class OrnScreenHost;
 
 /** The combo that shows and chooses the external source (EXT SRC: INPUT, NOISE or a SoundFont
     preset). With a screen that can host the EXT.IN selector, a click toggles that overlay;
@@ -22,7 +22,7 @@ public:
     void showPopup() override;
 
     ORNAudioProcessor* processor = nullptr;
-    OrnMobileEditorBase* hostScreen = nullptr;
+    OrnScreenHost* hostScreen = nullptr;
 
     enum EntryKind { input = 0, noise = 1, import = 2, file = 3, back = 4, preset = 5 };
 

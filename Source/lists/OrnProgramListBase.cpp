@@ -2,9 +2,8 @@
 
 #include "OrnEmbeddedResources.h"
 #include "OrnJuceFileChooser.h"
-#include "OrnStandAloneApp.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
-#include "screens/OrnMobileEditorBase.h"
+#include "screenhost/OrnScreenHost.h"
 
 OrnProgramListBase::OrnProgramListBase (ORNAudioProcessor& p, bool shouldWrite, bool reloadUserBank)
     : processor (p),
@@ -106,7 +105,7 @@ void OrnProgramListBase::closeList()
     }
 
     // The screen sends the closing event of the mode this list was opened in.
-    if (auto* screen = dynamic_cast<OrnMobileEditorBase*> (getParentComponent()))
+    if (auto* screen = dynamic_cast<OrnScreenHost*> (getParentComponent()))
         screen->showProgramList (false, writeMode);
 }
 
@@ -134,7 +133,7 @@ void OrnProgramListBase::createFlows()
         return library != nullptr ? library->getMissingAssignedFiles() : juce::StringArray();
     };
 
-    context.saveStateIfStandalone = [] { juce::OrnStandAloneApp::saveStateIfStandalone(); };
+    context.saveStateIfStandalone = [] { ORNAudioProcessor::saveStateIfStandalone(); };
 
     context.refreshList = [safe = juce::Component::SafePointer<OrnProgramListBase> (this)]
     {
@@ -313,7 +312,7 @@ void OrnProgramListBase::writeConfirmed (int result, int row)
     }
 
     processor.setCurrentProgram (row);
-    juce::OrnStandAloneApp::saveStateIfStandalone();
+    ORNAudioProcessor::saveStateIfStandalone();
     closeList();
 }
 
@@ -322,7 +321,7 @@ void OrnProgramListBase::saveBankAndState()
     // A failed save is not reported: the bank in memory holds the change, and the next save
     // writes it.
     processor.getUserBank().save();
-    juce::OrnStandAloneApp::saveStateIfStandalone();
+    ORNAudioProcessor::saveStateIfStandalone();
 }
 
 //==============================================================================

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OrnMobileEditorBase.h"
 #include "OrnScreenChild.h"
+#include "editing/OrnMobileEditorBase.h"
 #include "keyboard/OrnKeyboardEcho.h"
 
 #include <vector>

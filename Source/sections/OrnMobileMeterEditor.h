@@ -2,7 +2,7 @@
 
 #include "OrnCaptionLabel.h"
 #include "OrnScopeComponent.h"
-#include "screens/OrnMobileEditorBase.h"
+#include "editing/OrnMobileEditorBase.h"
 
 /** Section 7: both sources' waveforms, each on its own scope under a caption. It binds no
     parameter, so it runs no drain of its own; each scope keeps its own timer. */

@@ -2,7 +2,7 @@
 
 #include "OrnCaptionLabel.h"
 #include "OrnKnob.h"
-#include "screens/OrnMobileEditorBase.h"
+#include "editing/OrnMobileEditorBase.h"
 
 #include <memory>
 #include <vector>

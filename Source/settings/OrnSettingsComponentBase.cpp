@@ -1,6 +1,7 @@
 #include "OrnSettingsComponentBase.h"
 
 #include "OrnCore.h"
+#include "OrnEditorLayout.h"
 #include "OrnMobileAudioSettingsComponent.h"
 #include "OrnMobileIcloudSettingsComponent.h"
 #include "OrnMobileMidiSettingsComponent.h"
@@ -12,10 +13,10 @@
 #include "OrnProgramSendReceiveProgressComponent.h"
 #include "OrnRaspiAudioSettingsLSComponent.h"
 #include "OrnSoundFontLibrary.h"
-#include "OrnStandAloneApp.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
-#include "editor/ORNAudioProcessorEditor.h"
-#include "screens/OrnMobileEditorBase.h"
+#include "screenhost/OrnScreenHost.h"
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <iostream>
 
@@ -156,7 +157,7 @@ void OrnSettingsComponentBase::stopListeningToEngine()
 
 void OrnSettingsComponentBase::saveState()
 {
-    juce::OrnStandAloneApp::saveStateIfStandalone();
+    ORNAudioProcessor::saveStateIfStandalone();
 }
 
 //==============================================================================
@@ -258,20 +259,21 @@ OrnSettingsComponentBase* OrnSettingsComponentBase::findRootSettingsComponent()
     return root;
 }
 
-OrnMobileEditorBase* OrnSettingsComponentBase::findEditor()
+OrnScreenHost* OrnSettingsComponentBase::findEditor()
 {
-    if (auto* screen = findParentComponentOfClass<OrnMobileEditorBase>())
-        return screen;
+    if (auto* host = findParentComponentOfClass<OrnScreenHost>())
+        return host;
 
-    return dynamic_cast<OrnMobileEditorBase*> (findEditorScreen());
+    return dynamic_cast<OrnScreenHost*> (findEditorScreen());
 }
 
 juce::Component* OrnSettingsComponentBase::findEditorScreen()
 {
-    if (auto* screen = findParentComponentOfClass<OrnMobileEditorBase>())
-        return screen;
+    for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        if (dynamic_cast<OrnScreenHost*> (parent) != nullptr)
+            return parent;
 
-    if (auto* editor = dynamic_cast<ORNAudioProcessorEditor*> (processor.getActiveEditor()))
+    if (auto* editor = dynamic_cast<OrnEditorLayout*> (processor.getActiveEditor()))
         return editor->getActiveLayoutComponent();
 
     return nullptr;
@@ -331,18 +333,18 @@ void OrnSettingsComponentBase::handleComboBoxChange (juce::ComboBox* combo)
     if (combo == getSlot (saveLocationCombo))
         return chooseSaveLocation (index);
 
-    auto* editor = dynamic_cast<ORNAudioProcessorEditor*> (processor.getActiveEditor());
+    auto* editor = processor.getActiveEditor();
 
     if (combo == getSlot (uiModeCombo))
     {
-        if (index >= 0 && editor != nullptr)
-            editor->setLayout (index, true);
+        if (auto* layout = dynamic_cast<OrnEditorLayout*> (editor); index >= 0 && layout != nullptr)
+            layout->setLayout (index, true);
         return;
     }
 
     if (combo == getSlot (uiSizeCombo))
     {
-        auto* screen = editor != nullptr ? editor->getChildComponent (0) : nullptr;
+        auto* screen = dynamic_cast<OrnEditorLayout*> (editor) != nullptr ? editor->getChildComponent (0) : nullptr;
 
         if (screen != nullptr && index >= 0 && index < 5)
             editor->setBounds (editor->getX(), editor->getY(), (int) (uiSizeFactors[index] * (float) screen->getWidth()),
@@ -392,7 +394,7 @@ void OrnSettingsComponentBase::handleButtonClick (juce::Button* button)
             auto callback = onClose;
             callback();
         }
-        else if (auto* screen = dynamic_cast<OrnMobileEditorBase*> (getParentComponent()))
+        else if (auto* screen = dynamic_cast<OrnScreenHost*> (getParentComponent()))
         {
             screen->showSettings (false);
         }
@@ -841,7 +843,7 @@ void OrnSettingsComponentBase::fillUiModeCombo()
 
     int index = 0;
 
-    if (auto* editor = dynamic_cast<ORNAudioProcessorEditor*> (processor.getActiveEditor()))
+    if (auto* editor = dynamic_cast<OrnEditorLayout*> (processor.getActiveEditor()))
     {
         const auto screen = editor->getScreen();
         index = screen == OrnEditorLayout::Screen::landscape ? 1 : screen == OrnEditorLayout::Screen::portrait ? 2 : 0;
@@ -1067,7 +1069,7 @@ void OrnSettingsComponentBase::setCurrentPage (const juce::String& key)
     if (key.isEmpty())
         return;
 
-    auto* editor = findParentComponentOfClass<OrnMobileEditorBase>();
+    auto* editor = findParentComponentOfClass<OrnScreenHost>();
 
     if (key != currentPageKey)
     {
@@ -1083,7 +1085,7 @@ void OrnSettingsComponentBase::setCurrentPage (const juce::String& key)
 
 void OrnSettingsComponentBase::notifyCurrentPageClosed()
 {
-    if (auto* editor = findParentComponentOfClass<OrnMobileEditorBase>())
+    if (auto* editor = findParentComponentOfClass<OrnScreenHost>())
         if (currentPageKey.isNotEmpty())
             editor->sendTutorialEvent (currentPageKey + ".closed");
 

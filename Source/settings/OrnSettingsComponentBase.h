@@ -11,7 +11,7 @@
 #include <memory>
 
 class OrnCore;
-class OrnMobileEditorBase;
+class OrnScreenHost;
 class OrnProgramSendReceiveProgressComponent;
 class OrnRaspiAudioSettingsLSComponent;
 
@@ -92,7 +92,7 @@ public:
     static bool isStandaloneProgram();
 
     OrnSettingsComponentBase* findRootSettingsComponent();
-    OrnMobileEditorBase* findEditor();
+    OrnScreenHost* findEditor();
 
     //==============================================================================
     // Pages (only screens with the tab slot open them).

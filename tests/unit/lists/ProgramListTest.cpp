@@ -420,6 +420,43 @@ TEST (ProgramList, MoveAtTheEndsOfTheBankChangesNothing)
     EXPECT_EQ (Bytes (rig.engine().getBankData(), rig.engine().getBankData() + OrnEngine::bankSize), bankBefore) << "no selection";
 }
 
+TEST (ProgramList, AMoveAndAConfirmedWriteHaveTheProgramsStateSaved)
+{
+    // The standalone program installs the saver; here it only counts.
+    int saves = 0;
+    ORNAudioProcessor::setStandaloneStateSaver ([&saves] { ++saves; });
+    struct Uninstall { ~Uninstall() { ORNAudioProcessor::setStandaloneStateSaver ({}); } } uninstall;
+
+    ListRig rig;
+    OrnMainMobileLSComponent screen (rig.processor);
+    messageloop::deliverPending();
+
+    {
+        auto list = rig.open<OrnProgramListLS> (false);
+        list->getListBox()->selectRow (10);
+        const int before = saves;
+        ListRig::click (*list, Role::moveUp);
+        list->timerCallback();
+        EXPECT_EQ (saves, before + 1) << "a move";
+    }
+
+    screen.showProgramList (true, true);
+    auto* list = rig.listOf (screen);
+    ASSERT_NE (list, nullptr);
+    rig.prepare (*list);
+    list->getListBox()->selectRow (5);
+    list->getNameEditor()->setText ("FLUTE 2");
+    ListRig::click (*list, Role::write);
+    auto* alert = findAlert (*list);
+    ASSERT_NE (alert, nullptr);
+
+    const int before = saves;
+    alert->dismiss (1);
+    messageloop::deliverPending();
+    EXPECT_EQ (screen.getProgramList(), nullptr);
+    EXPECT_EQ (saves, before + 1) << "a confirmed write";
+}
+
 TEST (ProgramList, KeyboardQueuesNoteAndBreathOnChannelOne)
 {
     ListRig rig;

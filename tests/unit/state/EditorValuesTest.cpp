@@ -20,6 +20,7 @@ struct FakeEditor : juce::AudioProcessorEditor, OrnEditorLayout
     Screen getScreen() const override { return screen; }
     void setLayout (int layout, bool resize) override { layoutCalls.push_back ({ layout, resize }); }
     void computeDefaultSize (int& width, int& height) const override { width = 1024; height = 768; }
+    juce::Component* getActiveLayoutComponent() const override { return nullptr; }
 
     Screen screen;
     std::vector<std::pair<int, bool>> layoutCalls;

@@ -10,6 +10,7 @@
 #include "lookandfeel/OrnHorizontalSlierLookAndFeel.h"
 #include "lookandfeel/OrnLookAndFeelLcdCombo.h"
 #include "lookandfeel/OrnThreeStateSwitchLookAndFeel.h"
+#include "screenhost/OrnScreenHost.h"
 #include "sections/OrnKnob.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -36,7 +37,8 @@ class OrnMobileEditorBase : public juce::Component,
                             public juce::Timer,
                             public OrnManagerListener,
                             public OrnKnobListener,
-                            public bxjuce::BxTutorialHost
+                            public bxjuce::BxTutorialHost,
+                            public OrnScreenHost
 {
 public:
     static constexpr int numSections = 8;
@@ -127,11 +129,11 @@ public:
 
     void openSectionEditor (int section);
     void setCurrentSection (const juce::String& name);
-    void showProgramList (bool show, bool writeMode);
-    void showSettings (bool show);
-    bool setExtInSelectorVisible (bool show);
+    void showProgramList (bool show, bool writeMode) override;
+    void showSettings (bool show) override;
+    bool setExtInSelectorVisible (bool show) override;
     void closeExtInSelector();
-    bool isExtInSelectorOpen() const noexcept { return extInSelector != nullptr; }
+    bool isExtInSelectorOpen() const noexcept override { return extInSelector != nullptr; }
     void stepValueDown();
     void stepValueUp();
     void layoutOverlays();
@@ -176,8 +178,8 @@ public:
     void startFirstRunTutorial();
     juce::String loadTutorialScript (const juce::String& name, const juce::File& file);
     static juce::File getTutorialFolder();
-    void sendTutorialEvent (const juce::String& event);
-    bool isTutorialActionAllowed (const juce::String& event);
+    void sendTutorialEvent (const juce::String& event) override;
+    bool isTutorialActionAllowed (const juce::String& event) override;
     void updateSettingsTabsForTutorial();
     bxjuce::BxTutorialController* getTutorial() const noexcept { return tutorial.get(); }
 

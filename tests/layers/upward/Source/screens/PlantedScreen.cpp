@@ -1,0 +1,2 @@
+#include "PlantedScreen.h"
+#include "sections/PlantedKnob.h"
