@@ -105,12 +105,7 @@ ORNAudioProcessor::ORNAudioProcessor (RemotePortsFactory makeRemotePorts)
                                    [this] { if (soundFontLibrary != nullptr) soundFontLibrary->clearAssignments(); },
                                    [this] { if (soundFontLibrary != nullptr) soundFontLibrary->loadLegacyAssignments(); } });
 
-    auto& desktop = juce::Desktop::getInstance();
-    desktop.setDefaultLookAndFeel (&lookAndFeel);
-
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = desktop.getComponent (i))
-            c->sendLookAndFeelChange();
+    lookAndFeel.makeDefault();
 
     engine.addListener (this);
 
@@ -143,11 +138,6 @@ ORNAudioProcessor::~ORNAudioProcessor()
     soundFontLibrary.reset();
 
     cloudManager.reset();
-
-    auto& desktop = juce::Desktop::getInstance();
-
-    if (&desktop.getDefaultLookAndFeel() == &lookAndFeel)
-        desktop.setDefaultLookAndFeel (nullptr);
 }
 
 //==============================================================================

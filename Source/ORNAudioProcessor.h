@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "OrnEngine.h"
-#include "OrnLookAndFeel.h"
+#include "OrnProcessLookAndFeel.h"
 #include "OrnRemoteMidiPorts.h"
 #include "zel/ZelPanelState.h"
 #include "bxjuce/cloud/BxCloudStorageManager.h"
@@ -292,7 +292,7 @@ private:
     // only, with storage reserved by prepareToPlay.
     juce::MidiBuffer deferredMidi;
 
-    OrnLookAndFeel lookAndFeel;
+    OrnProcessLookAndFeel lookAndFeel;
 
     bool icloudSyncEnabled = false;
     juce::StringArray seenTutorials;
