@@ -12,6 +12,9 @@
 #include "OrnTextFile.h"
 #include "OrnUtf8.h"
 
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
 #include <cmath>
 #include <optional>
 
@@ -138,6 +141,17 @@ ORNAudioProcessor::~ORNAudioProcessor()
     soundFontLibrary.reset();
 
     cloudManager.reset();
+}
+
+double ORNAudioProcessor::getAudioLoad() const
+{
+    // processBlock leaves its own measurer alone in the standalone program, where the device
+    // manager already times the callback that the block is part of.
+    if (wrapperType == wrapperType_Standalone)
+        if (auto* holder = juce::StandalonePluginHolder::getInstance())
+            return holder->deviceManager.getCpuUsage();
+
+    return loadMeasurer.getLoadAsProportion();
 }
 
 //==============================================================================

@@ -229,8 +229,10 @@ public:
     /** Stops a running receive without another callback. */
     void cancelReceive();
 
-    /** The share of the audio callback's time budget that the last blocks took, 0..1. */
-    double getAudioLoad() const { return loadMeasurer.getLoadAsProportion(); }
+    /** The share of the audio callback's time budget that the last blocks took, 0..1: in the
+        standalone program the device manager's figure for its whole callback, in a host the
+        processor's own measure of its blocks. Any thread. */
+    double getAudioLoad() const;
 
     /** The system's MIDI devices changed (the standalone program's device-list callback). */
     void midiDevicesChanged() override;
