@@ -569,7 +569,7 @@ juce::Rectangle<int> OrnMainLargeComponent::getTargetHighlightBounds (const juce
     if (target->baseTarget != nullptr)
         return OrnMobileEditorBase::getTargetHighlightBounds (target->baseTarget);
 
-    // Nothing found on screen gives an empty area: the script's rectangle applies.
+    // Nothing found on screen gives an empty area, and the step no outline (hasLiveTarget).
     juce::Rectangle<int> area;
 
     for (auto* c : target->controls (*this))
@@ -579,6 +579,14 @@ juce::Rectangle<int> OrnMainLargeComponent::getTargetHighlightBounds (const juce
     }
 
     return area.isEmpty() ? area : area.expanded (EditViewTutorialTargets::margin);
+}
+
+bool OrnMainLargeComponent::hasLiveTarget (const juce::String& stepId)
+{
+    if (const auto* target = EditViewTutorialTargets::find (stepId))
+        return target->baseTarget == nullptr || OrnMobileEditorBase::hasLiveTarget (target->baseTarget);
+
+    return OrnMobileEditorBase::hasLiveTarget (stepId);
 }
 
 juce::Rectangle<int> OrnMainLargeComponent::getTargetCardBounds (const juce::String& stepId)

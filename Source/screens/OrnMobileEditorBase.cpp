@@ -1258,6 +1258,13 @@ juce::Rectangle<int> OrnMobileEditorBase::getTargetHighlightBounds (const juce::
     return {};
 }
 
+bool OrnMobileEditorBase::hasLiveTarget (const juce::String& stepId)
+{
+    // The audio page's buffer-size row and the program list's box, which getTargetHighlightBounds
+    // measures where they are.
+    return stepId == "buffer-size" || stepId == "preset-list";
+}
+
 juce::Rectangle<int> OrnMobileEditorBase::getBufferSizeHighlight()
 {
     auto* settings = dynamic_cast<OrnSettingsComponentBase*> (settingsComponent.get());

@@ -166,8 +166,10 @@ public:
     void goToPlace (const juce::String& place) override;
     juce::Rectangle<int> getTargetHighlightBounds (const juce::String& stepId) override;
     juce::Rectangle<int> getTargetCardBounds (const juce::String& stepId) override;
+    bool hasLiveTarget (const juce::String& stepId) override;
     void tutorialStepShown() override;
 
+    /** Starts the first-run tour of this screen's layout unless the player has seen it. */
     void startFirstRunTutorial();
     juce::String loadTutorialScript (const juce::String& name, const juce::File& file);
     static juce::File getTutorialFolder();
