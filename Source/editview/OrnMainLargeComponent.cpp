@@ -651,16 +651,7 @@ void OrnMainLargeComponent::resized()
 {
     layoutOverlays();
 
-    // Late enough for the editor to be on screen when the first-run tour starts.
-    if (! firstRunScheduled)
-    {
-        firstRunScheduled = true;
-        juce::Timer::callAfterDelay (400, [safe = juce::Component::SafePointer<OrnMainLargeComponent> (this)]
-        {
-            if (safe != nullptr)
-                safe->startFirstRunTutorial();
-        });
-    }
+    scheduleFirstRunTutorial();
 }
 
 void OrnMainLargeComponent::timerCallback()

@@ -133,7 +133,6 @@ private:
 
     juce::MidiKeyboardState keyboardState;
     OrnKeyboardEcho keyEcho { processor, keyboardState };
-    bool firstRunScheduled = false;
     juce::Typeface::Ptr panelTypeface, valueTypeface;
     juce::Image backgroundImage;
 

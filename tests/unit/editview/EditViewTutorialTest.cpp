@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MessageLoop.h"
+#include "OnScreen.h"
 #include "OrnTutorialSupport.h"
 #include "QuietAudioDevice.h"
 #include "TemporaryRoot.h"
@@ -118,6 +119,7 @@ struct FirstRunRig
     bxjuce::BxTutorialController* open()
     {
         view = std::make_unique<View> (*processor);
+        EXPECT_TRUE (onscreen::show (*view));
         messageloop::runUntil ([this] { return running() != nullptr; }, 3000);
         return running();
     }
@@ -258,6 +260,7 @@ TEST (EditViewTutorial, AfterDoneTheNextStartShowsNoTutorial)
     {
         auto processor = makeProcessor (false);
         View view (*processor);
+        ASSERT_TRUE (onscreen::show (view));
         messageloop::runUntil ([&] { return view.getTutorial() != nullptr && view.getTutorial()->isRunning(); }, 3000);
         ASSERT_NE (view.getTutorial(), nullptr);
 
@@ -279,6 +282,7 @@ TEST (EditViewTutorial, AfterDoneTheNextStartShowsNoTutorial)
         EXPECT_TRUE (processor->hasSeenTutorial ("ftue"));
 
         View view (*processor);
+        ASSERT_TRUE (onscreen::show (view));
         messageloop::runUntil ([] { return false; }, 700);
         EXPECT_TRUE (view.getTutorial() == nullptr || ! view.getTutorial()->isRunning()) << standalone;
         EXPECT_FALSE (processor->hasEditBufferSnapshot());
