@@ -1,5 +1,16 @@
 #include "OrnProcessLookAndFeel.h"
 
+namespace
+{
+// How many holders share the look; instances come and go on the message thread only.
+int holders = 0;
+}
+
+OrnProcessLookAndFeel::OrnProcessLookAndFeel()
+{
+    ++holders;
+}
+
 void OrnProcessLookAndFeel::makeDefault()
 {
     auto& desktop = juce::Desktop::getInstance();
@@ -20,6 +31,6 @@ OrnProcessLookAndFeel::~OrnProcessLookAndFeel()
 
     // The look is deleted with its last holder, right after this: the framework must not keep
     // drawing with it.
-    if (shared.getReferenceCount() == 1 && &desktop.getDefaultLookAndFeel() == &get())
+    if (--holders == 0 && &desktop.getDefaultLookAndFeel() == &get())
         desktop.setDefaultLookAndFeel (nullptr);
 }

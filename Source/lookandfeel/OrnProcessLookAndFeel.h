@@ -11,7 +11,7 @@
 class OrnProcessLookAndFeel final
 {
 public:
-    OrnProcessLookAndFeel() = default;
+    OrnProcessLookAndFeel();
 
     /** Gives up the default only when this is the last holder and the default is still ours. */
     ~OrnProcessLookAndFeel();
