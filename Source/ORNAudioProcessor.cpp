@@ -14,6 +14,9 @@
 #include "OrnTextFile.h"
 #include "OrnUtf8.h"
 
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
 #include <cmath>
 #include <optional>
 
@@ -108,12 +111,7 @@ ORNAudioProcessor::ORNAudioProcessor (RemotePortsFactory makeRemotePorts)
                                    [this] { if (soundFontLibrary != nullptr) soundFontLibrary->clearAssignments(); },
                                    [this] { if (soundFontLibrary != nullptr) soundFontLibrary->loadLegacyAssignments(); } });
 
-    auto& desktop = juce::Desktop::getInstance();
-    desktop.setDefaultLookAndFeel (&lookAndFeel);
-
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = desktop.getComponent (i))
-            c->sendLookAndFeelChange();
+    lookAndFeel.makeDefault();
 
     engine.addListener (this);
 
@@ -147,11 +145,17 @@ ORNAudioProcessor::~ORNAudioProcessor()
     soundFontLibrary.reset();
 
     cloudManager.reset();
+}
 
-    auto& desktop = juce::Desktop::getInstance();
+double ORNAudioProcessor::getAudioLoad() const
+{
+    // processBlock leaves its own measurer alone in the standalone program, where the device
+    // manager already times the callback that the block is part of.
+    if (wrapperType == wrapperType_Standalone)
+        if (auto* holder = juce::StandalonePluginHolder::getInstance())
+            return holder->deviceManager.getCpuUsage();
 
-    if (&desktop.getDefaultLookAndFeel() == &lookAndFeel)
-        desktop.setDefaultLookAndFeel (nullptr);
+    return loadMeasurer.getLoadAsProportion();
 }
 
 //==============================================================================

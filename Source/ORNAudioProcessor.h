@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "OrnEngine.h"
-#include "OrnLookAndFeel.h"
+#include "OrnProcessLookAndFeel.h"
 #include "OrnRemoteMidiPorts.h"
 #include "ZelPanelState.h"
 #include "bxjuce/cloud/BxCloudStorageManager.h"
@@ -247,8 +247,10 @@ public:
     /** Stops a running receive without another callback. */
     void cancelReceive();
 
-    /** The share of the audio callback's time budget that the last blocks took, 0..1. */
-    double getAudioLoad() const { return loadMeasurer.getLoadAsProportion(); }
+    /** The share of the audio callback's time budget that the last blocks took, 0..1: in the
+        standalone program the device manager's figure for its whole callback, in a host the
+        processor's own measure of its blocks. Any thread. */
+    double getAudioLoad() const;
 
     /** The system's MIDI devices changed (the standalone program's device-list callback). */
     void midiDevicesChanged() override;
@@ -314,7 +316,7 @@ private:
     // only, with storage reserved by prepareToPlay.
     juce::MidiBuffer deferredMidi;
 
-    OrnLookAndFeel lookAndFeel;
+    OrnProcessLookAndFeel lookAndFeel;
 
     bool icloudSyncEnabled = false;
     juce::StringArray seenTutorials;

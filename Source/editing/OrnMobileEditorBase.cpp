@@ -50,6 +50,12 @@ OrnMobileEditorBase::~OrnMobileEditorBase()
     // First, so that no callback reaches a screen that is half gone.
     engine.removeListener (this);
     stopTimer();
+    firstRunSchedule.reset();
+
+    // An editor closed during its tour ends the tour as its close button would: the player has
+    // seen it. Its program goes back with the controller.
+    if (tutorial != nullptr && tutorial->isRunning())
+        rememberFirstRunSeen();
 
     extInSelector.reset();
     sendReceiveProgress.reset();
@@ -599,6 +605,9 @@ void OrnMobileEditorBase::refreshMeters()
 
 void OrnMobileEditorBase::timerCallback()
 {
+    if (firstRunSchedule != nullptr)
+        firstRunSchedule->recheck();
+
     engine.dispatchPendingChanges();
 
     if (tutorial != nullptr && tutorial->isRunning())
@@ -1334,6 +1343,13 @@ juce::Rectangle<int> OrnMobileEditorBase::getTargetHighlightBounds (const juce::
     return {};
 }
 
+bool OrnMobileEditorBase::hasLiveTarget (const juce::String& stepId)
+{
+    // The audio page's buffer-size row and the program list's box, which getTargetHighlightBounds
+    // measures where they are.
+    return stepId == "buffer-size" || stepId == "preset-list";
+}
+
 juce::Rectangle<int> OrnMobileEditorBase::getBufferSizeHighlight()
 {
     auto* settings = dynamic_cast<OrnSettingsComponentBase*> (settingsComponent.get());
@@ -1376,6 +1392,33 @@ juce::String OrnMobileEditorBase::loadTutorialScript (const juce::String& name, 
     return OrnTutorialSupport::loadTutorialScript (name, file);
 }
 
+void OrnMobileEditorBase::scheduleFirstRunTutorial()
+{
+    if (firstRunSchedule == nullptr)
+        firstRunSchedule = std::make_unique<OrnFirstRunSchedule> (*this, [this] { startFirstRunTutorial(); },
+                                                                  [this] { endFirstRunTutorial(); });
+
+    firstRunSchedule->arm();
+}
+
+void OrnMobileEditorBase::rememberFirstRunSeen()
+{
+    processor.addSeenTutorial (firstRunKey);
+    processor.addSeenTutorial (firstRunId);
+    processor.saveSystemSettings();
+}
+
+void OrnMobileEditorBase::endFirstRunTutorial()
+{
+    if (tutorial == nullptr || ! tutorial->isRunning())
+        return;
+
+    // Remembered now rather than when the controller reports its end on a later turn of the
+    // message loop: a screen taken off the screen is often deleted before that.
+    rememberFirstRunSeen();
+    tutorial->end();
+}
+
 void OrnMobileEditorBase::startFirstRunTutorial()
 {
     const auto layout = getTutorialLayout();
@@ -1404,17 +1447,16 @@ void OrnMobileEditorBase::startFirstRunTutorial()
     layoutOverlays();
     bringOverlaysToFront();
 
+    firstRunKey = key;
+    firstRunId = script.id;
     const juce::Component::SafePointer<OrnMobileEditorBase> safe (this);
-    const auto id = script.id;
 
-    auto finished = [safe, key, id]
+    auto finished = [safe]
     {
         if (safe == nullptr)
             return;
 
-        safe->processor.addSeenTutorial (key);
-        safe->processor.addSeenTutorial (id);
-        safe->processor.saveSystemSettings();
+        safe->rememberFirstRunSeen();
 
         juce::MessageManager::callAsync ([safe]
         {

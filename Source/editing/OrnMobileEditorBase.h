@@ -10,6 +10,7 @@
 #include "lookandfeel/OrnHorizontalSlierLookAndFeel.h"
 #include "lookandfeel/OrnLookAndFeelLcdCombo.h"
 #include "lookandfeel/OrnThreeStateSwitchLookAndFeel.h"
+#include "editing/OrnFirstRunSchedule.h"
 #include "screenhost/OrnScreenHost.h"
 #include "sections/OrnKnob.h"
 
@@ -173,8 +174,10 @@ public:
     void goToPlace (const juce::String& place) override;
     juce::Rectangle<int> getTargetHighlightBounds (const juce::String& stepId) override;
     juce::Rectangle<int> getTargetCardBounds (const juce::String& stepId) override;
+    bool hasLiveTarget (const juce::String& stepId) override;
     void tutorialStepShown() override;
 
+    /** Starts the first-run tour of this screen's layout unless the player has seen it. */
     void startFirstRunTutorial();
     juce::String loadTutorialScript (const juce::String& name, const juce::File& file);
     static juce::File getTutorialFolder();
@@ -195,6 +198,11 @@ public:
     void remoteDisconnected() override;
 
 protected:
+    /** Called by the main screens on their first layout: the first-run tour begins once the
+        screen shows on a screen (400 ms after), and ends as its close button would end it when
+        the screen is hidden, taken off the screen or deleted while it runs. */
+    void scheduleFirstRunTutorial();
+
     // Given child slots: the subclass creates the widgets and points these at them; every use
     // tests for null.
     juce::Component* breathSmoothCover = nullptr;
@@ -269,6 +277,11 @@ private:
     std::unique_ptr<juce::Component> settingsComponent;
     std::unique_ptr<juce::Component> programList;
     std::unique_ptr<bxjuce::BxTutorialController> tutorial;
+    std::unique_ptr<OrnFirstRunSchedule> firstRunSchedule;
+    // The running first-run tour's key and script id, which the player has seen once it ends.
+    juce::String firstRunKey, firstRunId;
+    void rememberFirstRunSeen();
+    void endFirstRunTutorial();
     juce::String currentSectionName;
     bool programListWriteMode = false;
 

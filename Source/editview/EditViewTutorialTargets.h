@@ -9,7 +9,8 @@
     of the view's own table, by role or by the parameter of a knob; a step on a page that the
     view opens over itself (settings, audio devices, program list) names that page's control.
     Either way the outline follows the controls where they are built, and a control that is not
-    on screen points nowhere, so that the script's rectangle applies. Two steps use the screen
+    on screen (the sample-rate row of an audio page without a device) gets no outline: the
+    script's rectangle would fall on whatever stands there instead. Two steps use the screen
     base's own targets, with their own margins and card. Steps missing here keep the rectangles
     of their script. */
 struct EditViewTutorialTargets

@@ -569,7 +569,7 @@ juce::Rectangle<int> OrnMainLargeComponent::getTargetHighlightBounds (const juce
     if (target->baseTarget != nullptr)
         return OrnMobileEditorBase::getTargetHighlightBounds (target->baseTarget);
 
-    // Nothing found on screen gives an empty area: the script's rectangle applies.
+    // Nothing found on screen gives an empty area, and the step no outline (hasLiveTarget).
     juce::Rectangle<int> area;
 
     for (auto* c : target->controls (*this))
@@ -579,6 +579,14 @@ juce::Rectangle<int> OrnMainLargeComponent::getTargetHighlightBounds (const juce
     }
 
     return area.isEmpty() ? area : area.expanded (EditViewTutorialTargets::margin);
+}
+
+bool OrnMainLargeComponent::hasLiveTarget (const juce::String& stepId)
+{
+    if (const auto* target = EditViewTutorialTargets::find (stepId))
+        return target->baseTarget == nullptr || OrnMobileEditorBase::hasLiveTarget (target->baseTarget);
+
+    return OrnMobileEditorBase::hasLiveTarget (stepId);
 }
 
 juce::Rectangle<int> OrnMainLargeComponent::getTargetCardBounds (const juce::String& stepId)
@@ -643,16 +651,7 @@ void OrnMainLargeComponent::resized()
 {
     layoutOverlays();
 
-    // Late enough for the editor to be on screen when the first-run tour starts.
-    if (! firstRunScheduled)
-    {
-        firstRunScheduled = true;
-        juce::Timer::callAfterDelay (400, [safe = juce::Component::SafePointer<OrnMainLargeComponent> (this)]
-        {
-            if (safe != nullptr)
-                safe->startFirstRunTutorial();
-        });
-    }
+    scheduleFirstRunTutorial();
 }
 
 void OrnMainLargeComponent::timerCallback()

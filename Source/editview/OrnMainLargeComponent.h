@@ -77,6 +77,9 @@ public:
     /** The script's card, moved clear of a live outline that it would cover. */
     juce::Rectangle<int> getTargetCardBounds (const juce::String& stepId) override;
 
+    /** Every step of the view's target table points at a live control. */
+    bool hasLiveTarget (const juce::String& stepId) override;
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
@@ -130,7 +133,6 @@ private:
 
     juce::MidiKeyboardState keyboardState;
     OrnKeyboardEcho keyEcho { processor, keyboardState };
-    bool firstRunScheduled = false;
     juce::Typeface::Ptr panelTypeface, valueTypeface;
     juce::Image backgroundImage;
 

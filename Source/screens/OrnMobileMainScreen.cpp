@@ -225,15 +225,7 @@ void OrnMobileMainScreen::resized()
     if (auto* editor = getSectionEditor())
         editor->setBounds (getOverlayArea().withSize (editor->getWidth(), editor->getHeight()));
 
-    if (! firstRunScheduled)
-    {
-        firstRunScheduled = true;
-        juce::Timer::callAfterDelay (400, [safe = juce::Component::SafePointer<OrnMobileMainScreen> (this)]
-        {
-            if (safe != nullptr)
-                safe->startFirstRunTutorial();
-        });
-    }
+    scheduleFirstRunTutorial();
 }
 
 void OrnMobileMainScreen::buttonClicked (juce::Button* button)

@@ -7,8 +7,8 @@
 #include <vector>
 
 /** What the landscape and portrait main screens share: children built from a layout table in
-    its order, the header's painted names, the first-run tutorial shortly after the first
-    layout, and the on-screen keyboard's notes into the MIDI queue and out to the remote. */
+    its order, the header's painted names, the first-run tutorial once the laid-out screen
+    shows, and the on-screen keyboard's notes into the MIDI queue and out to the remote. */
 class OrnMobileMainScreen : public OrnMobileEditorBase,
                             public juce::MidiKeyboardState::Listener,
                             public juce::Button::Listener,
@@ -53,7 +53,6 @@ private:
     const juce::Rectangle<int> design;
     std::vector<std::unique_ptr<juce::Component>> children;
     std::vector<std::pair<OrnScreenChild::Role, std::pair<int, juce::Component*>>> roles;
-    bool firstRunScheduled = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrnMobileMainScreen)
 };

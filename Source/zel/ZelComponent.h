@@ -2,6 +2,7 @@
 
 #include "bxjuce/widgets/BxCharacterLcd.h"
 #include "bxjuce/widgets/BxLed.h"
+#include "zel/ZelKeyFocus.h"
 #include "zel/ZelPanelImageButton.h"
 #include "ZelPanelLayout.h"
 
@@ -17,7 +18,7 @@ class ORNAudioProcessor;
     seven knobs, the VALUE slider, the display contrast knob, 25 panel buttons, the character
     display, four LEDs, a settings button, a power switch and an invisible button over the
     logo, all placed from ZelPanelLayout, the table the picture is painted from. It also turns
-    the computer keyboard into panel buttons.
+    the computer keyboard into panel buttons, holding the keyboard focus while it shows.
 
     The component makes its own Runtime, which brings it to life against the processor; the
     owner scales it and sets the callbacks. Without a display or settings callback those clicks
@@ -117,6 +118,9 @@ private:
     std::array<std::unique_ptr<bxjuce::BxLed>, ork::zel::ZelPanelLayout::numLeds> leds;
     juce::ImageButton settingsButton, powerSwitch;
     juce::Image panelImage;
+
+    // Last: it takes the focus for a panel that is complete.
+    ZelKeyFocus keyFocus { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelComponent)
 };

@@ -281,6 +281,8 @@ void BxTutorialController::showStep()
 
     if (const auto area = host->getTargetHighlightBounds (step.id); hasArea (area))
         overlay->setHighlightOverride (toOverlay (area));
+    else if (host->hasLiveTarget (step.id))
+        overlay->hideOutline();
 
     if (const auto area = host->getTargetCardBounds (step.id); hasArea (area))
         overlay->setCardOverride (toOverlay (area));
@@ -327,8 +329,13 @@ void BxTutorialController::refreshTargetBounds()
         return;
 
     const auto id = getCurrentStepId();
-    const auto highlight = host->getTargetHighlightBounds (id);
-    overlay->setHighlightOverride (hasArea (highlight) ? toOverlay (highlight) : juce::Rectangle<int>());
+
+    if (const auto highlight = host->getTargetHighlightBounds (id); hasArea (highlight))
+        overlay->setHighlightOverride (toOverlay (highlight));
+    else if (host->hasLiveTarget (id))
+        overlay->hideOutline();
+    else
+        overlay->setHighlightOverride ({});
 
     if (const auto card = host->getTargetCardBounds (id); hasArea (card))
         overlay->setCardOverride (toOverlay (card));

@@ -41,6 +41,11 @@ public:
     virtual juce::Rectangle<int> getTargetHighlightBounds (const juce::String& stepId) = 0;
     virtual juce::Rectangle<int> getTargetCardBounds (const juce::String& stepId) = 0;
 
+    /** True when the step is about a control of the screen's own, which getTargetHighlightBounds
+        finds where it is built: while that control is not on screen the step shows its card
+        with no outline at all, since the script's rectangle would fall on another control. */
+    virtual bool hasLiveTarget (const juce::String& stepId) = 0;
+
     /** Called after every shown step, and once more when the tutorial ends or is reset. */
     virtual void tutorialStepShown() = 0;
 };

@@ -118,6 +118,7 @@ void BxTutorialOverlay::setStep (BxTutorialRect highlight, BxTutorialRect cardAr
 
     highlightOverride = {};
     cardOverride = {};
+    outlineHidden = false;
 
     updateCardBounds();
     placeEndButton();
@@ -127,9 +128,36 @@ void BxTutorialOverlay::setStep (BxTutorialRect highlight, BxTutorialRect cardAr
 
 void BxTutorialOverlay::setHighlightOverride (juce::Rectangle<int> area)
 {
+    const bool hasArea = area.getWidth() > 0 && area.getHeight() > 0;
+
+    // The screens ask again on every tick of their timer.
+    if (area == highlightOverride && ! (hasArea && outlineHidden))
+        return;
+
     highlightOverride = area;
+
+    if (hasArea)
+        outlineHidden = false;
+
     placeHighlightFrame();
     repaint();
+}
+
+void BxTutorialOverlay::hideOutline()
+{
+    if (outlineHidden && highlightOverride.isEmpty())
+        return;
+
+    highlightOverride = {};
+    outlineHidden = true;
+    placeHighlightFrame();
+    repaint();
+}
+
+bool BxTutorialOverlay::isOutlineShown() const noexcept
+{
+    const auto area = getOutlineArea();
+    return area.getWidth() > 0.0f && area.getHeight() > 0.0f;
 }
 
 void BxTutorialOverlay::setCardOverride (juce::Rectangle<int> area)
@@ -232,6 +260,15 @@ void BxTutorialOverlay::placeEndButton()
 {
     endButton->setBounds (card->getX() + 8, card->getY() + 8, endButtonSize, endButtonSize);
     endButton->toFront (false);
+    keepConfirmationOnTop();
+}
+
+void BxTutorialOverlay::keepConfirmationOnTop()
+{
+    // Whatever the overlay raises stays beneath its open question, which must be answered
+    // before anything else on the overlay takes a click.
+    if (endConfirmation != nullptr)
+        endConfirmation->toFront (false);
 }
 
 void BxTutorialOverlay::resized()
@@ -246,6 +283,10 @@ juce::Rectangle<float> BxTutorialOverlay::getOutlineArea() const noexcept
 {
     if (highlightOverride.getWidth() > 0 && highlightOverride.getHeight() > 0)
         return highlightOverride.toFloat();
+
+    // An author editing the script still sees and moves the step's own rectangle.
+    if (outlineHidden && ! editable)
+        return {};
 
     return mapDesignRect (highlightRect);
 }
@@ -287,15 +328,20 @@ void BxTutorialOverlay::buttonClicked (juce::Button* button)
 
 void BxTutorialOverlay::confirmEnd()
 {
+    // One question at a time: a second press reaching the cross asks nothing more.
+    if (auto* open = dynamic_cast<BxAlertComponent*> (endConfirmation.getComponent()); open != nullptr && ! open->isClosing())
+        return;
+
     juce::Component::SafePointer<BxTutorialOverlay> self (this);
 
-    showConfirmAlert (this, TRANS ("End Tutorial"), TRANS ("Do you really want to end the tutorial?"),
-                      [self] (int answer)
-                      {
-                          // The tutorial may have ended while the question was open.
-                          if (answer == 1 && self != nullptr && self->onEnd)
-                              self->onEnd();
-                      });
+    endConfirmation = new BxAlertComponent (this, TRANS ("End Tutorial"), TRANS ("Do you really want to end the tutorial?"),
+                                            { TRANS ("Yes"), TRANS ("No") }, false,
+                                            [self] (int answer)
+                                            {
+                                                // The tutorial may have ended while the question was open.
+                                                if (answer == 1 && self != nullptr && self->onEnd)
+                                                    self->onEnd();
+                                            });
 }
 
 //==============================================================================
@@ -334,6 +380,7 @@ void BxTutorialOverlay::placeHighlightFrame()
     highlightFrame->setVisible (shown);
     card->toFront (false);
     endButton->toFront (false);
+    keepConfirmationOnTop();
 }
 
 BxTutorialRect BxTutorialOverlay::designRectFromScreen (juce::Rectangle<int> area) const

@@ -42,6 +42,14 @@ public:
     void setHighlightOverride (juce::Rectangle<int> area);
     void setCardOverride (juce::Rectangle<int> area);
 
+    /** For a step whose control is not on screen: neither a live area nor the step's design
+        rectangle is outlined, since the latter would point at another control. A live area
+        given later outlines again; so does the next step. */
+    void hideOutline();
+
+    /** Whether an outline is drawn at all (blinking or not). */
+    bool isOutlineShown() const noexcept;
+
     void updateCardBounds();
     void layoutCard();
     void confirmEnd();
@@ -87,11 +95,12 @@ private:
     juce::Rectangle<float> getOutlineArea() const noexcept;
     void placeEndButton();
     void placeHighlightFrame();
+    void keepConfirmationOnTop();
 
     int designWidth = 1, designHeight = 1;
     BxTutorialRect highlightRect, cardRect;
     juce::Rectangle<int> highlightOverride, cardOverride;
-    bool isLast = false, showNext = true, blinkOn = false, editable = false;
+    bool isLast = false, showNext = true, blinkOn = false, editable = false, outlineHidden = false;
     std::function<void()> onNext, onEnd;
 
     std::unique_ptr<Card> card;
@@ -99,6 +108,10 @@ private:
     std::unique_ptr<juce::TextButton> nextButton;
     std::unique_ptr<EndButton> endButton;
     std::unique_ptr<HighlightFrame> highlightFrame;
+
+    // The open "End Tutorial" question: it covers the whole overlay, close cross included, until
+    // it is answered.
+    juce::Component::SafePointer<juce::Component> endConfirmation;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BxTutorialOverlay)
 };

@@ -37,6 +37,7 @@ struct Options
     bool editor = false;
     juce::File editorSnapshot;
     juce::File viewsFolder;   // with it, only the editor's two desktop views are checked
+    bool firstRun = false;    // only the first-run tour in editors made, shown and closed
 };
 
 bool parseCount (const juce::String& text, int& out)
@@ -75,6 +76,8 @@ bool parseArgs (const juce::StringArray& args, Options& o)
             o.editorSnapshot = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (a == "--editor-views")
             o.viewsFolder = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (a == "--first-run")
+            o.firstRun = true;
         else if (o.bundle.isEmpty() && ! a.startsWith ("--"))
             o.bundle = a;
         else
@@ -760,6 +763,170 @@ void checkEditorViews (juce::VST3PluginFormat& format, const juce::PluginDescrip
     std::printf ("editor views: edit view, play view by the view switch, kept by the next editor, edit view by the logo\n");
     editor.reset();
 }
+//==============================================================================
+// The first-run tour, on a data folder where it is due. While a tour runs, the instrument
+// plays the tour's own program and keeps the player's aside for its state: the host then shows
+// other values than the state holds. A tour may run only in an editor that a player sees.
+
+/** Plays silent blocks and lets the plug-in's message thread work for about the given time. */
+void idle (juce::AudioPluginInstance& p, int milliseconds)
+{
+    juce::AudioBuffer<float> buffer (juce::jmax (2, p.getTotalNumOutputChannels()), 256);
+
+    for (int elapsed = 0; elapsed < milliseconds; elapsed += 20)
+    {
+        juce::MidiBuffer none;
+        buffer.clear();
+        p.processBlock (buffer, none);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+}
+
+bool tourIsPlaying (juce::AudioPluginInstance& p, const InstrumentParameters& params)
+{
+    return compareWithInstrument (p, params, false, {}).mismatches > 0;
+}
+
+/** Sets every instrument parameter to an end of its range other than the one it shows, and
+    checks that the plug-in's state then holds exactly what was set. */
+void editEveryParameter (juce::AudioPluginInstance& p, const InstrumentParameters& params, const juce::String& when)
+{
+    std::vector<int> written;
+
+    for (int i = 0; i < params.values.size(); ++i)
+    {
+        const auto& range = params.ranges[(size_t) i];
+        const int value = params.shown (i) == range.lowest ? range.highest : range.lowest;
+        params.write (i, value);
+        written.push_back (value);
+    }
+
+    const auto now = settle (p, params, when + ", every parameter set by the host");
+    int held = 0;
+
+    for (size_t i = 0; i < written.size() && i < now.values.size(); ++i)
+    {
+        if (now.values[i] == written[i])
+            ++held;
+        else if ((int) i - held < 8)
+            std::fprintf (stderr, "  %s: \"%s\" set to %d, the state holds %d\n", when.toRawUTF8(),
+                          params.values[(int) i]->getName (64).trim().toRawUTF8(), written[i], now.values[i]);
+    }
+
+    check (held == (int) written.size() && held == numProgramParameters,
+           when + ": the state holds " + juce::String (held) + " of " + juce::String ((int) written.size()) + " parameters as the host set them");
+    std::printf ("first run: %s: the state holds %d of %d parameters as the host set them\n", when.toRawUTF8(), held,
+                 (int) written.size());
+}
+
+std::unique_ptr<juce::AudioProcessorEditor> showEditor (juce::AudioPluginInstance& p)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+
+    if (editor != nullptr)
+    {
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    return editor;
+}
+
+/** First a host that makes the editor when it loads the plug-in and never shows it: no tour may
+    start, so host edits and a restored project reach the state. Then an editor that is shown
+    (its tour starts) and closed again: the tour ends with it, the host's edits afterwards reach
+    the state, and the next editor shows no tour. In this order, on one fresh data folder. */
+void checkFirstRun (juce::VST3PluginFormat& format, const juce::PluginDescription& desc)
+{
+    // The project to restore: program 7 with an edit, saved by an instance without an editor.
+    juce::MemoryBlock project;
+    {
+        auto saver = load (format, desc, 48000.0, 256);
+        if (saver == nullptr)
+            return;
+        saver->prepareToPlay (48000.0, 256);
+        const auto params = instrumentParameters (*saver);
+        saver->setCurrentProgram (7);
+        if (params.values.size() == numProgramParameters)
+            params.write (0, params.shown (0) == params.ranges[0].lowest ? params.ranges[0].highest : params.ranges[0].lowest);
+        settle (*saver, params, "the project to restore");
+        project = componentState (*saver);
+        saver->releaseResources();
+    }
+
+    {
+        auto p = load (format, desc, 48000.0, 256);
+        if (p == nullptr)
+            return;
+        p->prepareToPlay (48000.0, 256);
+        const auto params = instrumentParameters (*p);
+        if (params.values.size() != numProgramParameters)
+        {
+            fail ("the host sees " + juce::String (params.values.size()) + " instrument parameters");
+            return;
+        }
+
+        // A program other than the tour's, so that a tour would show.
+        p->setCurrentProgram (5);
+        settle (*p, params, "program 5 before the editor is made");
+
+        std::unique_ptr<juce::AudioProcessorEditor> unseen (p->createEditorIfNeeded());
+        check (unseen != nullptr, "no editor was made");
+        idle (*p, 1500);
+        check (! tourIsPlaying (*p, params), "a tour plays in an editor that was made and never shown");
+
+        editEveryParameter (*p, params, "an editor made and never shown");
+
+        const auto restoring = hostStateWith (project);
+        p->setStateInformation (restoring.getData(), (int) restoring.getSize());
+        const auto restored = settle (*p, params, "an editor made and never shown, then the project restored");
+        const auto state = componentState (*p);
+        check (state.getSize() > (size_t) programNumberOffset && project.getSize() > (size_t) programNumberOffset
+                   && std::memcmp (state.getData(), project.getData(), (size_t) programNumberOffset + 1) == 0,
+               "the restored project's program and settings are not what the state holds");
+        check (restored.program == 7 && p->getCurrentProgram() == 7, "the restored project did not bring program 7");
+
+        unseen.reset();
+        p->releaseResources();
+    }
+
+    {
+        auto p = load (format, desc, 48000.0, 256);
+        if (p == nullptr)
+            return;
+        p->prepareToPlay (48000.0, 256);
+        const auto params = instrumentParameters (*p);
+        if (params.values.size() != numProgramParameters)
+            return;
+
+        p->setCurrentProgram (5);
+        settle (*p, params, "program 5 before the editor is shown");
+
+        auto shown = showEditor (*p);
+        check (shown != nullptr, "no editor was made");
+
+        bool toured = false;
+        for (int waited = 0; waited < 3000 && ! toured; waited += 100)
+        {
+            idle (*p, 100);
+            toured = tourIsPlaying (*p, params);
+        }
+
+        // Without it the rest proves nothing: the data folder is fresh, so the tour is due.
+        check (toured, "no tour started in an editor shown on a fresh data folder");
+
+        shown.reset();
+        idle (*p, 300);
+        check (! tourIsPlaying (*p, params), "the tour still plays after its editor was closed");
+        editEveryParameter (*p, params, "an editor closed during its tour");
+
+        auto again = showEditor (*p);
+        idle (*p, 1500);
+        check (! tourIsPlaying (*p, params), "the next editor started the tour again");
+        again.reset();
+        p->releaseResources();
+    }
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -772,7 +939,7 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
     if (! parseArgs (args, o))
     {
-        std::fprintf (stderr, "usage: %s <bundle.vst3> [--name NAME] [--parameters COUNT|FILE] [--editor] [--editor-snapshot PNG] [--editor-views FOLDER]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s <bundle.vst3> [--name NAME] [--parameters COUNT|FILE] [--editor] [--editor-snapshot PNG] [--editor-views FOLDER] [--first-run]\n", argv[0]);
         return 2;
     }
 
@@ -787,6 +954,16 @@ int main (int argc, char** argv)
     }
 
     const auto& desc = *types[0];
+
+    if (o.firstRun)
+    {
+        checkFirstRun (format, desc);
+        if (failures > 0)
+            std::printf ("%d check(s) failed\n", failures);
+        else
+            std::printf ("first-run checks passed\n");
+        return failures > 0 ? 1 : 0;
+    }
 
     if (o.viewsFolder != juce::File())
     {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MessageLoop.h"
+#include "OnScreen.h"
 #include "OrnTutorialSupport.h"
 #include "QuietAudioDevice.h"
 #include "TemporaryRoot.h"
@@ -76,7 +77,9 @@ const bxjuce::BxTutorialStep* findStep (const bxjuce::BxTutorialScript& script, 
     shows the rows the tour points at. */
 struct FirstRunRig
 {
-    explicit FirstRunRig (bool standalone)
+    /** In the standalone program, with the silent device or, without it, a machine that has no
+        audio device at all. */
+    explicit FirstRunRig (bool standalone, bool withDevice = true)
     {
         if (! standalone)
         {
@@ -86,14 +89,37 @@ struct FirstRunRig
         }
 
         holder = std::make_unique<juce::StandalonePluginHolder> (new juce::PropertySet(), true);
-        holder->deviceManager.addAudioDeviceType (std::make_unique<testaudio::QuietDeviceType>());
-        holder->deviceManager.setCurrentAudioDeviceType ("Quiet", true);
+
+        if (withDevice)
+        {
+            holder->deviceManager.addAudioDeviceType (std::make_unique<testaudio::QuietDeviceType>());
+            holder->deviceManager.setCurrentAudioDeviceType ("Quiet", true);
+        }
+        else
+        {
+            holder->deviceManager.addAudioDeviceType (std::make_unique<NoDeviceType>());
+            holder->deviceManager.setCurrentAudioDeviceType ("None Here", true);
+        }
+
         processor = dynamic_cast<ORNAudioProcessor*> (holder->processor.get());
     }
+
+    /** A kind of audio device of which the machine has none. */
+    struct NoDeviceType : juce::AudioIODeviceType
+    {
+        NoDeviceType() : juce::AudioIODeviceType ("None Here") {}
+        void scanForDevices() override {}
+        juce::StringArray getDeviceNames (bool) const override { return {}; }
+        int getDefaultDeviceIndex (bool) const override { return -1; }
+        int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return -1; }
+        bool hasSeparateInputsAndOutputs() const override { return false; }
+        juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return nullptr; }
+    };
 
     bxjuce::BxTutorialController* open()
     {
         view = std::make_unique<View> (*processor);
+        EXPECT_TRUE (onscreen::show (*view));
         messageloop::runUntil ([this] { return running() != nullptr; }, 3000);
         return running();
     }
@@ -234,6 +260,7 @@ TEST (EditViewTutorial, AfterDoneTheNextStartShowsNoTutorial)
     {
         auto processor = makeProcessor (false);
         View view (*processor);
+        ASSERT_TRUE (onscreen::show (view));
         messageloop::runUntil ([&] { return view.getTutorial() != nullptr && view.getTutorial()->isRunning(); }, 3000);
         ASSERT_NE (view.getTutorial(), nullptr);
 
@@ -255,6 +282,7 @@ TEST (EditViewTutorial, AfterDoneTheNextStartShowsNoTutorial)
         EXPECT_TRUE (processor->hasSeenTutorial ("ftue"));
 
         View view (*processor);
+        ASSERT_TRUE (onscreen::show (view));
         messageloop::runUntil ([] { return false; }, 700);
         EXPECT_TRUE (view.getTutorial() == nullptr || ! view.getTutorial()->isRunning()) << standalone;
         EXPECT_FALSE (processor->hasEditBufferSnapshot());
@@ -354,7 +382,7 @@ TEST (EditViewTutorial, EveryPanelStepOutlinesTheControlItNames)
     }
 }
 
-TEST (EditViewTutorial, TheOutlineFollowsItsControlAndFallsBackWhenItIsGone)
+TEST (EditViewTutorial, TheOutlineFollowsItsControlAndIsGoneWithIt)
 {
     FirstRunRig rig (false);
     auto* tutorial = rig.open();
@@ -373,18 +401,18 @@ TEST (EditViewTutorial, TheOutlineFollowsItsControlAndFallsBackWhenItIsGone)
     EXPECT_TRUE (overlay.getHighlightOverride().contains (knob->getBounds()));
     EXPECT_FALSE (overlay.getHighlightOverride().intersects (home));
 
-    // A control the panel hides points nowhere: the script's rectangle is drawn instead.
+    // A control the panel hides points nowhere, and the step outlines nothing: the script's
+    // rectangle would fall on whatever stands there instead.
     knob->setVisible (false);
-    messageloop::runUntil ([&] { return overlay.getHighlightOverride().isEmpty(); }, 1000);
+    messageloop::runUntil ([&] { return ! overlay.isOutlineShown(); }, 1000);
     EXPECT_TRUE (overlay.getHighlightOverride().isEmpty());
+    EXPECT_FALSE (overlay.isOutlineShown());
+    EXPECT_TRUE (overlay.getCard().isVisible());
 
-    const auto designed = overlay.getHighlightRect();
-    const auto script = desktopScript();
-    const auto* step = findStep (script, "step-16");
-    ASSERT_NE (step, nullptr);
-    const auto scripted = step->findLayout ("desktop")->highlight;
-    EXPECT_EQ (juce::Rectangle<int> (designed.x, designed.y, designed.w, designed.h),
-               juce::Rectangle<int> (scripted.x, scripted.y, scripted.w, scripted.h));
+    // Back on the panel, it is outlined again.
+    knob->setVisible (true);
+    messageloop::runUntil ([&] { return overlay.isOutlineShown(); }, 1000);
+    EXPECT_TRUE (overlay.getHighlightOverride().contains (knob->getBounds()));
 }
 
 TEST (EditViewTutorial, PageStepsOutlineWhatTheOpenPageShows)
@@ -486,4 +514,38 @@ TEST (EditViewTutorial, PageStepsOutlineWhatTheOpenPageShows)
     ASSERT_NE (bufferSize, nullptr);
     tutorial->refreshTargetBounds();
     EXPECT_EQ (overlay.getHighlightOverride(), view.getLocalArea (bufferSize, bufferSize->getLocalBounds()).expanded (4, 2));
+}
+
+TEST (EditViewTutorial, AStepWhoseControlThePageLacksShowsItsCardWithoutAnOutline)
+{
+    // Without an audio device the audio page has no sample-rate or buffer-size row: their steps
+    // must not outline whatever stands where the script drew them.
+    FirstRunRig rig (true, false);
+    auto* tutorial = rig.open();
+    ASSERT_NE (tutorial, nullptr);
+    auto& overlay = *tutorial->getOverlay();
+    auto& view = *rig.view;
+
+    tutorial->goToStep ("step-3");
+    view.goToPlace ("settings");
+
+    for (const char* stepId : { "step-5", "step-6" })
+    {
+        SCOPED_TRACE (stepId);
+        tutorial->goToStep (stepId);
+        view.goToPlace (tutorial->getCurrentStepPlace());
+        ASSERT_EQ (view.getCurrentPlace(), "audio");
+        tutorial->refreshTargetBounds();
+
+        ASSERT_TRUE (view.getTargetHighlightBounds (stepId).isEmpty()) << "the page has the row after all";
+        EXPECT_FALSE (overlay.isOutlineShown());
+        EXPECT_TRUE (overlay.getCard().isVisible());
+        EXPECT_FALSE (overlay.getCard().getBounds().isEmpty());
+        picture (view, overlay, juce::String ("no-device-") + stepId, false);
+    }
+
+    // The steps whose rows the page has still outline them.
+    tutorial->goToStep ("step-8");
+    tutorial->refreshTargetBounds();
+    EXPECT_TRUE (overlay.isOutlineShown());
 }

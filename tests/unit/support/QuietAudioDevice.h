@@ -49,6 +49,72 @@ private:
     juce::AudioIODeviceCallback* callback = nullptr;
 };
 
+/** A silent device that plays as a sound card does: from a thread of its own it asks its
+    callback for one block after another, so that the device manager measures the callback's
+    share of each block's time. */
+class PlayingDevice : public QuietDevice, private juce::Thread
+{
+public:
+    PlayingDevice() : juce::Thread ("Playing Device") {}
+    ~PlayingDevice() override { stop(); }
+
+    // Blocks of a few samples at a high rate: the callback's own work is a large share of each.
+    juce::Array<double> getAvailableSampleRates() override { return { 192000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 16 }; }
+    int getDefaultBufferSize() override { return 16; }
+
+    void start (juce::AudioIODeviceCallback* cb) override
+    {
+        stop();
+
+        if (cb == nullptr)
+            return;
+
+        cb->audioDeviceAboutToStart (this);
+        {
+            const juce::ScopedLock sl (lock);
+            playingCallback = cb;
+        }
+        startThread();
+    }
+
+    void stop() override
+    {
+        stopThread (2000);
+        juce::AudioIODeviceCallback* stopped = nullptr;
+        {
+            const juce::ScopedLock sl (lock);
+            std::swap (stopped, playingCallback);
+        }
+        if (stopped != nullptr)
+            stopped->audioDeviceStopped();
+    }
+
+    bool isPlaying() override { return isThreadRunning(); }
+
+private:
+    void run() override
+    {
+        const int size = getCurrentBufferSizeSamples();
+        juce::AudioBuffer<float> ins (2, size), outs (2, size);
+
+        while (! threadShouldExit())
+        {
+            ins.clear();
+            {
+                const juce::ScopedLock sl (lock);
+                if (playingCallback != nullptr)
+                    playingCallback->audioDeviceIOCallbackWithContext (ins.getArrayOfReadPointers(), 2,
+                                                                       outs.getArrayOfWritePointers(), 2, size, {});
+            }
+            wait (1);
+        }
+    }
+
+    juce::CriticalSection lock;
+    juce::AudioIODeviceCallback* playingCallback = nullptr;
+};
+
 class QuietDeviceType : public juce::AudioIODeviceType
 {
 public:
@@ -59,5 +125,18 @@ public:
     int getIndexOfDevice (juce::AudioIODevice* d, bool) const override { return d != nullptr ? 0 : -1; }
     bool hasSeparateInputsAndOutputs() const override { return false; }
     juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new QuietDevice(); }
+};
+
+/** The playing device as the only one of its kind. */
+class PlayingDeviceType : public juce::AudioIODeviceType
+{
+public:
+    PlayingDeviceType() : juce::AudioIODeviceType ("Playing") {}
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return { "Playing Device" }; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override { return d != nullptr ? 0 : -1; }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new PlayingDevice(); }
 };
 } // namespace testaudio

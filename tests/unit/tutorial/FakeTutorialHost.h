@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 /** A screen stand-in that records what the tutorial asks of it. */
@@ -56,6 +57,8 @@ public:
         return it != cardTargets.end() ? it->second : juce::Rectangle<int>();
     }
 
+    bool hasLiveTarget (const juce::String& id) override { return liveTargets.count (id) > 0; }
+
     void tutorialStepShown() override { ++stepShownCalls; }
 
     juce::Component screen;
@@ -67,4 +70,5 @@ public:
     int appliedFactoryIndex = -2;
     std::vector<juce::String> pagesShown;
     std::map<juce::String, juce::Rectangle<int>> highlightTargets, cardTargets;
+    std::set<juce::String> liveTargets;
 };

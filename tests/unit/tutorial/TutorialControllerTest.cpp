@@ -284,6 +284,70 @@ TEST (TutorialController, LiveTargetsOverrideTheScript)
     EXPECT_EQ (overlay->getCard().getBounds(), juce::Rectangle<int> (10, 10, 300, 120));
 }
 
+TEST (TutorialController, AStepWhoseLiveControlIsMissingOutlinesNothing)
+{
+    // Every step outlines a rectangle of its script; "a" and "c" are about live controls.
+    const auto script = parse (R"({ "id": "outlined", "steps": [
+        { "id": "a", "desktop": { "highlight": { "x": 100, "y": 100, "w": 80, "h": 40 }, "card": { "x": 400, "y": 10, "w": 300, "h": 120 } } },
+        { "id": "b", "desktop": { "highlight": { "x": 100, "y": 100, "w": 80, "h": 40 }, "card": { "x": 400, "y": 10, "w": 300, "h": 120 } } },
+        { "id": "c", "desktop": { "highlight": { "x": 100, "y": 100, "w": 80, "h": 40 }, "card": { "x": 400, "y": 10, "w": 300, "h": 120 } } } ] })");
+
+    TutorialRun run;
+    run.host.liveTargets = { "a", "c" };
+    ASSERT_TRUE (run.start (script));
+    auto* overlay = run.controller.getOverlay();
+
+    struct Case
+    {
+        const char* step;
+        bool controlOnScreen;
+        bool outlined;
+        juce::Rectangle<int> outline;   // where, when outlined
+    };
+
+    const juce::Rectangle<int> live { 600, 300, 50, 30 }, scripted { 100, 100, 80, 40 };
+    const Case cases[] = {
+        { "a", false, false, {} },
+        { "a", true, true, live },
+        { "a", false, false, {} },     // the control went again (the timer asks anew)
+        { "b", false, true, scripted }, // no live control: the script's rectangle
+        { "c", false, false, {} },
+        { "c", true, true, live },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.step) + (c.controlOnScreen ? " on screen" : " missing"));
+
+        if (c.controlOnScreen)
+            run.host.highlightTargets[c.step] = live;
+        else
+            run.host.highlightTargets.erase (c.step);
+
+        if (run.controller.getCurrentStepId() != c.step)
+            run.controller.goToStep (c.step);
+        else
+            run.controller.refreshTargetBounds();
+
+        ASSERT_EQ (run.controller.getCurrentStepId(), c.step);
+        EXPECT_EQ (overlay->isOutlineShown(), c.outlined);
+        EXPECT_TRUE (overlay->getCard().isVisible());
+        EXPECT_EQ (overlay->getCard().getBounds(), juce::Rectangle<int> (400, 10, 300, 120));
+
+        const auto image = tutorialtest::snapshot (run.host.screen);
+        const auto red = [&] (juce::Rectangle<int> r)
+        {
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                if (image.getPixelAt (x, r.getY()).getRed() > 60 && image.getPixelAt (x, r.getY()).getAlpha() > 0)
+                    return true;
+            return false;
+        };
+
+        EXPECT_EQ (red (scripted), c.outlined && c.outline == scripted);
+        EXPECT_EQ (red (live), c.outlined && c.outline == live);
+    }
+}
+
 TEST (TutorialController, EndingAndResetting)
 {
     {

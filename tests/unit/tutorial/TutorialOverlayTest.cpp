@@ -266,6 +266,100 @@ TEST (TutorialOverlay, ButtonsAndClicks)
     EXPECT_EQ (nexts, 2);
 }
 
+TEST (TutorialOverlay, TheCloseCrossStaysBeneathItsOpenQuestion)
+{
+    juce::Component screen;
+    screen.setSize (1024, 768);
+    screen.setVisible (true);
+    BxTutorialOverlay overlay;
+    screen.addAndMakeVisible (overlay);
+    overlay.setBounds (screen.getLocalBounds());
+    overlay.setDesignSize (1024, 768);
+    int ends = 0;
+    overlay.setCallbacks ({}, [&] { ++ends; });
+    overlay.setStep ({ 20, 20, 60, 40 }, { 400, 100, 380, 119 }, "1/4", "T", "x", false, true);
+
+    const auto openQuestions = [&]
+    {
+        int n = 0;
+        for (auto* child : overlay.getChildren())
+            if (auto* alert = dynamic_cast<bxjuce::BxAlertComponent*> (child); alert != nullptr && ! alert->isClosing())
+                ++n;
+        return n;
+    };
+
+    overlay.getEndButton().triggerClick();
+    messageloop::deliverPending();
+    ASSERT_EQ (openQuestions(), 1);
+
+    // Every way the card is placed again while the question is open.
+    struct Placement
+    {
+        const char* what;
+        std::function<void()> place;
+    };
+
+    const Placement placements[] = {
+        { "a card from the host", [&] { overlay.setCardOverride ({ 100, 400, 300, 100 }); } },
+        { "the next step", [&] { overlay.setStep ({ 20, 20, 60, 40 }, { 500, 200, 380, 119 }, "2/4", "T", "y", false, true); } },
+        { "a new size", [&] { overlay.setBounds (0, 0, 900, 700); } },
+        { "an outline from the host", [&] { overlay.setHighlightOverride ({ 30, 30, 50, 50 }); } },
+        { "authoring switched on and off", [&] { overlay.setEditable (true); overlay.setEditable (false); } },
+    };
+
+    for (const auto& p : placements)
+    {
+        SCOPED_TRACE (p.what);
+        p.place();
+
+        // The question stays on top: a click where the cross is lands on the question's veil.
+        const auto cross = overlay.getEndButton().getBounds().getCentre();
+        auto* hit = overlay.getComponentAt (cross);
+        ASSERT_NE (hit, nullptr);
+        EXPECT_NE (hit, &overlay.getEndButton());
+        EXPECT_TRUE (dynamic_cast<bxjuce::BxAlertComponent*> (hit) != nullptr
+                     || hit->findParentComponentOfClass<bxjuce::BxAlertComponent>() != nullptr) << hit->getName();
+
+        // A press reaching the cross anyway asks no second question.
+        overlay.getEndButton().triggerClick();
+        messageloop::deliverPending();
+        EXPECT_EQ (openQuestions(), 1);
+    }
+
+    EXPECT_EQ (ends, 0);
+    tutorialtest::saveToGallery (tutorialtest::snapshot (screen), "tutorial-end-question-after-card-moves");
+}
+
+TEST (TutorialOverlay, AHiddenOutlineStaysAwayUntilALiveAreaOrTheNextStep)
+{
+    OverlayRig rig (600, 400, 600, 400);
+    rig.show ({ 20, 20, 40, 40 }, { 100, 100, 200, 100 });
+    ASSERT_TRUE (rig.overlay.isOutlineShown());
+    EXPECT_GT (pixel (tutorialtest::snapshot (rig.overlay), 40, 20).getAlpha(), 0);
+
+    rig.overlay.hideOutline();
+    EXPECT_FALSE (rig.overlay.isOutlineShown());
+    const auto hidden = tutorialtest::snapshot (rig.overlay);
+    EXPECT_FALSE (anyPixel (hidden, { 0, 0, 600, 90 }, [] (juce::Colour c) { return c.getAlpha() != 0; }));
+    EXPECT_TRUE (rig.overlay.getCard().isVisible());
+
+    // An empty live area does not bring the script's rectangle back; a real one outlines.
+    rig.overlay.setHighlightOverride ({});
+    EXPECT_FALSE (rig.overlay.isOutlineShown());
+    rig.overlay.setHighlightOverride ({ 300, 20, 60, 40 });
+    EXPECT_TRUE (rig.overlay.isOutlineShown());
+    EXPECT_GT (pixel (tutorialtest::snapshot (rig.overlay), 330, 20).getAlpha(), 0);
+
+    rig.overlay.hideOutline();
+    rig.show ({ 20, 20, 40, 40 }, { 100, 100, 200, 100 });
+    EXPECT_TRUE (rig.overlay.isOutlineShown());
+
+    // An author still sees the rectangle that the step is drawn with.
+    rig.overlay.hideOutline();
+    rig.overlay.setEditable (true);
+    EXPECT_TRUE (rig.overlay.isOutlineShown());
+}
+
 TEST (TutorialOverlay, ConfirmationOutlivingTheOverlayDoesNothing)
 {
     juce::Component screen;

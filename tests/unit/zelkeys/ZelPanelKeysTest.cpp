@@ -3,6 +3,9 @@
 #include "MessageLoop.h"
 #include "ORNAudioProcessor.h"
 #include "TemporaryRoot.h"
+#include "editor/ORNAudioProcessorEditor.h"
+#include "editor/UpdateCheck.h"
+#include "editview/OrnMainLargeComponent.h"
 #include "zel/ZelComponent.h"
 #include "zel/ZelComponentRuntime.h"
 #include "ZelPanelState.h"
@@ -75,7 +78,99 @@ struct KeyRig
     ORNAudioProcessor processor;
     std::unique_ptr<ZelComponent> panel;
 };
+ZelComponent* findPanel (juce::Component& c)
+{
+    if (auto* panel = dynamic_cast<ZelComponent*> (&c))
+        return panel;
+
+    for (auto* child : c.getChildren())
+        if (auto* panel = findPanel (*child))
+            return panel;
+
+    return nullptr;
+}
+
+/** The whole editor in a window of its own, as the standalone program shows it: the window is
+    given the system's focus as a window manager gives it to a window that opens, and nothing in
+    it is clicked or handed the focus by the test. */
+struct EditorRig
+{
+    explicit EditorRig (bool startOnPlayView)
+    {
+        // The editor's update check asks a port on this machine that nothing listens on.
+        const auto settings = UpdateCheck::getSettingsFile();
+        settings->setValue ("updateServiceAddress", "http://127.0.0.1:9");
+        settings->saveIfNeeded();
+
+        processor.setRateAndBufferSizeDetails (44100.0, 64);
+        processor.prepareToPlay (44100.0, 64);
+        processor.setEditViewSelected (! startOnPlayView);
+        editor.reset (dynamic_cast<ORNAudioProcessorEditor*> (processor.createEditor()));
+        editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor->setVisible (true);
+        messageloop::runUntil ([this] { return editor->isShowing(); }, 2000);
+        xdotool ({ "windowfocus", "--sync", windowId (*editor) });
+        messageloop::runUntil ([this] { return editor->getPeer() != nullptr && editor->getPeer()->isFocused(); }, 2000);
+    }
+
+    ~EditorRig()
+    {
+        editor = nullptr;
+        messageloop::deliverPending();
+    }
+
+    bool panelHasFocus()
+    {
+        auto* panel = findPanel (*editor);
+        return panel != nullptr && panel->hasKeyboardFocus (true);
+    }
+
+    TemporaryRoot root;
+    ORNAudioProcessor processor;
+    std::unique_ptr<ORNAudioProcessorEditor> editor;
+};
 } // namespace
+
+TEST (ZelPanelKeys, ThePlayViewsPanelTakesTheKeysWithoutAClick)
+{
+    struct Case
+    {
+        const char* when;
+        bool startOnPlayView;
+        const char* key;
+        int program;
+    };
+
+    const Case cases[] = {
+        { "the editor opens on the play view", true, "2", 8 },
+        { "the edit view's switch brings the play view", false, "3", 16 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.when);
+        EditorRig rig (c.startOnPlayView);
+        ASSERT_TRUE (rig.editor->isShowing());
+
+        if (! c.startOnPlayView)
+        {
+            auto* view = dynamic_cast<OrnMainLargeComponent*> (rig.editor->getActiveLayoutComponent());
+            ASSERT_NE (view, nullptr);
+            auto* viewSwitch = dynamic_cast<juce::Button*> (view->findRole (OrnMainLargeComponent::Role::viewSwitch));
+            ASSERT_NE (viewSwitch, nullptr);
+            viewSwitch->triggerClick();
+            ASSERT_TRUE (messageloop::runUntil ([&rig] { return rig.editor->getScreen() == OrnEditorLayout::Screen::playView; }, 2000));
+        }
+
+        EXPECT_TRUE (messageloop::runUntil ([&rig] { return rig.panelHasFocus(); }, 2000));
+
+        rig.processor.setCurrentProgram (0);
+        ASSERT_TRUE (messageloop::runUntil ([&rig] { return rig.processor.getPanelState().program == 0; }, 1000));
+        ASSERT_TRUE (xdotool ({ "key", c.key }));
+        EXPECT_TRUE (messageloop::runUntil ([&] { return rig.processor.getEngine().getCurrentProgramIndex() == c.program; }, 2000))
+            << "at " << rig.processor.getEngine().getCurrentProgramIndex();
+    }
+}
 
 TEST (ZelPanelKeys, NumberAndLetterKeysSelectPrograms)
 {
