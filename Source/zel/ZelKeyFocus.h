@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/OrnShowingWatcher.h"
+#include "screenhost/OrnShowingWatcher.h"
 
 /** Keeps the keyboard focus on the panel while it shows, so that its computer keys answer
     without a click first: the panel takes the focus when it starts showing (the editor opening

@@ -1,4 +1,4 @@
-#include "screens/OrnFirstRunSchedule.h"
+#include "editing/OrnFirstRunSchedule.h"
 
 OrnFirstRunSchedule::OrnFirstRunSchedule (juce::Component& s, std::function<void()> start, std::function<void()> hidden)
     : screen (s), startTour (std::move (start)), screenHidden (std::move (hidden))

@@ -1,4 +1,4 @@
-#include "editor/OrnShowingWatcher.h"
+#include "screenhost/OrnShowingWatcher.h"
 
 OrnShowingWatcher::OrnShowingWatcher (juce::Component& watched, std::function<void (bool)> onShowingChanged)
     : juce::ComponentMovementWatcher (&watched),

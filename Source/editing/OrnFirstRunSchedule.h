@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/OrnShowingWatcher.h"
+#include "screenhost/OrnShowingWatcher.h"
 
 #include <functional>
 
