@@ -8,11 +8,11 @@
 #include "OrnCore.h"
 #include "OrnFX.h"
 #include "OrnNoiseRecording.h"
-#include "OrnProgramMigration.h"
 #include "OrnDataFolder.h"
 #include "OrnInterruptedSaves.h"
+#include "PluginStateReader.h"
+#include "PluginStateWriter.h"
 #include "OrnTextFile.h"
-#include "OrnUtf8.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -628,53 +628,7 @@ void ORNAudioProcessor::queueBytes (const juce::uint8* data, int size)
 }
 
 //==============================================================================
-namespace
-{
-// The fixed part of the plug-in state: program chunk, settings chunk, program number and the
-// editor's width, height and layout.
-constexpr int settingsChunkOffset = OrnEngine::programChunkSize;                       // 145
-constexpr int programNumberOffset = settingsChunkOffset + OrnEngine::systemSettingsChunkSize; // 217
-constexpr int editorWidthOffset = programNumberOffset + 1;
-constexpr int editorHeightOffset = editorWidthOffset + 2;
-constexpr int editorLayoutOffset = editorHeightOffset + 2;
-constexpr int fixedStateSize = editorLayoutOffset + 1;                                  // 223
-
-// The blocks after the fixed part are found by their distance from the end of the data, so
-// that a reader need not know what stands between.
-constexpr int editViewBlockSize = 5;                                                     // "ORUI", flag
-constexpr int panelBlockSize = 8 + ZelPanelState::blockSize;                             // "ZELPH" 00 00 00, block
-constexpr int contrastBlockSize = 5;                                                     // "ORLC", contrast
-constexpr int trailingBlocksSize = contrastBlockSize + panelBlockSize + editViewBlockSize;
-
-const uint8_t panelTag[8] = { 'Z', 'E', 'L', 'P', 'H', 0, 0, 0 };
-
-// Settings chunks older than this carry none of the trailing blocks.
-constexpr uint32_t trailingBlocksVersion = 0x01002300u;
-constexpr int defaultLcdContrast = 50;
-
-uint32_t bigEndian32 (const uint8_t* p) noexcept
-{
-    return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
-}
-
-int bigEndian16 (const uint8_t* p) noexcept
-{
-    return ((int) p[0] << 8) | (int) p[1];
-}
-
-void writeBigEndian16 (uint8_t* p, int value) noexcept
-{
-    p[0] = (uint8_t) ((value >> 8) & 0xFF);
-    p[1] = (uint8_t) (value & 0xFF);
-}
-
-void makeProgramChunk (uint8_t* chunk, const ProgramRecord& record) noexcept
-{
-    const uint8_t header[10] = { 'O', 'R', 'K', 'P', 0x01, 0x00, 0x1B, 0x00, 0x00, (uint8_t) ProgramRecord::size };
-    std::memcpy (chunk, header, sizeof (header));
-    std::memcpy (chunk + sizeof (header), record.bytes, (size_t) ProgramRecord::size);
-}
-} // namespace
+static_assert (PluginState::panelBlockSize == ZelPanelState::blockSize, "the state carries the panel's settings whole");
 
 class ORNAudioProcessor::EditorResizeMessage final : public juce::CallbackMessage
 {
@@ -714,18 +668,18 @@ private:
 
 void ORNAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    std::array<uint8_t, fixedStateSize> fixed {};
+    PluginState state;
 
     {
         const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
 
         if (snapshotActive)
-            std::memcpy (fixed.data(), savedProgramChunk.data(), savedProgramChunk.size());
+            state.programChunk = savedProgramChunk;
         else
-            makeProgramChunk (fixed.data(), engine.getEditBuffer());
+            ProgramChunk::write (state.programChunk.data(), engine.getEditBuffer());
 
-        engine.writeSystemSettingsChunk (fixed.data() + settingsChunkOffset, OrnEngine::systemSettingsChunkSize);
-        fixed[programNumberOffset] = (uint8_t) (snapshotActive ? savedProgramIndex : engine.getCurrentProgramIndex());
+        engine.writeSystemSettingsChunk (state.settingsChunk.data(), (int) state.settingsChunk.size());
+        state.program = snapshotActive ? savedProgramIndex : engine.getCurrentProgramIndex();
     }
 
     if (auto* editor = getActiveEditor())
@@ -738,91 +692,44 @@ void ORNAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         }
     }
 
-    writeBigEndian16 (fixed.data() + editorWidthOffset, editorWidth);
-    writeBigEndian16 (fixed.data() + editorHeightOffset, editorHeight);
-    fixed[editorLayoutOffset] = (uint8_t) (editorLayout & 0xFF);
-
-    juce::MemoryOutputStream out (destData, false);
-    out.write (fixed.data(), fixed.size());
+    state.editorWidth = editorWidth;
+    state.editorHeight = editorHeight;
+    state.editorLayout = editorLayout;
 
     if (soundFontLibrary != nullptr)
-    {
-        const auto assignments = soundFontLibrary->assignmentsWithEditToJson();
-        const auto length = assignments.getNumBytesAsUTF8();
-        out.write ("ORSF", 4);
-        out.writeInt ((int) length);   // little-endian
-        out.write (assignments.toRawUTF8(), length);
-    }
+        state.soundFontAssignments = soundFontLibrary->assignmentsWithEditToJson();
 
-    out.write ("ORLC", 4);
-    out.writeByte ((char) getLcdContrast());
+    state.lcdContrast = getLcdContrast();
+    state.panel = panelState.getSettingsBlock();
+    state.editViewSelected = isEditViewSelected();
 
-    out.write (panelTag, sizeof (panelTag));
-    const auto panel = panelState.getSettingsBlock();
-    out.write (panel.data(), panel.size());
-
-    out.write ("ORUI", 4);
-    out.writeByte (isEditViewSelected() ? 1 : 0);
+    PluginStateWriter::write (state, destData);
 }
 
 void ORNAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto* given = static_cast<const uint8_t*> (data);
+    PluginState state;
+    const auto verdict = PluginStateReader::read (data, sizeInBytes, state);
 
-    if (given == nullptr || sizeInBytes < programNumberOffset
-        || std::memcmp (given, "ORKP", 4) != 0 || bigEndian16 (given + 8) != ProgramRecord::size
-        || std::memcmp (given + settingsChunkOffset, "ORKG", 4) != 0
-        || bigEndian16 (given + settingsChunkOffset + 8) != OrnEngine::numSystemSettings * 2)
+    if (verdict == PluginStateReader::Verdict::foreign)
         return;
 
-    const auto size = (size_t) sizeInBytes;
-    std::vector<uint8_t> state (given, given + size);
     ++reloadCounter;
 
-    // Checks the program chunk and brings a program of an older layout up to date.
-    if (! isValidProgramChunk (state.data(), OrnEngine::programChunkSize, ProgramRecord::size))
-        return;
-
-    const int program = size > (size_t) programNumberOffset ? state[programNumberOffset] : 0;
-
-    if (program >= OrnEngine::numPrograms)
+    if (verdict != PluginStateReader::Verdict::usable)
         return;
 
     if (snapshotActive)
     {
         // A tutorial is playing its own program: the restored one is what comes back after it.
         const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
-        std::memcpy (savedProgramChunk.data(), state.data(), savedProgramChunk.size());
-        std::memcpy (savedEditBuffer.bytes, state.data() + 10, (size_t) ProgramRecord::size);
-        savedProgramIndex = program;
+        savedProgramChunk = state.programChunk;
+        std::memcpy (savedEditBuffer.bytes, state.programChunk.data() + ProgramChunk::headerSize, (size_t) ProgramRecord::size);
+        savedProgramIndex = state.program;
         return;
     }
 
-    const bool hasEditorValues = size >= (size_t) fixedStateSize;
-    const bool mayHaveTrailingBlocks = bigEndian32 (state.data() + settingsChunkOffset + 4) >= trailingBlocksVersion;
-    const auto* end = state.data() + size;
-
-    bool editView = true;
-
-    if (mayHaveTrailingBlocks && size >= (size_t) (fixedStateSize + editViewBlockSize)
-        && std::memcmp (end - editViewBlockSize, "ORUI", 4) == 0 && end[-1] <= 1)
-        editView = end[-1] != 0;
-
-    int contrast = defaultLcdContrast;
-
-    if (mayHaveTrailingBlocks && size >= (size_t) (fixedStateSize + trailingBlocksSize)
-        && std::memcmp (end - trailingBlocksSize, "ORLC", 4) == 0)
-    {
-        const int stored = end[4 - trailingBlocksSize];
-        contrast = stored <= 100 ? stored : defaultLcdContrast;
-    }
-
-    auto panel = ZelPanelState::getDefaultSettingsBlock();
-    const auto* panelBlock = end - (panelBlockSize + editViewBlockSize);
-
-    if (mayHaveTrailingBlocks && size >= (size_t) (fixedStateSize + panelBlockSize + editViewBlockSize)
-        && std::memcmp (panelBlock, panelTag, sizeof (panelTag)) == 0)
-        std::memcpy (panel.data(), panelBlock + sizeof (panelTag), panel.size());
+    const auto panel = state.panel.value_or (ZelPanelState::getDefaultSettingsBlock());
 
     if (! panelState.readSettingsBlock (panel.data(), (int) panel.size()))
     {
@@ -830,27 +737,20 @@ void ORNAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         panelState.readSettingsBlock (defaults.data(), (int) defaults.size());
     }
 
-    setEditViewSelected (editView);
-    setLcdContrast (contrast);
+    setEditViewSelected (state.editViewSelected);
+    setLcdContrast (state.lcdContrast);
 
-    if (hasEditorValues)
-    {
-        editorLayout = (int) (int8_t) state[editorLayoutOffset];
-        editorWidth = (int) (int16_t) bigEndian16 (state.data() + editorWidthOffset);
-        editorHeight = (int) (int16_t) bigEndian16 (state.data() + editorHeightOffset);
-    }
-    else
-    {
-        editorLayout = editorWidth = editorHeight = -1;
-    }
+    editorLayout = state.editorLayout;
+    editorWidth = state.editorWidth;
+    editorHeight = state.editorHeight;
 
     {
         const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
-        engine.readSystemSettingsChunk (state.data() + settingsChunkOffset, OrnEngine::systemSettingsChunkSize);
+        engine.readSystemSettingsChunk (state.settingsChunk.data(), (int) state.settingsChunk.size());
 
         // The saved edits go on top of the program they were made to.
-        engine.selectProgram (program);
-        engine.readProgramChunk (state.data(), OrnEngine::programChunkSize);
+        engine.selectProgram (state.program);
+        engine.readProgramChunk (state.programChunk.data(), (int) state.programChunk.size());
     }
 
     // Every parameter is sent, changed or not: the host takes the restored state as a whole.
@@ -858,23 +758,10 @@ void ORNAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     hostValuesStale = false;
     refreshHostParameters (false);
 
-    // The assignments stand only right after the fixed part; a length that runs past the data,
-    // or text that is not UTF-8, skips them alone.
     if (soundFontLibrary != nullptr)
     {
-        constexpr size_t textOffset = (size_t) fixedStateSize + 8;
-
-        if (size >= textOffset && std::memcmp (state.data() + fixedStateSize, "ORSF", 4) == 0)
-        {
-            const auto* l = state.data() + fixedStateSize + 4;
-            const auto length = (uint32_t) l[0] | (uint32_t) l[1] << 8 | (uint32_t) l[2] << 16 | (uint32_t) l[3] << 24;
-
-            juce::String text;
-
-            if ((uint64_t) length <= (uint64_t) (size - textOffset)
-                && OrnUtf8::decode (state.data() + textOffset, length, text))
-                soundFontLibrary->restoreAssignmentsWithEdit (text);
-        }
+        if (state.soundFontAssignments.has_value())
+            soundFontLibrary->restoreAssignmentsWithEdit (*state.soundFontAssignments);
 
         soundFontLibrary->loadCurrentAssignment();
     }
@@ -912,7 +799,7 @@ void ORNAudioProcessor::saveEditBufferSnapshot (int factoryIndex, const void* re
 
     savedEditBuffer = engine.getEditBuffer();
     savedProgramIndex = engine.getCurrentProgramIndex();
-    makeProgramChunk (savedProgramChunk.data(), savedEditBuffer);
+    ProgramChunk::write (savedProgramChunk.data(), savedEditBuffer);
     snapshotActive = true;
     engine.setWriteProtected (true);
 

@@ -11,10 +11,6 @@ const char* const OrnLedStrip::chooserUnreadableMessage =
 
 namespace
 {
-uint32_t bigEndian (const uint8_t* p) noexcept
-{
-    return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
-}
 uint32_t crcOf (const uint8_t* p, size_t n) noexcept
 {
     static const auto table = []
@@ -81,14 +77,14 @@ bool OrnLedStrip::sanitise (const void* data, size_t size, juce::MemoryBlock& ch
         if (size - at < 12)
             return false;
 
-        const uint32_t length = bigEndian (bytes + at);
+        const uint32_t length = juce::ByteOrder::bigEndianInt (bytes + at);
         if (length > size - at - 12)
             return false;
 
         const uint8_t* type = bytes + at + 4;
         const uint8_t* body = type + 4;
 
-        if (bigEndian (body + length) != crcOf (type, length + 4))
+        if (juce::ByteOrder::bigEndianInt (body + length) != crcOf (type, length + 4))
             return false;
 
         for (int i = 0; i < 4; ++i)
@@ -163,7 +159,7 @@ bool OrnLedStrip::sanitise (const void* data, size_t size, juce::MemoryBlock& ch
     const auto* raw = static_cast<const uint8_t*> (rows.getData());
     const auto* tail = static_cast<const uint8_t*> (compressed.getData()) + compressed.getSize() - 4;
 
-    if (bigEndian (tail) != adlerOf (raw, expected))
+    if (juce::ByteOrder::bigEndianInt (tail) != adlerOf (raw, expected))
         return false;
 
     for (int y = 0; y < height; ++y)
@@ -213,8 +209,8 @@ bool OrnLedStrip::readStripSize (const void* data, size_t size, int& width, int&
         || std::memcmp (bytes + 12, "IHDR", 4) != 0)
         return false;
 
-    const auto w = bigEndian (bytes + 16);
-    const auto h = bigEndian (bytes + 20);
+    const auto w = juce::ByteOrder::bigEndianInt (bytes + 16);
+    const auto h = juce::ByteOrder::bigEndianInt (bytes + 20);
 
     if (w == 0 || w > (uint32_t) maxWidth || h > (uint32_t) maxHeight || h <= w || h % w != 0)
         return false;

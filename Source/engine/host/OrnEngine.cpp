@@ -7,6 +7,7 @@
 #include "FastMath.h"
 #include "OrnMasterEQ.h"
 #include "OrnProgramMigration.h"
+#include "ProgramChunk.h"
 #include "OrnVerb.h"
 #include "OrnUtf8.h"
 
@@ -71,20 +72,9 @@ namespace
 
     constexpr int programChangeSetting = OrnEngine::receiveProgramChange;
 
-    constexpr uint8_t programChunkVersion[4] { 0x01, 0x00, 0x1B, 0x00 };
     constexpr uint8_t settingsChunkVersion[4] { 0x01, 0x00, 0x23, 0x00 };
     constexpr uint32_t breathCurveVersion = 0x01002300u;
     constexpr uint32_t glideDefaultsVersion = 0x2100u;
-
-    uint32_t readBigEndian32 (const uint8_t* p) noexcept
-    {
-        return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
-    }
-
-    int readBigEndian16 (const uint8_t* p) noexcept
-    {
-        return ((int) p[0] << 8) | (int) p[1];
-    }
 
     juce::String formatted (const char* format, double value)
     {
@@ -1000,14 +990,10 @@ int OrnEngine::writeProgramChunk (void* buffer, int capacity) const
     if (buffer == nullptr || capacity < programChunkSize)
         return 0;
 
-    auto* out = static_cast<uint8_t*> (buffer);
-    std::memcpy (out, "ORKP", 4);
-    std::memcpy (out + 4, programChunkVersion, 4);
-    out[8] = 0x00;
-    out[9] = (uint8_t) ProgramRecord::size;
+    // The engine's own chunks never carry what a longer name left behind in the name field.
     ProgramRecord record = editBuffer;
     record.padName();
-    std::memcpy (out + 10, record.bytes, (size_t) ProgramRecord::size);
+    ProgramChunk::write (static_cast<uint8_t*> (buffer), record);
     return programChunkSize;
 }
 
@@ -1018,12 +1004,12 @@ bool OrnEngine::readProgramChunk (const void* data, int size)
 
     const auto* in = static_cast<const uint8_t*> (data);
 
-    if (std::memcmp (in, "ORKP", 4) != 0 || readBigEndian16 (in + 8) != ProgramRecord::size)
+    if (std::memcmp (in, "ORKP", 4) != 0 || (int) juce::ByteOrder::bigEndianShort (in + 8) != ProgramRecord::size)
         return false;
 
     ProgramRecord record;
     std::memcpy (record.bytes, in + 10, (size_t) ProgramRecord::size);
-    migrateProgramData (record.bytes, ProgramRecord::size, ProgramRecord::size, readBigEndian32 (in + 4));
+    migrateProgramData (record.bytes, ProgramRecord::size, ProgramRecord::size, juce::ByteOrder::bigEndianInt (in + 4));
 
     loadParameters (record);
 
@@ -1067,12 +1053,12 @@ bool OrnEngine::readSystemSettingsChunk (const void* data, int size)
     if (std::memcmp (in, "ORKG", 4) != 0)
         return false;
 
-    const uint32_t version = readBigEndian32 (in + 4);
+    const uint32_t version = juce::ByteOrder::bigEndianInt (in + 4);
 
     for (int i = 0; i < numSystemSettings; ++i)
     {
         const auto& spec = settingSpecs[i];
-        const auto stored = (int16_t) (uint16_t) readBigEndian16 (in + 10 + 2 * i);
+        const auto stored = (int16_t) juce::ByteOrder::bigEndianShort (in + 10 + 2 * i);
         float x = (float) stored / spec.scale;
 
         if (i == breathCurve && version < breathCurveVersion)
@@ -1097,15 +1083,15 @@ bool OrnEngine::readBankFile (const juce::File& file)
     uint8_t header[12];
     if (stream.read (header, 12) != 12
         || std::memcmp (header, "ORK2", 4) != 0
-        || readBigEndian16 (header + 8) != numPrograms
-        || readBigEndian16 (header + 10) != ProgramRecord::size)
+        || (int) juce::ByteOrder::bigEndianShort (header + 8) != numPrograms
+        || (int) juce::ByteOrder::bigEndianShort (header + 10) != ProgramRecord::size)
         return false;
 
     juce::HeapBlock<uint8_t> programs ((size_t) bankSize);
     if (stream.read (programs.get(), bankSize) != bankSize)
         return false;
 
-    const uint32_t version = readBigEndian32 (header + 4);
+    const uint32_t version = juce::ByteOrder::bigEndianInt (header + 4);
     migrateProgramData (programs.get(), bankSize, ProgramRecord::size, version);
     std::memcpy (bank[0].bytes, programs.get(), (size_t) bankSize);
 

@@ -5,6 +5,7 @@
 #include "AnalogWarmUp.h"
 #include "OrnManagerListener.h"
 #include "OutputShelf.h"
+#include "ProgramChunk.h"
 #include "ProgramRecord.h"
 #include "RampManager.h"
 
@@ -221,7 +222,7 @@ public:
     //==============================================================================
     // Chunks and the legacy bank file
 
-    static constexpr int programChunkSize = 145;
+    static constexpr int programChunkSize = ProgramChunk::size;
     static constexpr int systemSettingsChunkSize = 72;
 
     int getProgramChunkSize() const noexcept { return programChunkSize; }

@@ -1,6 +1,9 @@
 #include "OrnProgramMigration.h"
 
+#include "ProgramChunk.h"
 #include "VoiceTables.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
@@ -255,11 +258,6 @@ namespace
 
         r.set (src.vcfEnvelope + depth, best);
     }
-
-    uint32_t readBigEndian32 (const uint8_t* p) noexcept
-    {
-        return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
-    }
 }
 
 bool migrateProgramData (uint8_t* data, int totalBytes, int programSize, uint32_t version)
@@ -281,11 +279,8 @@ bool isValidProgramChunk (uint8_t* data, int size, int length)
         || (((int) data[8] << 8) | (int) data[9]) != length)
         return false;
 
-    if (migrateProgramData (data + 10, length, length, readBigEndian32 (data + 4)))
-    {
-        const uint8_t current[4] = { 0x01, 0x00, 0x1B, 0x00 };
-        std::memcpy (data + 4, current, 4);
-    }
+    if (migrateProgramData (data + 10, length, length, juce::ByteOrder::bigEndianInt (data + 4)))
+        ProgramChunk::stampCurrentLayout (data);
 
     return true;
 }

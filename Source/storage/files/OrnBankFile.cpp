@@ -12,16 +12,6 @@ namespace
     constexpr const char* releaseVersionText = "1.0.39";
     constexpr int programRecordSize = 135;
 
-    uint32_t readBigEndian32 (const uint8_t* p) noexcept
-    {
-        return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
-    }
-
-    uint32_t readLittleEndian32 (const uint8_t* p) noexcept
-    {
-        return ((uint32_t) p[3] << 24) | ((uint32_t) p[2] << 16) | ((uint32_t) p[1] << 8) | (uint32_t) p[0];
-    }
-
     /** Every write is attempted and counted, so that one failure anywhere is never lost. */
     struct CheckedWriter
     {
@@ -59,7 +49,7 @@ juce::Result OrnBankFile::readPrograms (juce::InputStream& in, Contents& result)
 
     if (in.read (header, headerSize) != headerSize
         || std::memcmp (header, "OR8KBank", 8) != 0
-        || readBigEndian32 (header + 12) != (uint32_t) programDataSize)
+        || juce::ByteOrder::bigEndianInt (header + 12) != (uint32_t) programDataSize)
         return juce::Result::fail (notABankFileMessage);
 
     std::vector<uint8_t> programs ((size_t) programDataSize, 0);
@@ -67,7 +57,7 @@ juce::Result OrnBankFile::readPrograms (juce::InputStream& in, Contents& result)
     if (in.read (programs.data(), programDataSize) != programDataSize)
         return juce::Result::fail (notABankFileMessage);
 
-    result.version = readBigEndian32 (header + 8);
+    result.version = juce::ByteOrder::bigEndianInt (header + 8);
     result.programs = std::move (programs);
     result.hasSoundFontBlock = false;
     result.soundFontText.reset();
@@ -118,7 +108,7 @@ bool OrnBankFile::readSoundFontBlock (juce::InputStream& in, juce::MemoryBlock& 
     if (in.read (header, soundFontHeaderSize) != soundFontHeaderSize || std::memcmp (header, "ORSF", 4) != 0)
         return false;
 
-    const uint32_t n = readLittleEndian32 (header + 4);
+    const uint32_t n = juce::ByteOrder::littleEndianInt (header + 4);
 
     if (n > maxSoundFontTextSize)
         return false;

@@ -6,23 +6,6 @@
 
 namespace
 {
-    bool writeLittleEndian32 (juce::OutputStream& stream, uint32_t n)
-    {
-        const uint8_t bytes[4] = { (uint8_t) (n & 0xFF), (uint8_t) ((n >> 8) & 0xFF),
-                                   (uint8_t) ((n >> 16) & 0xFF), (uint8_t) ((n >> 24) & 0xFF) };
-        return stream.write (bytes, 4);
-    }
-
-    uint32_t readBigEndian32 (const uint8_t* p) noexcept
-    {
-        return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
-    }
-
-    uint32_t readLittleEndian32 (const uint8_t* p) noexcept
-    {
-        return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
-    }
-
     juce::String assignmentJson (const ProgramFile::Assignment& assignment)
     {
         auto* object = new juce::DynamicObject();
@@ -53,7 +36,7 @@ bool ProgramFile::writeAssignmentChunk (juce::OutputStream& stream, const Assign
     const auto text = assignmentJson (assignment).toStdString();
 
     bool ok = stream.write (chunkMagic, 4);
-    ok = writeLittleEndian32 (stream, (uint32_t) text.size()) && ok;
+    ok = stream.writeInt ((int) text.size()) && ok;
     ok = stream.write (text.data(), text.size()) && ok;
     return ok;
 }
@@ -69,7 +52,7 @@ bool ProgramFile::readAssignmentChunk (juce::InputStream& stream, Assignment& ou
     if (stream.read (head, 8) != 8 || std::memcmp (head, chunkMagic, 4) != 0)
         return false;
 
-    const auto n = readLittleEndian32 (head + 4);
+    const auto n = juce::ByteOrder::littleEndianInt (head + 4);
     if (n < 1 || n > (uint32_t) maxChunkTextSize)
         return false;
 
@@ -115,7 +98,7 @@ bool ProgramFile::readProgram (juce::InputStream& stream, Contents& out)
     uint8_t header[headerSize];
     if (stream.read (header, headerSize) != headerSize
         || std::memcmp (header, magic, 8) != 0
-        || readBigEndian32 (header + 12) != (uint32_t) ProgramRecord::size)
+        || juce::ByteOrder::bigEndianInt (header + 12) != (uint32_t) ProgramRecord::size)
         return false;
 
     Contents contents;
@@ -125,7 +108,7 @@ bool ProgramFile::readProgram (juce::InputStream& stream, Contents& out)
     if (! readAssignmentChunk (stream, contents.assignment))
         return false;
 
-    contents.version = readBigEndian32 (header + 8);
+    contents.version = juce::ByteOrder::bigEndianInt (header + 8);
     out = contents;
     return true;
 }

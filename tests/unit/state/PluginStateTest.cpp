@@ -1,5 +1,6 @@
 #include "StateTestSupport.h"
 
+#include "GoldenPluginState.h"
 #include "OrnProgramMigration.h"
 
 #include <cstring>
@@ -52,6 +53,22 @@ TEST_F (StateTest, FreshInstanceWritesTheFixedPartAndTheTrailingBlocks)
     EXPECT_EQ (Bytes (s.begin() + (long) (236 + orsf), s.begin() + (long) (308 + orsf)), Bytes (panel.begin(), panel.end()));
     EXPECT_TRUE (startsWith (s, 308 + orsf, "ORUI", 4));
     EXPECT_EQ (s[312 + orsf], 1);
+}
+
+TEST_F (StateTest, AUsedInstanceWritesTheBytesHostsHaveKeptAllAlong)
+{
+    ORNAudioProcessor p;
+    makeUsed (p);
+    auto sized = stateOf (p);
+    const uint8_t editor[] = { 0x03, 0x20, 0x02, 0x58, 0x00 };   // 800 x 600, desktop
+    std::memcpy (sized.data() + editorAt, editor, sizeof (editor));
+    restore (p, sized);
+
+    EXPECT_EQ (stateOf (p), Bytes (std::begin (goldenstate::bytes), std::end (goldenstate::bytes)));
+
+    ORNAudioProcessor fresh;
+    restore (fresh, Bytes (std::begin (goldenstate::bytes), std::end (goldenstate::bytes)));
+    EXPECT_EQ (stateOf (fresh), stateOf (p));
 }
 
 TEST_F (StateTest, RestoringIntoASecondInstanceAndSavingAgainGivesTheSameBytes)
