@@ -70,13 +70,13 @@ int OrnBankFile::readIntactPrograms (juce::InputStream& in, Contents& result)
 
     if (in.read (header, headerSize) != headerSize
         || std::memcmp (header, "OR8KBank", 8) != 0
-        || readBigEndian32 (header + 12) != (uint32_t) programDataSize)
+        || juce::ByteOrder::bigEndianInt (header + 12) != (uint32_t) programDataSize)
         return -1;
 
     std::vector<uint8_t> programs ((size_t) programDataSize, 0);
     const auto got = juce::jmax (0, in.read (programs.data(), programDataSize));
 
-    result.version = readBigEndian32 (header + 8);
+    result.version = juce::ByteOrder::bigEndianInt (header + 8);
     result.programs = std::move (programs);
     result.hasSoundFontBlock = false;
     result.soundFontText.reset();
@@ -97,7 +97,7 @@ bool OrnBankFile::endsInsideSoundFontBlock (juce::InputStream& in)
     if (got < soundFontHeaderSize)
         return true;
 
-    const auto n = readLittleEndian32 (header + 4);
+    const auto n = juce::ByteOrder::littleEndianInt (header + 4);
     return n <= maxSoundFontTextSize && rest >= 0 && rest < (juce::int64) n;
 }
 
