@@ -35,9 +35,9 @@ OrnMobileMasterEditor::OrnMobileMasterEditor (ORNAudioProcessor& p, int sourceIn
     outputLevelSlider = &output;
     vibDepthSlider = &vibrato;
     glideDepthSlider = &glide;
-    registerSettingSlider (&output, 0);
-    registerSettingSlider (&vibrato, 24);
-    registerSettingSlider (&glide, 25);
+    registerSettingSlider (&output, OrnEngine::outputLevel);
+    registerSettingSlider (&vibrato, OrnEngine::vibratoDepth);
+    registerSettingSlider (&glide, OrnEngine::glideDepth);
     initiallyHiddenChildren[0] = &lamp;
 
     finishSection();
@@ -55,11 +55,11 @@ void OrnMobileMasterEditor::sliderDragStarted (juce::Slider* slider)
 {
     // The setting knobs carry no parameter name: they show their setting and begin no host gesture.
     if (slider == outputLevelSlider)
-        engine.setSelectedSystemSetting (0);
+        engine.setSelectedSystemSetting (OrnEngine::outputLevel);
     else if (slider == vibDepthSlider)
-        engine.setSelectedSystemSetting (24);
+        engine.setSelectedSystemSetting (OrnEngine::vibratoDepth);
     else if (slider == glideDepthSlider)
-        engine.setSelectedSystemSetting (25);
+        engine.setSelectedSystemSetting (OrnEngine::glideDepth);
     else
         OrnSectionEditor::sliderDragStarted (slider);
 }

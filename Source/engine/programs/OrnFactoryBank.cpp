@@ -1,6 +1,5 @@
 #include "OrnEngine.h"
 #include "OrnProgramMigration.h"
-#include "ParameterId.h"
 
 namespace
 {
