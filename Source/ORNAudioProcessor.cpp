@@ -284,7 +284,7 @@ void ORNAudioProcessor::parameterValueChanged (int parameterIndex, float)
 
     // A switch to or from SOUNDFONT loads or releases the preset; from the host's audio thread
     // the library only takes note and loads on the message thread.
-    if (parameterIndex == 8 && soundFontLibrary != nullptr)
+    if (parameterIndex == ork::param::extSource && soundFontLibrary != nullptr)
         soundFontLibrary->requestLoadCurrentAssignment();
 }
 
@@ -321,29 +321,29 @@ void ORNAudioProcessor::selectSoundFontPreset (const juce::String& file, int pre
     if (soundFontLibrary != nullptr)
         soundFontLibrary->selectForCurrentProgram (file, preset);
 
-    setExtSource (2);
+    setExtSource (ork::param::externalSoundFont);
 }
 
 void ORNAudioProcessor::setExtSource (int source)
 {
-    auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[8]);
+    auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[ork::param::extSource]);
 
     if (parameter == nullptr)
         return;
 
     const auto& range = parameter->getNormalisableRange();
     parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float) source)));
-    sendProgramParameter (8);
+    sendProgramParameter (ork::param::extSource);
 }
 
 juce::String ORNAudioProcessor::getExtSourceName() const
 {
-    const int source = engine.getParameter (8);
+    const int source = engine.getParameter (ork::param::extSource);
 
-    if (source == 0)
+    if (source == ork::param::externalInput)
         return "INPUT";
 
-    if (source == 1)
+    if (source == ork::param::externalNoise)
         return "NOISE";
 
     if (soundFontLibrary != nullptr)

@@ -15,13 +15,7 @@
 
 namespace
 {
-constexpr int breathSmoothMode = 83;
-constexpr int breathSmoothAmount = 82;
-constexpr int extSource = 8;
-constexpr int source1OutLevel = 25;
-constexpr int source2OutLevel = 51;
-constexpr int knobModeSetting = 6;
-constexpr int breathSmoothTypeSetting = 7;
+namespace param = ork::param;
 
 const char* const sectionNames[OrnMobileEditorBase::numSections] = { "vco", "vcf", "vca", "breath", "vib", "fx", "master", "meter" };
 
@@ -372,12 +366,12 @@ void OrnMobileEditorBase::updateVersionLabel()
 
 void OrnMobileEditorBase::updateBreathSmoothControls()
 {
-    const int mode = engine.getParameter (breathSmoothMode);
+    const int mode = engine.getParameter (param::breathSmoothMode);
     const bool active = mode == 1 || mode == 2;
 
     for (auto* s : parameterSliders)
     {
-        if (parseIndex (*s) != breathSmoothAmount)
+        if (parseIndex (*s) != param::breathSmooth)
             continue;
 
         s->setEnabled (active);
@@ -394,7 +388,7 @@ void OrnMobileEditorBase::updateBreathSmoothControls()
 
 void OrnMobileEditorBase::updateKnobStyles()
 {
-    const bool linear = engine.getSystemSetting (knobModeSetting) >= 0.5f;
+    const bool linear = engine.getSystemSetting (OrnEngine::knobMode) >= 0.5f;
     const auto style = linear ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::Rotary;
 
     for (auto* child : getChildren())
@@ -437,7 +431,7 @@ void OrnMobileEditorBase::paint (juce::Graphics& g)
 //==============================================================================
 juce::String OrnMobileEditorBase::parameterValueText (int parameter) const
 {
-    if (parameter == extSource)
+    if (parameter == param::extSource)
         return processor.getExtSourceName();
 
     const int value = engine.getParameter (parameter);
@@ -477,7 +471,7 @@ juce::String OrnMobileEditorBase::buildProgramLine() const
 
 void OrnMobileEditorBase::refreshParameterControls (int parameter)
 {
-    if (parameter == breathSmoothMode)
+    if (parameter == param::breathSmoothMode)
         updateBreathSmoothControls();
 
     const int v = engine.getParameter (parameter);
@@ -499,7 +493,7 @@ void OrnMobileEditorBase::refreshParameterControls (int parameter)
     {
         combo->setSelectedId (v + 1, juce::dontSendNotification);
 
-        if (parameter == extSource)
+        if (parameter == param::extSource)
             combo->setText (processor.getExtSourceName(), juce::dontSendNotification);
     }
 
@@ -533,11 +527,11 @@ void OrnMobileEditorBase::refreshSettingControls (int setting)
 
     switch (setting)
     {
-        case 0:  show (outputLevelSlider); break;
-        case breathSmoothTypeSetting: updateBreathSmoothControls(); break;
-        case 16: show (transposeSlider); break;
-        case 24: show (vibDepthSlider); break;
-        case 25: show (glideDepthSlider); break;
+        case OrnEngine::outputLevel:         show (outputLevelSlider); break;
+        case OrnEngine::breathSmoothingType: updateBreathSmoothControls(); break;
+        case OrnEngine::transpose:           show (transposeSlider); break;
+        case OrnEngine::vibratoDepth:        show (vibDepthSlider); break;
+        case OrnEngine::glideDepth:          show (glideDepthSlider); break;
         default: break;
     }
 
@@ -631,9 +625,9 @@ void OrnMobileEditorBase::timerCallback()
             parameterDirty[(size_t) i] = false;
             refreshParameterControls (i);
 
-            if (i == source1OutLevel && source1OutLed != nullptr)
+            if (i == param::out1Level && source1OutLed != nullptr)
                 source1OutLed->setValue (engine.getParameter (i) != 0 ? 1.0f : 0.0f);
-            if (i == source2OutLevel && source2OutLed != nullptr)
+            if (i == param::out2Level && source2OutLed != nullptr)
                 source2OutLed->setValue (engine.getParameter (i) != 0 ? 1.0f : 0.0f);
         }
     }
@@ -673,7 +667,7 @@ void OrnMobileEditorBase::timerCallback()
         if (revision != lastSoundFontRevision)
         {
             lastSoundFontRevision = revision;
-            refreshParameterControls (extSource);
+            refreshParameterControls (param::extSource);
         }
     }
 
@@ -746,7 +740,7 @@ void OrnMobileEditorBase::systemSettingChanged (int setting, float)
 
     // A restyle touches components: on the message thread at once, from any other thread at the
     // next tick.
-    if (setting == knobModeSetting)
+    if (setting == OrnEngine::knobMode)
     {
         if (juce::MessageManager::existsAndIsCurrentThread())
             updateKnobStyles();

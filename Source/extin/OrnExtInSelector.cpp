@@ -6,9 +6,8 @@
 
 namespace
 {
-constexpr int knobIds[] = { 87, 84, 85, 86 };
-constexpr int extSrcParameter = 8;
-constexpr int knobModeSetting = 6;
+namespace param = ork::param;
+constexpr int knobIds[] = { param::soundFontTranspose, param::sampleStart, param::legatoStart, param::legatoCrossfade };
 constexpr int longPressMs = 600;
 constexpr int longPressSlop = 8;
 
@@ -185,7 +184,7 @@ void OrnExtInSelector::initialiseSelector()
 //==============================================================================
 int OrnExtInSelector::currentExtSource() const
 {
-    return processor.getEngine().getParameter (extSrcParameter);
+    return processor.getEngine().getParameter (param::extSource);
 }
 
 void OrnExtInSelector::reloadBankList()
@@ -402,7 +401,7 @@ void OrnExtInSelector::passFocusToLoadedPresets()
 
 void OrnExtInSelector::updateKnobStyles()
 {
-    const auto style = (int) processor.getEngine().getSystemSetting (knobModeSetting) != 0
+    const auto style = (int) processor.getEngine().getSystemSetting (OrnEngine::knobMode) != 0
                            ? juce::Slider::RotaryHorizontalVerticalDrag
                            : juce::Slider::Rotary;
 
@@ -453,8 +452,8 @@ void OrnExtInSelector::setHostParameter (int id, double value)
 void OrnExtInSelector::selectSource (int value)
 {
     bankChosenByUser = false;
-    setHostParameter (extSrcParameter, value);
-    processor.sendProgramParameter (extSrcParameter);
+    setHostParameter (param::extSource, value);
+    processor.sendProgramParameter (param::extSource);
     syncWithProcessor (false);
 }
 

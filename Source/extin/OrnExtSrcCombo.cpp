@@ -70,7 +70,7 @@ bool OrnExtSrcCombo::isCurrentFile (const juce::String& fileName, int& assignedP
     const auto& engine = processor->getEngine();
     assignedPreset = -1;
 
-    if (engine.getParameter (8) != 2)
+    if (engine.getParameter (ork::param::extSource) != ork::param::externalSoundFont)
         return false;
 
     auto* library = processor->getSoundFontLibrary();
@@ -85,14 +85,14 @@ bool OrnExtSrcCombo::isCurrentFile (const juce::String& fileName, int& assignedP
 void OrnExtSrcCombo::showTopLevelMenu()
 {
     ++menuGeneration;
-    const int value = processor->getEngine().getParameter (8);
+    const int value = processor->getEngine().getParameter (ork::param::extSource);
     entries.clear();
 
     juce::PopupMenu menu;
     entries.push_back ({ input, {}, 0 });
-    menu.addItem ((int) entries.size(), "INPUT", true, value == 0);
+    menu.addItem ((int) entries.size(), "INPUT", true, value == ork::param::externalInput);
     entries.push_back ({ noise, {}, 0 });
-    menu.addItem ((int) entries.size(), "NOISE", true, value == 1);
+    menu.addItem ((int) entries.size(), "NOISE", true, value == ork::param::externalNoise);
     menu.addSeparator();
     entries.push_back ({ import, {}, 0 });
     menu.addItem ((int) entries.size(), TRANS ("Import..."));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrnSoundFontLibrary.h"
+#include "ParameterId.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,7 +25,8 @@ public:
     ORNAudioProcessor* processor = nullptr;
     OrnScreenHost* hostScreen = nullptr;
 
-    enum EntryKind { input = 0, noise = 1, import = 2, file = 3, back = 4, preset = 5 };
+    // The first two kinds are the extSource values they choose.
+    enum EntryKind { input = ork::param::externalInput, noise = ork::param::externalNoise, import = 2, file = 3, back = 4, preset = 5 };
 
     struct MenuEntry
     {

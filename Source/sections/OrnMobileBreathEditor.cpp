@@ -1,5 +1,7 @@
 #include "OrnMobileBreathEditor.h"
 
+namespace param = ork::param;
+
 OrnMobileBreathEditor::OrnMobileBreathEditor (ORNAudioProcessor& p, int sourceIndex)
     : OrnSectionEditor (p, sourceIndex, true, "BREATH", { "MobileBreathBack_png" })
 {
@@ -8,16 +10,16 @@ OrnMobileBreathEditor::OrnMobileBreathEditor (ORNAudioProcessor& p, int sourceIn
     addAndMakeVisible (cover);
 
     const std::vector<OrnSectionKnobRow> depths = {
-        { "PW",   { 12, 112, 72, 24 },  { 22, 138, 52, 52 },  { 27, 53 }, -100, 100 },
-        { "RESO", { 108, 112, 72, 24 }, { 118, 138, 52, 52 }, { 29, 55 }, -100, 100 },
-        { "VCO",  { 12, 24, 72, 24 },   { 22, 50, 52, 52 },   { 26, 52 }, -100, 100 },
-        { "VCF",  { 108, 24, 72, 24 },  { 118, 50, 52, 52 },  { 28, 54 }, -100, 100 },
-        { "VCA",  { 204, 24, 72, 24 },  { 214, 50, 52, 52 },  { 30, 56 }, -100, 100 },
+        { "PW",   { 12, 112, 72, 24 },  { 22, 138, 52, 52 },  param::breath1Width },
+        { "RESO", { 108, 112, 72, 24 }, { 118, 138, 52, 52 }, param::breath1Reso },
+        { "VCO",  { 12, 24, 72, 24 },   { 22, 50, 52, 52 },   param::breath1Pitch },
+        { "VCF",  { 108, 24, 72, 24 },  { 118, 50, 52, 52 },  param::breath1Vcf },
+        { "VCA",  { 204, 24, 72, 24 },  { 214, 50, 52, 52 },  param::breath1Vca },
     };
 
     const auto k = addKnobs (depths);
     addAndMakeVisible (title);
-    auto& smoothing = addKnob ({ 214, 226, 52, 52 }, 0, 100, true);
+    auto& smoothing = addParameterKnob ({ 214, 226, 52, 52 }, param::breathSmooth, true);
 
     modeName.setBounds (208, 200, 64, 24);
     addAndMakeVisible (modeName);
@@ -34,9 +36,9 @@ OrnMobileBreathEditor::OrnMobileBreathEditor (ORNAudioProcessor& p, int sourceIn
         bind (k[(size_t) i], depths[(size_t) i]);
 
     breathSmoothCover = &cover;
-    registerParameterSlider (&smoothing, 82);
-    registerParameterCombo (&smoothingSelector, 83);
-    registerParameterLabel (&modeName, 83);
+    registerParameterSlider (&smoothing, param::breathSmooth);
+    registerParameterCombo (&smoothingSelector, param::breathSmoothMode);
+    registerParameterLabel (&modeName, param::breathSmoothMode);
     modeName.setFont (lcdFont (9.0f));
 
     finishSection();

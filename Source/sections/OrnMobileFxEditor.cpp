@@ -1,28 +1,24 @@
 #include "OrnMobileFxEditor.h"
 
-namespace
-{
-constexpr int at (int module, int local) { return (module << 8) | local; }
-constexpr int exciter = 1, doubling = 2, delay = 3, reverb = 4;
-}
+namespace param = ork::param;
 
 // Each effect's band is 88 high: its heading at the top, then a line of captions and the knobs,
 // one under the other, so no text of the band stands on another.
 const std::vector<OrnSectionKnobRow>& OrnMobileFxEditor::rows()
 {
     static const std::vector<OrnSectionKnobRow> table = {
-        { "FREQ",     { 0, 38, 72, 12 },    { 10, 52, 52, 52 },   { at (exciter, 0), 0 },  0, 100, true },
-        { "MIX",      { 72, 38, 72, 12 },   { 82, 52, 52, 52 },   { at (exciter, 1), 0 },  -100, 100, true },
-        { "TIME",     { 144, 38, 72, 12 },  { 154, 52, 52, 52 },  { at (doubling, 0), 0 }, 0, 100, true },
-        { "MIX",      { 216, 38, 72, 12 },  { 226, 52, 52, 52 },  { at (doubling, 1), 0 }, 0, 100, true },
-        { "TIME",     { 0, 126, 72, 12 },   { 10, 140, 52, 52 },  { at (delay, 0), 0 },    0, 100, true },
-        { "DAMP",     { 72, 126, 72, 12 },  { 82, 140, 52, 52 },  { at (delay, 1), 0 },    0, 100, true },
-        { "FEEDBACK", { 144, 126, 72, 12 }, { 154, 140, 52, 52 }, { at (delay, 2), 0 },    0, 100, true },
-        { "MIX",      { 216, 126, 72, 12 }, { 226, 140, 52, 52 }, { at (delay, 3), 0 },    0, 100, true },
-        { "TIME",     { 0, 214, 72, 12 },   { 10, 228, 52, 52 },  { at (reverb, 0), 0 },   0, 100, true },
-        { "DAMP",     { 72, 214, 72, 12 },  { 82, 228, 52, 52 },  { at (reverb, 1), 0 },   0, 100, true },
-        { "WIDTH",    { 144, 214, 72, 12 }, { 154, 228, 52, 52 }, { at (reverb, 2), 0 },   0, 100, true },
-        { "MIX",      { 216, 214, 72, 12 }, { 226, 228, 52, 52 }, { at (reverb, 3), 0 },   0, 100, true },
+        { "FREQ",     { 0, 38, 72, 12 },    { 10, 52, 52, 52 },   param::exciterFreq, true },
+        { "MIX",      { 72, 38, 72, 12 },   { 82, 52, 52, 52 },   param::exciterMix, true },
+        { "TIME",     { 144, 38, 72, 12 },  { 154, 52, 52, 52 },  param::doublingTime, true },
+        { "MIX",      { 216, 38, 72, 12 },  { 226, 52, 52, 52 },  param::doublingMix, true },
+        { "TIME",     { 0, 126, 72, 12 },   { 10, 140, 52, 52 },  param::delayTime, true },
+        { "DAMP",     { 72, 126, 72, 12 },  { 82, 140, 52, 52 },  param::delayDamp, true },
+        { "FEEDBACK", { 144, 126, 72, 12 }, { 154, 140, 52, 52 }, param::delayFeedback, true },
+        { "MIX",      { 216, 126, 72, 12 }, { 226, 140, 52, 52 }, param::delayMix, true },
+        { "TIME",     { 0, 214, 72, 12 },   { 10, 228, 52, 52 },  param::reverbTime, true },
+        { "DAMP",     { 72, 214, 72, 12 },  { 82, 228, 52, 52 },  param::reverbDamp, true },
+        { "WIDTH",    { 144, 214, 72, 12 }, { 154, 228, 52, 52 }, param::reverbWidth, true },
+        { "MIX",      { 216, 214, 72, 12 }, { 226, 228, 52, 52 }, param::reverbMix, true },
     };
     return table;
 }
@@ -47,10 +43,7 @@ OrnMobileFxEditor::OrnMobileFxEditor (ORNAudioProcessor& p, int sourceIndex)
         initiallyHiddenChildren[(size_t) slot++] = &addLamp (bounds);
 
     for (size_t i = 0; i < table.size(); ++i)
-    {
-        const int code = table[i].parameter[0];
-        registerParameterSlider (k[i], engine.getModuleBase (code >> 8) + (code & 0xff));
-    }
+        registerParameterSlider (k[i], table[i].parameter);
 
     finishSection();
 }

@@ -1,18 +1,15 @@
 #include "OrnMobileMasterEditor.h"
 
-namespace
-{
-constexpr int equaliser = 5;
-}
+namespace param = ork::param;
 
 OrnMobileMasterEditor::OrnMobileMasterEditor (ORNAudioProcessor& p, int sourceIndex)
     : OrnSectionEditor (p, sourceIndex, false, "EQ", { "MobileMasterBack_png" })
 {
     // LOW moves in tenths on screen; the parameter takes the value truncated toward zero.
     const std::vector<OrnSectionKnobRow> eq = {
-        { "LOW",  { 16, 24, 64, 24 },  { 22, 50, 52, 52 },  { 0, 0 }, -18, 18, true, 0.1 },
-        { "HIGH", { 112, 24, 64, 24 }, { 118, 50, 52, 52 }, { 1, 1 }, -18, 18, true },
-        { "GAIN", { 208, 24, 64, 24 }, { 214, 50, 52, 52 }, { 2, 2 }, -18, 18, true },
+        { "LOW",  { 16, 24, 64, 24 },  { 22, 50, 52, 52 },  param::eqLow, true, 0.1 },
+        { "HIGH", { 112, 24, 64, 24 }, { 118, 50, 52, 52 }, param::eqHigh, true },
+        { "GAIN", { 208, 24, 64, 24 }, { 214, 50, 52, 52 }, param::eqGain, true },
     };
 
     const auto eqKnobs = addKnobs (eq);
@@ -30,14 +27,14 @@ OrnMobileMasterEditor::OrnMobileMasterEditor (ORNAudioProcessor& p, int sourceIn
         k->setColour (juce::Slider::thumbColourId, juce::Colour (0xffff0000));
 
     for (size_t i = 0; i < eq.size(); ++i)
-        registerParameterSlider (eqKnobs[i], engine.getModuleBase (equaliser) + eq[i].parameter[0]);
+        registerParameterSlider (eqKnobs[i], eq[i].parameter);
 
     outputLevelSlider = &output;
     vibDepthSlider = &vibrato;
     glideDepthSlider = &glide;
-    registerSettingSlider (&output, 0);
-    registerSettingSlider (&vibrato, 24);
-    registerSettingSlider (&glide, 25);
+    registerSettingSlider (&output, OrnEngine::outputLevel);
+    registerSettingSlider (&vibrato, OrnEngine::vibratoDepth);
+    registerSettingSlider (&glide, OrnEngine::glideDepth);
     initiallyHiddenChildren[0] = &lamp;
 
     finishSection();
@@ -55,11 +52,11 @@ void OrnMobileMasterEditor::sliderDragStarted (juce::Slider* slider)
 {
     // The setting knobs carry no parameter name: they show their setting and begin no host gesture.
     if (slider == outputLevelSlider)
-        engine.setSelectedSystemSetting (0);
+        engine.setSelectedSystemSetting (OrnEngine::outputLevel);
     else if (slider == vibDepthSlider)
-        engine.setSelectedSystemSetting (24);
+        engine.setSelectedSystemSetting (OrnEngine::vibratoDepth);
     else if (slider == glideDepthSlider)
-        engine.setSelectedSystemSetting (25);
+        engine.setSelectedSystemSetting (OrnEngine::glideDepth);
     else
         OrnSectionEditor::sliderDragStarted (slider);
 }

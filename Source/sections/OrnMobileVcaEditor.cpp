@@ -1,14 +1,16 @@
 #include "OrnMobileVcaEditor.h"
 
+namespace param = ork::param;
+
 const std::vector<OrnSectionKnobRow>& OrnMobileVcaEditor::rows()
 {
     static const std::vector<OrnSectionKnobRow> table = {
-        { "LEVEL",    { 36, 24, 72, 24 },   { 46, 50, 52, 52 },   { 25, 51 }, 0, 100 },
-        { "EG DEPTH", { 180, 24, 72, 24 },  { 190, 50, 52, 52 },  { 24, 50 }, 0, 100 },
-        { "ATTACK",   { 0, 112, 72, 24 },   { 10, 138, 52, 52 },  { 20, 46 }, 0, 100 },
-        { "DECAY",    { 72, 112, 72, 24 },  { 82, 138, 52, 52 },  { 21, 47 }, 0, 100 },
-        { "SUSTAIN",  { 144, 112, 72, 24 }, { 154, 138, 52, 52 }, { 22, 48 }, 0, 100 },
-        { "RELEASE",  { 216, 112, 72, 24 }, { 226, 138, 52, 52 }, { 23, 49 }, 0, 100 },
+        { "LEVEL",    { 36, 24, 72, 24 },   { 46, 50, 52, 52 },   param::out1Level },
+        { "EG DEPTH", { 180, 24, 72, 24 },  { 190, 50, 52, 52 },  param::vca1Depth },
+        { "ATTACK",   { 0, 112, 72, 24 },   { 10, 138, 52, 52 },  param::vca1Attack },
+        { "DECAY",    { 72, 112, 72, 24 },  { 82, 138, 52, 52 },  param::vca1Decay },
+        { "SUSTAIN",  { 144, 112, 72, 24 }, { 154, 138, 52, 52 }, param::vca1Sustain },
+        { "RELEASE",  { 216, 112, 72, 24 }, { 226, 138, 52, 52 }, param::vca1Release },
     };
     return table;
 }

@@ -1,5 +1,7 @@
 #include "OrnMobileVcoEditor.h"
 
+namespace param = ork::param;
+
 OrnMobileVcoEditor::OrnMobileVcoEditor (ORNAudioProcessor& p, int sourceIndex)
     : OrnSectionEditor (p, sourceIndex, true, "VCO", { "MobileVco1Back_png", "MobileVco2Back_png" })
 {
@@ -12,23 +14,23 @@ OrnMobileVcoEditor::OrnMobileVcoEditor (ORNAudioProcessor& p, int sourceIndex)
     addAndMakeVisible (extSourceBack);
 
     const std::vector<OrnSectionKnobRow> shared = {
-        { "WAVE",     { 16, 24, 64, 24 },   { 22, 50, 52, 52 },   { 2, 33 }, 0, 3 },
-        { "FREQ",     { 16, 112, 64, 24 },  { 22, 138, 52, 52 },  { 0, 31 }, -12, 24 },
-        { "FINE",     { 112, 112, 64, 24 }, { 118, 138, 52, 52 }, { 1, 32 }, -100, 100 },
-        { "PW",       { 112, 24, 64, 24 },  { 118, 50, 52, 52 },  { 3, 34 }, 0, 100 },
-        { "EG DEPTH", { 16, 200, 64, 24 },  { 22, 226, 52, 52 },  { 4, 35 }, 0, 100 },
+        { "WAVE",     { 16, 24, 64, 24 },   { 22, 50, 52, 52 },   param::osc1Wave },
+        { "FREQ",     { 16, 112, 64, 24 },  { 22, 138, 52, 52 },  param::osc1Freq },
+        { "FINE",     { 112, 112, 64, 24 }, { 118, 138, 52, 52 }, param::osc1Fine },
+        { "PW",       { 112, 24, 64, 24 },  { 118, 50, 52, 52 },  param::osc1Width },
+        { "EG DEPTH", { 16, 200, 64, 24 },  { 22, 226, 52, 52 },  param::osc1EgDepth },
     };
     const auto sharedKnobs = addKnobs (shared);
 
     // The first page's own controls.
     auto& fmCaption = addLabel ("FM", { 208, 112, 64, 24 });
-    auto& fm = addKnob ({ 214, 138, 52, 52 }, 0, 100, false);
+    auto& fm = addParameterKnob ({ 214, 138, 52, 52 }, param::waveEnvFm, false);
     extSourceName.setBounds (112, 192, 64, 20);
     addAndMakeVisible (extSourceName);
     auto& extGainCaption = addLabel ("EXT GAIN", { 112, 212, 64, 14 }, OrnCaptionLabel::legendHeight);
-    auto& extGain = addKnob ({ 118, 226, 52, 52 }, -96, 12, false);
+    auto& extGain = addParameterKnob ({ 118, 226, 52, 52 }, param::extGain, false);
     auto& balanceCaption = addLabel ("EXT BAL", { 208, 200, 64, 24 });
-    auto& balance = addKnob ({ 214, 226, 52, 52 }, -100, 100, false);
+    auto& balance = addParameterKnob ({ 214, 226, 52, 52 }, param::extBalance, false);
     auto& syncCaption = addLabel ("SYNC", { 208, 24, 64, 24 });
     syncButton = &addSquareButton ({ 216, 64, 48, 32 });
     auto& syncLamp = addLamp ({ 232, 53, 16, 6 });
@@ -43,18 +45,18 @@ OrnMobileVcoEditor::OrnMobileVcoEditor (ORNAudioProcessor& p, int sourceIndex)
 
     // The second page's own controls.
     auto& minCaption = addLabel ("MIN", { 204, 200, 72, 24 });
-    auto& minimum = addKnob ({ 214, 226, 52, 52 }, 0, 100, true);
+    auto& minimum = addParameterKnob ({ 214, 226, 52, 52 }, param::glideMin, true);
     auto& timeCaption = addLabel ("TIME", { 204, 112, 72, 24 });
-    auto& time = addKnob ({ 214, 138, 52, 52 }, 0, 100, true);
+    auto& time = addParameterKnob ({ 214, 138, 52, 52 }, param::glideTime, true);
     auto& glideCaption = addLabel ("GLIDE", { 204, 24, 72, 24 });
-    glideMode = &addKnob ({ 212, 48, 24, 56 }, 0, 2, true);
+    glideMode = &addParameterKnob ({ 212, 48, 24, 56 }, param::glideMode, true);
     glideMode->setSliderStyle (juce::Slider::LinearVertical);
     auto& offLegend = addLabel ("OFF", { 240, 88, 48, 16 }, OrnCaptionLabel::legendHeight, juce::Justification::centredLeft);
     auto& variLegend = addLabel ("VARI", { 240, 68, 48, 16 }, OrnCaptionLabel::legendHeight, juce::Justification::centredLeft);
     auto& fixedLegend = addLabel ("FIXED", { 240, 48, 48, 16 }, OrnCaptionLabel::legendHeight, juce::Justification::centredLeft);
     addAndMakeVisible (title);
     auto& transposeCaption = addLabel ("TRANS.", { 112, 200, 64, 24 });
-    auto& transpose = addKnob ({ 118, 226, 52, 52 }, -24, 24, true);
+    auto& transpose = addParameterKnob ({ 118, 226, 52, 52 }, param::transpose, true);
 
     for (int i : { 0, 3, 1, 2, 4 })
         bind (sharedKnobs[(size_t) i], shared[(size_t) i]);
@@ -66,20 +68,20 @@ OrnMobileVcoEditor::OrnMobileVcoEditor (ORNAudioProcessor& p, int sourceIndex)
 
     if (firstPage)
     {
-        registerParameterSlider (&fm, 6);
-        registerParameterSlider (&extGain, 9);
-        registerParameterSlider (&balance, 7);
-        registerParameterLed (&syncLamp, 5);
-        registerParameterButton (syncButton, 5);
-        registerParameterCombo (&extSource, 8);
-        registerParameterLabel (&extSourceName, 8);
+        registerParameterSlider (&fm, param::waveEnvFm);
+        registerParameterSlider (&extGain, param::extGain);
+        registerParameterSlider (&balance, param::extBalance);
+        registerParameterLed (&syncLamp, param::oscSync);
+        registerParameterButton (syncButton, param::oscSync);
+        registerParameterCombo (&extSource, param::extSource);
+        registerParameterLabel (&extSourceName, param::extSource);
     }
     else
     {
-        registerParameterSlider (glideMode, 78);
-        registerParameterSlider (&time, 79);
-        registerParameterSlider (&minimum, 80);
-        registerParameterSlider (&transpose, 81);
+        registerParameterSlider (glideMode, param::glideMode);
+        registerParameterSlider (&time, param::glideTime);
+        registerParameterSlider (&minimum, param::glideMin);
+        registerParameterSlider (&transpose, param::transpose);
         glideMode->setLookAndFeel (&threeStateSwitchLookAndFeel);
     }
 

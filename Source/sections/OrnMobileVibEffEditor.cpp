@@ -1,17 +1,19 @@
 #include "OrnMobileVibEffEditor.h"
 
+namespace param = ork::param;
+
 OrnMobileVibEffEditor::OrnMobileVibEffEditor (ORNAudioProcessor& p, int sourceIndex)
     : OrnSectionEditor (p, sourceIndex, false, "VIBRATO", { "MobileVibEffBack_png" })
 {
     const std::vector<OrnSectionKnobRow> vibrato = {
-        { "VCO", { 0, 24, 72, 24 },   { 10, 50, 52, 52 },  { 57, 57 }, -100, 100, true },
-        { "VCF", { 72, 24, 72, 24 },  { 82, 50, 52, 52 },  { 59, 59 }, -100, 100, true },
-        { "VCA", { 144, 24, 72, 24 }, { 154, 50, 52, 52 }, { 60, 60 }, -100, 100, true },
-        { "PW",  { 216, 24, 72, 24 }, { 226, 50, 52, 52 }, { 58, 58 }, -100, 100, true },
+        { "VCO", { 0, 24, 72, 24 },   { 10, 50, 52, 52 },  param::vibPitch, true },
+        { "VCF", { 72, 24, 72, 24 },  { 82, 50, 52, 52 },  param::vibVcf, true },
+        { "VCA", { 144, 24, 72, 24 }, { 154, 50, 52, 52 }, param::vibVca, true },
+        { "PW",  { 216, 24, 72, 24 }, { 226, 50, 52, 52 }, param::vibWidth, true },
     };
-    const OrnSectionKnobRow down   { "DOWN",   { 72, 136, 72, 24 },  { 82, 162, 52, 52 },  { 61, 61 }, 0, 24, true };
-    const OrnSectionKnobRow filter { "FILTER", { 216, 136, 72, 24 }, { 226, 162, 52, 52 }, { 63, 63 }, 0, 3, true };
-    const OrnSectionKnobRow up     { "UP",     { 0, 136, 72, 24 },   { 10, 162, 52, 52 },  { 77, 77 }, 0, 24, true };
+    const OrnSectionKnobRow down   { "DOWN",   { 72, 136, 72, 24 },  { 82, 162, 52, 52 },  param::bendDown, true };
+    const OrnSectionKnobRow filter { "FILTER", { 216, 136, 72, 24 }, { 226, 162, 52, 52 }, param::filterType, true };
+    const OrnSectionKnobRow up     { "UP",     { 0, 136, 72, 24 },   { 10, 162, 52, 52 },  param::bendUp, true };
 
     const auto vib = addKnobs (vibrato);
     const auto downKnob = addKnobs ({ down });
@@ -29,8 +31,8 @@ OrnMobileVibEffEditor::OrnMobileVibEffEditor (ORNAudioProcessor& p, int sourceIn
     bind (downKnob[0], down);
     bind (upKnob[0], up);
     bind (filterKnob[0], filter);
-    registerParameterLed (&lamp, 62);
-    registerParameterButton (trigger, 62);
+    registerParameterLed (&lamp, param::egTrigger);
+    registerParameterButton (trigger, param::egTrigger);
 
     finishSection();
 }

@@ -52,6 +52,11 @@ OrnKnob& OrnSectionEditor::addKnob (juce::Rectangle<int> bounds, int minimum, in
     return knob;
 }
 
+OrnKnob& OrnSectionEditor::addParameterKnob (juce::Rectangle<int> bounds, int parameter, bool cyan, double interval)
+{
+    return addKnob (bounds, engine.getParameterMin (parameter), engine.getParameterMax (parameter), cyan, interval);
+}
+
 OrnCaptionLabel& OrnSectionEditor::addLabel (const juce::String& text, juce::Rectangle<int> bounds, float height,
                                              juce::Justification justification)
 {
@@ -113,7 +118,7 @@ std::vector<OrnKnob*> OrnSectionEditor::addKnobs (const std::vector<OrnSectionKn
     for (const auto& row : rows)
     {
         addLabel (row.caption, row.captionBounds, captionHeight, captionJustification);
-        made.push_back (&addKnob (row.knobBounds, row.minimum, row.maximum, row.cyan, row.interval));
+        made.push_back (&addParameterKnob (row.knobBounds, row.parameter, row.cyan, row.interval));
     }
 
     return made;
@@ -121,7 +126,7 @@ std::vector<OrnKnob*> OrnSectionEditor::addKnobs (const std::vector<OrnSectionKn
 
 void OrnSectionEditor::bind (OrnKnob* knob, const OrnSectionKnobRow& row)
 {
-    registerParameterSlider (knob, row.parameter[sourcePage == 0 ? 0 : 1]);
+    registerParameterSlider (knob, perSource && sourcePage != 0 ? ork::param::secondSourceTwin (row.parameter) : row.parameter);
 }
 
 OrnKnob* OrnSectionEditor::findKnob (int parameter) const

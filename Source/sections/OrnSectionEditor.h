@@ -13,8 +13,7 @@ struct OrnSectionKnobRow
 {
     const char* caption;
     juce::Rectangle<int> captionBounds, knobBounds;
-    int parameter[2];          ///< on the SOURCE 1 and SOURCE 2 page (equal for one-page sections)
-    int minimum, maximum;
+    int parameter;             ///< on the SOURCE 1 page; the SOURCE 2 page binds its twin
     bool cyan = false;
     double interval = 1.0;
 };
@@ -66,6 +65,9 @@ protected:
     void bind (OrnKnob* knob, const OrnSectionKnobRow& row);
 
     OrnKnob& addKnob (juce::Rectangle<int> bounds, int minimum, int maximum, bool cyan, double interval = 1.0);
+
+    /** A knob over the engine's range of the parameter. */
+    OrnKnob& addParameterKnob (juce::Rectangle<int> bounds, int parameter, bool cyan, double interval = 1.0);
     OrnCaptionLabel& addLabel (const juce::String& text, juce::Rectangle<int> bounds,
                                float height = OrnCaptionLabel::captionHeight,
                                juce::Justification justification = juce::Justification::centred);

@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr int extSourceParameter = 8;
-constexpr int extSourceSoundFont = 2;
 constexpr int poolStopTimeoutMs = 4000;
 constexpr int deferredPollMs = 20;
 
@@ -309,7 +307,7 @@ juce::StringArray OrnSoundFontLibrary::getDownloadingNames() const
 
 int OrnSoundFontLibrary::currentExtSource() const
 {
-    return engine.getParameter (extSourceParameter);
+    return engine.getParameter (ork::param::extSource);
 }
 
 int OrnSoundFontLibrary::currentProgram() const
@@ -357,7 +355,7 @@ juce::String OrnSoundFontLibrary::makePresetDisplayName (const ork::SoundFont::P
 
 void OrnSoundFontLibrary::loadCurrentAssignment()
 {
-    if (currentExtSource() != extSourceSoundFont)
+    if (currentExtSource() != ork::param::externalSoundFont)
     {
         // A load still running for the program before must not come in after "nothing to load".
         ++loadGeneration;
@@ -531,7 +529,7 @@ void OrnSoundFontLibrary::changeListenerCallback (juce::ChangeBroadcaster* sourc
 
 void OrnSoundFontLibrary::checkCurrentFile (const juce::StringArray& paths)
 {
-    if (currentExtSource() != extSourceSoundFont)
+    if (currentExtSource() != ork::param::externalSoundFont)
         return;
 
     const auto assignment = getAssignment (currentProgram());

@@ -5,6 +5,7 @@
 #include "AnalogWarmUp.h"
 #include "OrnManagerListener.h"
 #include "OutputShelf.h"
+#include "ParameterId.h"
 #include "ProgramChunk.h"
 #include "ProgramRecord.h"
 #include "RampManager.h"

@@ -3,8 +3,8 @@
 
 namespace
 {
-    constexpr int numVoiceBytes = 109;
-    constexpr int numEffectBytes = ProgramRecord::numParameters - numVoiceBytes;
+    constexpr int numVoiceBytes = ork::param::numVoiceParameters;
+    constexpr int numEffectBytes = ork::param::numParameters - numVoiceBytes;
 
     // The first voicing, in the layout programs had before the envelope and depth rework; the
     // other voicings start from it.
@@ -26,24 +26,10 @@ namespace
     // EX:FREQ .. EQ:GAIN, the same for every factory program.
     constexpr int8_t factoryEffects[numEffectBytes] = { 90, 0, 40, 0, 70, 0, 30, 0, 70, 30, 100, 15, 0, 0, 0 };
 
-    // Voice parameters the voicings below change, by their place in a record.
-    enum : int8_t
-    {
-        osc1Freq = 0, osc1Fine = 1, osc1Wave = 2, osc1Width = 3, osc1EgDepth = 4, sync = 5,
-        waveEnvFm = 6, extBalance = 7, extSource = 8, extGain = 9,
-        vcf1Freq = 10, vcf1Reso = 11, vcf1OscFm = 12, vcf1KeyTrack = 13, vcf1Hpf = 14,
-        vcf1Attack = 15, vcf1Decay = 16, vcf1Sustain = 17, vcf1Release = 18, vcf1Depth = 19,
-        vca1Attack = 20, vca1Decay = 21, vca1Sustain = 22, vca1Release = 23,
-        out1Level = 25, breath1Pitch = 26, breath1Width = 27, breath1Vcf = 28, breath1Reso = 29,
-        osc2Freq = 31, osc2Fine = 32, osc2Wave = 33, osc2Width = 34, osc2EgDepth = 35,
-        vcf2Freq = 36, vcf2Reso = 37, vcf2OscFm = 38, vcf2KeyTrack = 39, vcf2Hpf = 40,
-        vcf2Attack = 41, vcf2Decay = 42, vcf2Sustain = 43, vcf2Release = 44, vcf2Depth = 45,
-        vca2Attack = 46, vca2Decay = 47, vca2Sustain = 48, vca2Release = 49,
-        out2Level = 51, breath2Pitch = 52, breath2Width = 53, breath2Vcf = 54, breath2Reso = 55,
-        vibPitch = 57, vibWidth = 58, vibVcf = 59, vibVca = 60, egTrigger = 62,
-        glideMode = 78, glideTime = 79, transpose = 81, breathSmooth = 82, breathSmoothMode = 83,
-        endOfEdits = -1
-    };
+    using namespace ork::param;
+
+    // Ends a voicing's list of changes before its last slot.
+    constexpr int8_t endOfEdits = -1;
 
     enum : int8_t { saw = 0, triangle = 1, pulse = 2, sawAndTriangle = 3 };
     enum : int8_t { noExternal = 0, noise = 1 };
@@ -73,7 +59,7 @@ namespace
                     { vcf1Reso, 30 }, { vcf2Reso, 30 }, { breath1Vcf, 80 }, { breath2Vcf, 80 }, { endOfEdits, 0 } } },
 
         // Sync lead: source 1 is slaved to source 2 and breath sweeps its pitch, tearing the spectrum.
-        { "SKAV", { { sync, 1 }, { osc1Freq, 12 }, { osc1Fine, 0 }, { breath1Pitch, 30 }, { vcf1Freq, 10 },
+        { "SKAV", { { oscSync, 1 }, { osc1Freq, 12 }, { osc1Fine, 0 }, { breath1Pitch, 30 }, { vcf1Freq, 10 },
                     { vcf1Reso, 20 }, { breath1Vcf, 60 }, { out2Level, 40 }, { endOfEdits, 0 } } },
 
         // Soft tone: triangle and saw, darker filter and a little more vibrato.
@@ -205,7 +191,7 @@ namespace
                          { breath1Vcf, 30 }, { breath2Vcf, 30 }, { egTrigger, 1 }, { vcf1Reso, 30 }, { endOfEdits, 0 } } },
 
         // Buzzy: the upper octave synced, its waveform shaken by the second filter.
-        { "VUMA-MAIN", { { osc1Freq, 12 }, { sync, 1 }, { waveEnvFm, 60 }, { vcf1Reso, 35 }, { vcf2Reso, 35 },
+        { "VUMA-MAIN", { { osc1Freq, 12 }, { oscSync, 1 }, { waveEnvFm, 60 }, { vcf1Reso, 35 }, { vcf2Reso, 35 },
                          { breath1Pitch, 15 }, { out2Level, 50 }, { endOfEdits, 0 } } },
 
         // Growl: filter FM from the oscillator, resonance that falls as breath rises.

@@ -1,5 +1,7 @@
 #include "TapeDump.h"
 
+#include "ParameterId.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -8,14 +10,11 @@
 
 namespace
 {
-    // Global parameter indices that the mapping treats specially.
-    constexpr int bendDownWidth = 61;
-    constexpr int egTrigger = 62;
-    constexpr int bendUpWidth = 77;
-    constexpr int glideMode = 78;
-    constexpr int breathSmoothMode = 83;
+    using namespace ork::param;
+
+    // The breath smoothing the front panel's own voicings were made with.
     constexpr int zelSmoothing = 3;
-    constexpr int effectMixes[] = { 110, 112, 116, 120 };
+    constexpr int effectMixes[] = { exciterMix, doublingMix, delayMix, reverbMix };
 
     enum class Export
     {
@@ -62,31 +61,31 @@ namespace
         };
 
         // Source 1 oscillator
-        add (0, Export::pitch, 0, 36, Import::pitch);
-        add (1, Export::copy, 0, 0, Import::asSigned);
-        add (2, Export::clamp, 0, 3, Import::asUnsigned);
-        add (3, Export::clamp, 0, 100, Import::asUnsigned);
-        add (4, Export::clamp, 0, 100, Import::asUnsigned);
-        add (5, Export::clamp, 0, 1, Import::asUnsigned);
-        add (6, Export::clamp, 0, 100, Import::asUnsigned);
-        add (7, Export::copy, 0, 0, Import::asSigned);
-        addRun (10, 16, 100, Import::asUnsigned);           // S1 VCF FREQ .. S1 OUT LEVEL
-        addRun (57, 4, 100, Import::asSigned);              // vibrato depths
-        add (bendDownWidth, Export::widerBend, 0, 7, Import::bothBends);
-        addRun (26, 4, 100, Import::asSigned);              // S1 breath VCO .. RESO
-        add (30, Export::magnitude, 0, 100, Import::asSigned);
+        add (osc1Freq, Export::pitch, 0, 36, Import::pitch);
+        add (osc1Fine, Export::copy, 0, 0, Import::asSigned);
+        add (osc1Wave, Export::clamp, 0, 3, Import::asUnsigned);
+        add (osc1Width, Export::clamp, 0, 100, Import::asUnsigned);
+        add (osc1EgDepth, Export::clamp, 0, 100, Import::asUnsigned);
+        add (oscSync, Export::clamp, 0, 1, Import::asUnsigned);
+        add (waveEnvFm, Export::clamp, 0, 100, Import::asUnsigned);
+        add (extBalance, Export::copy, 0, 0, Import::asSigned);
+        addRun (vcf1Freq, out1Level - vcf1Freq + 1, 100, Import::asUnsigned);
+        addRun (vibPitch, 4, 100, Import::asSigned);         // vibrato depths
+        add (bendDown, Export::widerBend, 0, 7, Import::bothBends);
+        addRun (breath1Pitch, 4, 100, Import::asSigned);     // breath VCO .. RESO
+        add (breath1Vca, Export::magnitude, 0, 100, Import::asSigned);
         add (egTrigger, Export::clamp, 0, 1, Import::trigger);
-        add (63, Export::clamp, 0, 3, Import::asUnsigned);
+        add (filterType, Export::clamp, 0, 3, Import::asUnsigned);
 
         // Source 2 oscillator
-        add (31, Export::pitch, 0, 36, Import::pitch);
-        add (32, Export::copy, 0, 0, Import::asSigned);
-        add (33, Export::clamp, 0, 3, Import::asUnsigned);
-        addRun (34, 18, 100, Import::asUnsigned);           // PW, OSC-EG, S2 VCF FREQ .. OUT LEVEL
-        add (64, Export::clamp, 0, 1, Import::asUnsigned);
-        addRun (65, 12, 15, Import::asUnsigned);            // chord C .. B
-        addRun (52, 4, 100, Import::asSigned);              // S2 breath VCO .. RESO
-        add (56, Export::magnitude, 0, 100, Import::asSigned);
+        add (osc2Freq, Export::pitch, 0, 36, Import::pitch);
+        add (osc2Fine, Export::copy, 0, 0, Import::asSigned);
+        add (osc2Wave, Export::clamp, 0, 3, Import::asUnsigned);
+        addRun (osc2Width, out2Level - osc2Width + 1, 100, Import::asUnsigned);
+        add (chordPlay, Export::clamp, 0, 1, Import::asUnsigned);
+        addRun (chordC, chordB - chordC + 1, 15, Import::asUnsigned);
+        addRun (breath2Pitch, 4, 100, Import::asSigned);     // breath VCO .. RESO
+        add (breath2Vca, Export::magnitude, 0, 100, Import::asSigned);
 
         jassert (n == TapeBankDump::numFieldBytes);
         return t;
@@ -114,7 +113,7 @@ namespace
             case Export::clamp:     return (uint8_t) std::clamp (v, f.lo, f.hi);
             case Export::magnitude: return (uint8_t) std::min (v < 0 ? -v : v, f.hi);
             case Export::widerBend:
-                return (uint8_t) std::clamp (std::max (v, signedValue (program, bendUpWidth)), f.lo, f.hi);
+                return (uint8_t) std::clamp (std::max (v, signedValue (program, bendUp)), f.lo, f.hi);
         }
 
         return 0;
@@ -138,8 +137,8 @@ namespace
             case Import::asUnsigned: store (limits, out, f.parameter, asUnsigned); break;
 
             case Import::bothBends:
-                store (limits, out, bendDownWidth, asUnsigned);
-                store (limits, out, bendUpWidth, asUnsigned);
+                store (limits, out, bendDown, asUnsigned);
+                store (limits, out, bendUp, asUnsigned);
                 break;
 
             case Import::trigger:
