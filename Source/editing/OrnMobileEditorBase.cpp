@@ -1,6 +1,6 @@
 #include "OrnMobileEditorBase.h"
 
-#include "OrnProgramSendReceiveProgressComponent.h"
+#include "OrnRemoteTransferOverlay.h"
 #include "OrnTutorialSupport.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
 #include "extin/OrnExtSrcCombo.h"
@@ -52,7 +52,7 @@ OrnMobileEditorBase::~OrnMobileEditorBase()
         rememberFirstRunSeen();
 
     extInSelector.reset();
-    sendReceiveProgress.reset();
+    transferOverlay.reset();
     tutorial.reset();
     programList.reset();
     settingsComponent.reset();
@@ -1155,62 +1155,11 @@ void OrnMobileEditorBase::startTransfer (bool send)
     if (parent == nullptr)
         parent = this;
 
-    sendReceiveProgress = std::make_unique<OrnProgramSendReceiveProgressComponent>();
-    auto* overlay = sendReceiveProgress.get();
-    overlay->setBounds (parent->getLocalBounds());
-    parent->addAndMakeVisible (overlay);
+    if (transferOverlay == nullptr)
+        transferOverlay = std::make_unique<OrnRemoteTransferOverlay> (OrnRemoteTransferFlow::Remote::of (processor.getRemoteLink()));
 
-    const juce::Component::SafePointer<OrnMobileEditorBase> safe (this);
-    const juce::Component::SafePointer<juce::Component> safeOverlay (overlay);
-
-    auto closeOverlay = [safe, safeOverlay]
-    {
-        if (safe == nullptr || safeOverlay == nullptr)
-            return;
-        if (auto* p = safeOverlay->getParentComponent())
-            p->removeChildComponent (safeOverlay.getComponent());
-        safe->sendReceiveProgress.reset();
-    };
-
-    overlay->setOnCancel ([safe, send, closeOverlay]
-    {
-        juce::MessageManager::callAsync ([safe, send, closeOverlay]
-        {
-            if (safe == nullptr)
-                return;
-            if (send)
-                safe->processor.cancelSend();
-            else
-                safe->processor.cancelReceive();
-            closeOverlay();
-        });
-    });
-
-    auto progress = [safe, safeOverlay, closeOverlay] (double value, bool done, const juce::String& message)
-    {
-        juce::MessageManager::callAsync ([safe, safeOverlay, closeOverlay, value, done, message]
-        {
-            if (safe == nullptr || safeOverlay == nullptr)
-                return;
-            if (done)
-            {
-                const juce::Component::SafePointer<juce::Component> host (safeOverlay->getParentComponent());
-                closeOverlay();
-
-                // An error stays on screen until the player dismisses it: the overlay going
-                // away alone would make a failure look like success.
-                if (message.startsWithIgnoreCase ("Error") && host != nullptr)
-                    bxjuce::showMessageAlert (host.getComponent(), juce::translate ("Error"), message);
-            }
-            else if (auto* o = dynamic_cast<OrnProgramSendReceiveProgressComponent*> (safeOverlay.getComponent()))
-                o->setProgress (value, message);
-        });
-    };
-
-    if (send)
-        processor.sendPrograms (0, progress);
-    else
-        processor.receivePrograms (0, progress);
+    using Direction = OrnRemoteTransferFlow::Direction;
+    transferOverlay->start (*parent, *parent, send ? Direction::send : Direction::receive, 0);
 }
 
 void OrnMobileEditorBase::bringOverlaysToFront()

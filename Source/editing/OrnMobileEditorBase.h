@@ -19,7 +19,7 @@
 #include <array>
 #include <atomic>
 
-class OrnProgramSendReceiveProgressComponent;
+class OrnRemoteTransferOverlay;
 
 /** The common base of every editing screen: the landscape and portrait main screens, the
     desktop edit view and the section editors.
@@ -304,7 +304,7 @@ private:
 
     std::unique_ptr<juce::Drawable> backgroundDrawable;
 
-    std::unique_ptr<OrnProgramSendReceiveProgressComponent> sendReceiveProgress;
+    std::unique_ptr<OrnRemoteTransferOverlay> transferOverlay;
     std::unique_ptr<juce::Component> extInSelector;
     OrnExtInSelector* extInSelectorInterface = nullptr;
     bool keyboardWasVisible = false;

@@ -10,8 +10,9 @@
 #include "OrnMobileTestSettingsComponent.h"
 #include "OrnMobileTuningSettingsComponent.h"
 #include "OrnMobileUISettingsComponent.h"
-#include "OrnProgramSendReceiveProgressComponent.h"
 #include "OrnRaspiAudioSettingsLSComponent.h"
+#include "OrnRemoteTransferOverlay.h"
+#include "OrnSoundFontCopyFlow.h"
 #include "OrnSoundFontLibrary.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
 #include "screenhost/OrnScreenHost.h"
@@ -115,16 +116,16 @@ OrnSettingsComponentBase::~OrnSettingsComponentBase()
 {
     stopListeningToEngine();
 
-    if (storageCopyCancelFlag != nullptr)
-        storageCopyCancelFlag->store (true);
+    if (soundFontCopy != nullptr)
+        soundFontCopy->cancel();
 
     processor.saveSystemSettings();
 
     if (auto* holder = juce::StandalonePluginHolder::getInstance())
         holder->savePluginState();
 
-    storageCopyCancelFlag.reset();
-    progressOverlay.reset();
+    soundFontCopy.reset();
+    transferOverlay.reset();
     currentPage.reset();
     standaloneAudioPage.reset();
     onClose = nullptr;
@@ -626,6 +627,11 @@ void OrnSettingsComponentBase::switchToLocalStorage()
     processor.saveSystemSettings();
 }
 
+bool OrnSettingsComponentBase::isStorageCopyRunning() const noexcept
+{
+    return soundFontCopy != nullptr && soundFontCopy->isRunning();
+}
+
 void OrnSettingsComponentBase::copySoundFontsToStorage (int destination, int previousIndex)
 {
     auto* combo = getSlot (saveLocationCombo);
@@ -634,85 +640,65 @@ void OrnSettingsComponentBase::copySoundFontsToStorage (int destination, int pre
     if (combo == nullptr || library == nullptr)
         return;
 
-    if (storageCopyCancelFlag != nullptr)
+    if (isStorageCopyRunning())
         return selectSaveLocationItem (previousIndex);
 
-    auto cancelled = std::make_shared<std::atomic<bool>> (false);
-    auto done = std::make_shared<std::atomic<bool>> (false);
-    storageCopyCancelFlag = cancelled;
+    if (soundFontCopy == nullptr)
+        soundFontCopy = std::make_unique<OrnSoundFontCopyFlow> (OrnSoundFontCopyFlow::Context::of (*library, [&p = processor] (int to)
+        {
+            p.setIcloudSyncEnabled (to == 1);
+            p.setStorageLocation (to);
+
+            if (to == 1)
+                p.getUserBank().save();
+
+            p.saveSystemSettings();
+        }));
 
     const juce::Component::SafePointer<OrnSettingsComponentBase> safe (this);
 
     auto* alert = bxjuce::showCancelAlert (findRootSettingsComponent(), juce::translate ("Copying SoundFonts"),
                                            juce::translate (destination == 1 ? "Copying SoundFonts to iCloud..."
                                                                              : "Copying SoundFonts to Local storage..."),
-                                           [safe, cancelled, done, previousIndex] (int)
+                                           [safe, previousIndex] (int)
     {
-        if (done->load())
-            return;
-
-        cancelled->store (true);
-
-        if (safe != nullptr)
+        if (safe != nullptr && safe->soundFontCopy->cancel())
             safe->selectSaveLocationItem (previousIndex);
     }, -1.0);
 
     const juce::Component::SafePointer<bxjuce::BxAlertComponent> safeAlert (alert);
     combo->setEnabled (false);
 
-    // The copy reports progress from its worker thread: the fraction is posted, never written
-    // into a component from there.
     auto progress = [safeAlert] (double fraction)
     {
-        juce::MessageManager::callAsync ([safeAlert, fraction]
-        {
-            if (safeAlert != nullptr)
-                safeAlert->setProgress (fraction);
-        });
+        if (safeAlert != nullptr)
+            safeAlert->setProgress (fraction);
     };
 
-    auto completion = [safe, safeAlert, cancelled, done, destination, previousIndex] (juce::Result result)
+    auto finished = [safe, safeAlert, previousIndex] (const OrnSoundFontCopyFlow::Result& result)
     {
-        const bool wasCancelled = cancelled->load();
-        done->store (true);
-
         if (safeAlert != nullptr)
             safeAlert->closeAsync();
 
         if (safe == nullptr)
             return;
 
-        if (safe->storageCopyCancelFlag == cancelled)
-            safe->storageCopyCancelFlag.reset();
-
         if (auto* c = safe->getSlot (saveLocationCombo))
             c->setEnabled (true);
 
-        auto& p = safe->processor;
+        using Outcome = OrnSoundFontCopyFlow::Outcome;
 
-        if (wasCancelled)
-        {
-            safe->selectSaveLocationItem (previousIndex);
-        }
-        else if (result.failed())
-        {
-            safe->selectSaveLocationItem (previousIndex);
-            bxjuce::showMessageAlert (safe->findRootSettingsComponent(), juce::translate ("Copy failed"), result.getErrorMessage());
-        }
-        else
-        {
-            p.setIcloudSyncEnabled (destination == 1);
-            p.setStorageLocation (destination);
+        if (result.outcome == Outcome::copied)
+            return safe->disableSignOut();
 
-            if (destination == 1)
-                p.getUserBank().save();
+        // A failure stays on screen until the player dismisses it; the save location stays.
+        safe->selectSaveLocationItem (previousIndex);
 
-            p.saveSystemSettings();
-            safe->disableSignOut();
-        }
+        if (result.outcome == Outcome::failed)
+            bxjuce::showMessageAlert (safe->findRootSettingsComponent(), juce::translate ("Copy failed"), result.message);
     };
 
-    library->copyStorage (destination == 1 ? 0 : 1, library->assignmentsToJson(), cancelled, progress, completion);
+    soundFontCopy->start (destination, progress, finished);
 }
 
 //==============================================================================
@@ -772,58 +758,11 @@ void OrnSettingsComponentBase::startTransfer (bool send)
     if (screen == nullptr)
         return;
 
-    progressOverlay = std::make_unique<OrnProgramSendReceiveProgressComponent>();
-    progressOverlay->setSize (screen->getWidth(), screen->getHeight());
+    if (transferOverlay == nullptr)
+        transferOverlay = std::make_unique<OrnRemoteTransferOverlay> (OrnRemoteTransferFlow::Remote::of (processor.getRemoteLink()));
 
-    const juce::Component::SafePointer<OrnSettingsComponentBase> safe (this);
-
-    progressOverlay->setOnCancel ([safe, send]
-    {
-        juce::MessageManager::callAsync ([safe, send]
-        {
-            if (safe == nullptr)
-                return;
-
-            if (send)
-                safe->processor.cancelSend();
-            else
-                safe->processor.cancelReceive();
-
-            safe->progressOverlay.reset();
-        });
-    });
-
-    screen->addAndMakeVisible (*progressOverlay);
-    progressOverlay->toFront (false);
-
-    auto callback = [safe] (double progress, bool finished, const juce::String& text)
-    {
-        juce::MessageManager::callAsync ([safe, progress, finished, text]
-        {
-            if (safe == nullptr || safe->progressOverlay == nullptr)
-                return;
-
-            if (finished)
-                safe->finishTransfer (text);
-            else
-                safe->progressOverlay->setProgress (progress, text);
-        });
-    };
-
-    if (send)
-        processor.sendPrograms (1, callback);
-    else
-        processor.receivePrograms (1, callback);
-}
-
-void OrnSettingsComponentBase::finishTransfer (const juce::String& text)
-{
-    progressOverlay.reset();
-
-    // A transfer that ends in an error keeps its text on screen until the player dismisses it;
-    // closing the overlay alone would make a failure look like success.
-    if (text.startsWithIgnoreCase ("Error"))
-        bxjuce::showMessageAlert (findRootSettingsComponent(), juce::translate ("Error"), text);
+    using Direction = OrnRemoteTransferFlow::Direction;
+    transferOverlay->start (*screen, *findRootSettingsComponent(), send ? Direction::send : Direction::receive, 1);
 }
 
 //==============================================================================

@@ -12,7 +12,8 @@
 
 class OrnCore;
 class OrnScreenHost;
-class OrnProgramSendReceiveProgressComponent;
+class OrnRemoteTransferOverlay;
+class OrnSoundFontCopyFlow;
 class OrnRaspiAudioSettingsLSComponent;
 
 /** The common base of every settings screen: the tab shells, their pages and the desktop page.
@@ -115,7 +116,7 @@ public:
     OrnRaspiAudioSettingsLSComponent* getStandaloneAudioPage() const noexcept { return standaloneAudioPage.get(); }
 
     void copySoundFontsToStorage (int destination, int previousIndex);
-    bool isStorageCopyRunning() const noexcept { return storageCopyCancelFlag != nullptr; }
+    bool isStorageCopyRunning() const noexcept;
 
     //==============================================================================
     void systemSettingChanged (int index, float value) override;
@@ -152,7 +153,6 @@ private:
     void chooseSaveLocation (int index);
     void chooseRemoteDevice (int index);
     void startTransfer (bool send);
-    void finishTransfer (const juce::String& text);
     void fillUiModeCombo();
     void fillUiSizeCombo();
     void fillSaveLocationCombo();
@@ -171,12 +171,12 @@ private:
     std::unique_ptr<OrnRaspiAudioSettingsLSComponent> standaloneAudioPage;
     juce::StringArray remoteDeviceIds;
     std::unique_ptr<juce::Component> currentPage;
-    std::unique_ptr<OrnProgramSendReceiveProgressComponent> progressOverlay;
+    std::unique_ptr<OrnRemoteTransferOverlay> transferOverlay;
     bool reducedMode = false;
     bool listening = false;
     juce::String currentPageKey;
     const char* currentPageTitle = nullptr;   // the heading of the page in the page area
-    std::shared_ptr<std::atomic<bool>> storageCopyCancelFlag;
+    std::unique_ptr<OrnSoundFontCopyFlow> soundFontCopy;
 
     // Written by the engine's callbacks on any thread, read on the message thread.
     std::array<std::atomic<float>, OrnEngine::numSystemSettings> pendingValues {};
