@@ -16,7 +16,7 @@ class OrnMobileEditorBase;
 class OrnExtSrcCombo : public juce::ComboBox
 {
 public:
-    explicit OrnExtSrcCombo (const juce::String& componentName = {});
+    explicit OrnExtSrcCombo (const juce::String& name = {});
     ~OrnExtSrcCombo() override;
 
     void showPopup() override;

@@ -1,6 +1,7 @@
 // Plug-in states as a host hands them back: the engine's program and settings chunks, the
 // panel and editor blocks and the SoundFont assignments. Whatever a state held, the instrument
 // must still work, and a good state must then restore it exactly.
+#include "FuzzEntryPoint.h"
 #include "FuzzSupport.h"
 #include "ORNAudioProcessor.h"
 

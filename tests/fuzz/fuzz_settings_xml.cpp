@@ -1,5 +1,6 @@
 // "SystemSettings.xml" as the processor reads it when an instance starts, and any XML text
 // through the product's checked reader.
+#include "FuzzEntryPoint.h"
 #include "FuzzSupport.h"
 #include "ORNAudioProcessor.h"
 #include "OrnTextFile.h"

@@ -171,7 +171,7 @@ namespace soundfeatures
         const int lag = *std::find_if (peaks.begin(), peaks.end(), [&] (int p) { return nsdf[(size_t) p] >= 0.9 * highest; });
         const double y0 = nsdf[(size_t) lag - 1], y1 = nsdf[(size_t) lag], y2 = nsdf[(size_t) lag + 1];
         const double denominator = y0 - 2.0 * y1 + y2;
-        const double period = lag + (denominator != 0.0 ? 0.5 * (y0 - y2) / denominator : 0.0);
+        const double period = lag + (juce::exactlyEqual (denominator, 0.0) ? 0.0 : 0.5 * (y0 - y2) / denominator);
         return 1200.0 * std::log2 (rate / period / 440.0);
     }
 
@@ -215,7 +215,7 @@ namespace soundfeatures
         std::string line = name + " |";
         std::snprintf (buffer, sizeof (buffer), " %.3f %.3f ", f.swellDb, f.heldDb);
         line += buffer;
-        if (f.pitchCents == unpitched)
+        if (juce::exactlyEqual (f.pitchCents, unpitched))
             line += "- |";
         else
         {
@@ -256,7 +256,7 @@ namespace soundfeatures
             const auto f = measure (render (s, lead));
             most.swellDb = std::max (most.swellDb, std::abs (f.swellDb - exact.swellDb));
             most.heldDb = std::max (most.heldDb, std::abs (f.heldDb - exact.heldDb));
-            if (f.pitchCents != unpitched && exact.pitchCents != unpitched)
+            if (! juce::exactlyEqual (f.pitchCents, unpitched) && ! juce::exactlyEqual (exact.pitchCents, unpitched))
                 most.pitchCents = std::max (most.pitchCents, std::abs (f.pitchCents - exact.pitchCents));
             for (size_t b = 0; b < (size_t) numBands; ++b)
                 most.bandsDb[b] = std::max (most.bandsDb[b], std::abs (f.bandsDb[b] - exact.bandsDb[b]));
