@@ -5,9 +5,18 @@
 # two, a one-lane build of the engine and benchmark, and an ARM64 build run under qemu-user, must
 # sound as the vector build. Both suites run on one private virtual X display, so tests of
 # windows and editors work on machines without a screen. JOBS limits the parallel compile and
-# test jobs (default: all cores). Exits non-zero if any check fails.
+# test jobs (default: all cores). Warnings in our own sources are errors in every build. Exits
+# non-zero if any check fails.
+#
+# "bash scripts/test.sh quick" is the day-to-day run: the Release build and its tests that need
+# no host program (every unit test, the layer checks), and nothing else.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+case "${1:-}" in
+    "") mode=full ;;
+    quick) mode=quick ;;
+    *) echo "usage: $0 [quick]" >&2; exit 2 ;;
+esac
 . scripts/xvfb.sh
 export JOBS="${JOBS:-$(nproc)}"
 started=$SECONDS
@@ -15,12 +24,19 @@ status=0
 
 stamp() { printf '== %s (%d s)\n' "$*" $((SECONDS - started)); }
 
-CC=gcc CXX=g++ BUILD_DIR=build BUILD_TYPE=Release bash scripts/build.sh
+CC=gcc CXX=g++ BUILD_DIR=build BUILD_TYPE=Release ORK_WERROR=1 bash scripts/build.sh
 stamp "Release build done"
 
 ork_start_xvfb
 trap 'ork_stop_xvfb' EXIT
 stamp "tests run on X display $DISPLAY"
+
+if [ "$mode" = quick ]; then
+    (cd build && ctest --output-on-failure -j "$JOBS" -LE host) || status=1
+    stamp "Release suite without the host tests done"
+    [ "$status" -eq 0 ] && echo "The quick suite passed." || echo "Some tests FAILED (see above)."
+    exit "$status"
+fi
 
 (cd build && ctest --output-on-failure -j "$JOBS") || status=1
 stamp "Release suite done"
@@ -75,7 +91,7 @@ stamp "ARM64 engine check done"
 
 # Programs not built with the sanitizers (the VST3 validator, Ardour) cannot load a
 # sanitizer-built bundle; those tests carry the label no-sanitizer.
-CC=clang CXX=clang++ BUILD_DIR=build-asan BUILD_TYPE=Release ORK_SANITIZE=1 ORK_FUZZ=1 bash scripts/build.sh
+CC=clang CXX=clang++ BUILD_DIR=build-asan BUILD_TYPE=Release ORK_SANITIZE=1 ORK_FUZZ=1 ORK_WERROR=1 bash scripts/build.sh
 stamp "sanitizer build (clang) done"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS="suppressions=$PWD/../tests/lsan-suppressions.txt" \
