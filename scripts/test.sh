@@ -52,9 +52,8 @@ built() {   # built <log> <command...>
 }
 
 BUILD_DIR=build-scalar
-if built "$BUILD_DIR/configure.log" cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-         -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" -DORK_SCALAR_ENGINE=ON -DORK_BUILD_TESTS=OFF \
-   && built "$BUILD_DIR/build.log" cmake --build "$BUILD_DIR" -j "$JOBS" --target ork_bench; then
+if built "$BUILD_DIR/configure.log" cmake --preset scalar -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" \
+   && built "$BUILD_DIR/build.log" cmake --build --preset scalar -j "$JOBS"; then
     build/bench/ork_bench sounds >"$BUILD_DIR/sounds-vector.txt" &
     vector=$!
     "$BUILD_DIR/bench/ork_bench" sounds >"$BUILD_DIR/sounds-scalar.txt"
@@ -74,9 +73,12 @@ stamp "scalar engine check done"
 # twenty minutes, so the list is made of each sound's first tenth of a second, which every
 # stage of the voice and the effects (and so every lane path) already runs through.
 BUILD_DIR=build-aarch64
-if built "$BUILD_DIR/configure.log" cmake -S bench/cross -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-         -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" -DCMAKE_TOOLCHAIN_FILE="$PWD/bench/cross/aarch64-linux-gnu.cmake" \
-   && built "$BUILD_DIR/build.log" cmake --build "$BUILD_DIR" -j "$JOBS"; then
+# A folder configured from bench/cross itself (the way before the preset) is configured afresh.
+if [ -f "$BUILD_DIR/CMakeCache.txt" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$PWD" "$BUILD_DIR/CMakeCache.txt"; then
+    rm -rf "$BUILD_DIR/CMakeCache.txt" "$BUILD_DIR/CMakeFiles"
+fi
+if built "$BUILD_DIR/configure.log" cmake --preset aarch64 -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" \
+   && built "$BUILD_DIR/build.log" cmake --build --preset aarch64 -j "$JOBS"; then
     build/bench/ork_bench sounds 0.1 >"$BUILD_DIR/sounds-x86-64.txt"
     qemu-aarch64 -L /usr/aarch64-linux-gnu "$BUILD_DIR/ork_bench" sounds 0.1 >"$BUILD_DIR/sounds-aarch64.txt"
 else
