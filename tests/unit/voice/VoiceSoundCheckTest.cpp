@@ -45,7 +45,7 @@ TEST (VoiceSoundCheck, EverySoundKeepsItsLevelsPitchAndSpectrum)
         EXPECT_NEAR (got.swellDb, want.swellDb, 0.1 + spread.swellDb) << sound.name << ": level of the breath swell (dB)";
         EXPECT_NEAR (got.heldDb, want.heldDb, 0.1 + spread.heldDb) << sound.name << ": level of the held tone (dB)";
 
-        if (juce::exactlyEqual (want.pitchCents, soundfeatures::unpitched))
+        if (! soundfeatures::isPitched (want.pitchCents))
             EXPECT_EQ (got.pitchCents, soundfeatures::unpitched) << sound.name << ": a pitch where there was none";
         else
             EXPECT_NEAR (got.pitchCents, want.pitchCents, 1.0 + spread.pitchCents) << sound.name << ": pitch (cents against 440 Hz)";
