@@ -3,7 +3,6 @@
 #include "OrnRemoteTransferOverlay.h"
 #include "OrnTutorialSupport.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
-#include "extin/OrnExtSrcCombo.h"
 #include "extin/OrnMobileExtInSelectorComponent.h"
 #include "lists/OrnProgramListBase.h"
 #include "sections/OrnSectionEditors.h"
@@ -18,30 +17,17 @@ namespace
 namespace param = ork::param;
 
 const char* const sectionNames[OrnMobileEditorBase::numSections] = { "vco", "vcf", "vca", "breath", "vib", "fx", "master", "meter" };
-
-bool isRotary (juce::Slider::SliderStyle style)
-{
-    return style == juce::Slider::Rotary || style == juce::Slider::RotaryHorizontalDrag
-        || style == juce::Slider::RotaryVerticalDrag || style == juce::Slider::RotaryHorizontalVerticalDrag;
-}
 }
 
 OrnMobileEditorBase::OrnMobileEditorBase (ORNAudioProcessor& p, int page)
-    : processor (p),
-      engine (p.getEngine()),
-      core (dynamic_cast<OrnCore*> (p.getEngine().getModule (0))),
-      sourcePage (page)
+    : OrnControlBindingBase (p, page)
 {
-    parameterDirty.fill (true);
-    for (auto& flag : settingDirty)
-        flag = true;
-
-    engine.addListener (this);
 }
 
 OrnMobileEditorBase::~OrnMobileEditorBase()
 {
-    // First, so that no callback reaches a screen that is half gone.
+    // First, so that no callback reaches a screen that is half gone; the binding's own
+    // destructor comes too late for that.
     engine.removeListener (this);
     stopTimer();
     firstRunSchedule.reset();
@@ -60,163 +46,9 @@ OrnMobileEditorBase::~OrnMobileEditorBase()
 }
 
 //==============================================================================
-void OrnMobileEditorBase::registerParameterSlider (OrnKnob* slider, int parameter)
-{
-    if (slider == nullptr)
-        return;
-
-    slider->setName (juce::String (parameter));
-
-    if (parameter < 0)
-        return;
-
-    slider->addKnobListener (this);
-    slider->setDoubleClickReturnValue (true, engine.getParameterDefault (parameter), juce::ModifierKeys::altModifier);
-    parameterSliders.add (slider);
-    updateBreathSmoothControls();
-}
-
-void OrnMobileEditorBase::registerSettingSlider (OrnKnob* slider, int setting)
-{
-    if (slider == nullptr || setting < 0 || setting >= OrnEngine::numSystemSettings)
-        return;
-
-    if (setting == 16)
-        slider->setRange (-24.0, 24.0, 1.0);
-
-    slider->addKnobListener (this);
-    slider->setDoubleClickReturnValue (true, OrnEngine::getSystemSettingSpec (setting).defaultValue, juce::ModifierKeys::altModifier);
-    settingSliders.add (slider);
-    settingSliderIndices.add (setting);
-}
-
-void OrnMobileEditorBase::registerParameterCombo (juce::ComboBox* combo, int parameter)
-{
-    if (combo == nullptr)
-        return;
-
-    combo->setName (juce::String (parameter));
-
-    if (&combo->getLookAndFeel() != &lcdComboLookAndFeel)
-        combo->setLookAndFeel (&lcdComboLookAndFeel);
-
-    // The value label beneath shows the choice in the display's own face; the combo only lists and sets it.
-    combo->setColour (juce::ComboBox::textColourId, juce::Colours::transparentBlack);
-    combo->clear (juce::dontSendNotification);
-
-    int numChoices = 0;
-    const char* const* labels = engine.getParameterChoices (parameter, &numChoices);
-
-    // An empty label leaves a gap in the ids, so that every item's id stays its value + 1.
-    for (int i = 0; labels != nullptr && i < numChoices; ++i)
-        if (labels[i] != nullptr && labels[i][0] != 0)
-            combo->addItem (labels[i], i + 1);
-
-    combo->setSelectedId (engine.getParameter (parameter) + 1, juce::dontSendNotification);
-
-    if (auto* ext = dynamic_cast<OrnExtSrcCombo*> (combo))
-    {
-        ext->processor = &processor;
-        ext->hostScreen = findOverlayHost();
-        ext->setScrollWheelEnabled (false);
-        ext->setWantsKeyboardFocus (false);
-        ext->setText (processor.getExtSourceName(), juce::dontSendNotification);
-    }
-
-    parameterCombos.add (combo);
-}
-
-void OrnMobileEditorBase::registerParameterButton (juce::Button* button, int parameter)
-{
-    if (button == nullptr)
-        return;
-
-    button->setName (juce::String (parameter));
-    button->setTriggeredOnMouseDown (true);
-    parameterButtons.add (button);
-}
-
-void OrnMobileEditorBase::registerParameterLed (bxjuce::BxLed* led, int parameter)
-{
-    if (led == nullptr)
-        return;
-
-    led->setName (juce::String (parameter));
-    parameterLeds.add (led);
-}
-
-void OrnMobileEditorBase::registerParameterLabel (juce::Label* label, int parameter)
-{
-    if (label == nullptr)
-        return;
-
-    label->setName (juce::String (parameter));
-    parameterLabels.add (label);
-}
-
-template <typename Widget>
-Widget* OrnMobileEditorBase::findRegistered (const juce::Array<Widget*>& list, int parameter) const
-{
-    for (auto* w : list)
-        if (parseIndex (*w) == parameter)
-            return w;
-
-    return nullptr;
-}
-
-//==============================================================================
-void OrnMobileEditorBase::setParameterFromControl (int parameter, int value)
-{
-    if (parameter < 0 || parameter >= OrnEngine::numParameters)
-        return;
-
-    if (auto* p = processor.getParameters()[parameter])
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            ranged->setValueNotifyingHost (ranged->convertTo0to1 (ranged->getNormalisableRange().snapToLegalValue ((float) value)));
-
-    processor.sendProgramParameter (parameter);
-    engine.setSelectedParameter (parameter);
-}
-
-void OrnMobileEditorBase::setSystemSettingFromControl (int setting, float value)
-{
-    if (setting < 0 || setting >= OrnEngine::numSystemSettings)
-        return;
-
-    {
-        const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
-        engine.setSystemSetting (setting, value);
-    }
-
-    processor.sendSystemSetting (setting);
-    engine.setSelectedSystemSetting (setting);
-}
-
 void OrnMobileEditorBase::handleSliderChange (juce::Slider* slider)
 {
-    if (slider == nullptr)
-        return;
-
-    const std::pair<juce::Slider*, int> settingSlots[] = {
-        { outputLevelSlider, 0 }, { transposeSlider, 16 }, { vibDepthSlider, 24 }, { glideDepthSlider, 25 }
-    };
-
-    for (const auto& [s, setting] : settingSlots)
-    {
-        if (s != slider)
-            continue;
-
-        const auto& spec = OrnEngine::getSystemSettingSpec (setting);
-        auto v = (float) slider->getValue();
-
-        if (v < spec.minimum || v > spec.maximum)
-            v = spec.defaultValue;
-
-        setSystemSettingFromControl (setting, v);
-        return;
-    }
-
-    if (slider == valueSlider)
+    if (slider != nullptr && slider == valueSlider)
     {
         // The slider's value means something only in the range of the item the display shows.
         // A value that came in another range (the display had gone back to the program line, or
@@ -235,22 +67,7 @@ void OrnMobileEditorBase::handleSliderChange (juce::Slider* slider)
         return;
     }
 
-    const int p = parseIndex (*slider);
-
-    if (p >= 0)
-        setParameterFromControl (p, (int) slider->getValue());
-}
-
-void OrnMobileEditorBase::handleComboChange (juce::ComboBox* combo)
-{
-    if (combo == nullptr || dynamic_cast<OrnExtSrcCombo*> (combo) != nullptr)
-        return;
-
-    const int id = combo->getSelectedId();
-    const int p = parseIndex (*combo);
-
-    if (id > 0 && p >= 0)
-        setParameterFromControl (p, id - 1);
+    OrnControlBindingBase::handleSliderChange (slider);
 }
 
 int OrnMobileEditorBase::touchValueSlider()
@@ -267,45 +84,6 @@ int OrnMobileEditorBase::touchValueSlider()
     return -1;
 }
 
-void OrnMobileEditorBase::knobTouched (OrnKnob* knob)
-{
-    const int position = settingSliders.indexOf (knob);
-
-    if (position >= 0)
-    {
-        engine.setSelectedSystemSetting (settingSliderIndices[position]);
-        return;
-    }
-
-    const int p = knob != nullptr ? parseIndex (*knob) : -1;
-
-    if (p >= 0)
-        engine.setSelectedParameter (p);
-}
-
-void OrnMobileEditorBase::beginGestureFor (const juce::Component& control)
-{
-    const int p = parseIndex (control);
-
-    if (p < 0 || p >= OrnEngine::numParameters)
-        return;
-
-    if (auto* parameter = processor.getParameters()[p])
-        parameter->beginChangeGesture();
-
-    engine.setSelectedParameter (p);
-}
-
-void OrnMobileEditorBase::endGestureFor (const juce::Component& control)
-{
-    const int p = parseIndex (control);
-
-    if (p >= 0 && p < OrnEngine::numParameters)
-        if (auto* parameter = processor.getParameters()[p])
-            parameter->endChangeGesture();
-}
-
-//==============================================================================
 void OrnMobileEditorBase::finishControlSetup()
 {
     updateVersionLabel();
@@ -323,10 +101,6 @@ void OrnMobileEditorBase::finishControlSetup()
 
     if (keyboardPanel != nullptr)
         keyboardPanel->setVisible (false);
-
-    for (auto* c : initiallyHiddenChildren)
-        if (c != nullptr)
-            c->setVisible (false);
 
     for (auto* b : { inertButton, programDownButton, programUpButton, writeButton, keyboardButton, settingsButton,
                      source1Button, source2Button, valueDownButton, valueUpButton })
@@ -353,9 +127,7 @@ void OrnMobileEditorBase::finishControlSetup()
     if (receiveButton != nullptr)
         receiveButton->setVisible (remote);
 
-    backgroundDrawable = getBackgroundImage();
-    updateKnobStyles();
-    timerCallback();
+    OrnControlBindingBase::finishControlSetup();
 }
 
 void OrnMobileEditorBase::updateVersionLabel()
@@ -364,55 +136,12 @@ void OrnMobileEditorBase::updateVersionLabel()
         versionLabel->setText (processor.getVersionText(), juce::dontSendNotification);
 }
 
-void OrnMobileEditorBase::updateBreathSmoothControls()
-{
-    const int mode = engine.getParameter (param::breathSmoothMode);
-    const bool active = mode == 1 || mode == 2;
-
-    for (auto* s : parameterSliders)
-    {
-        if (parseIndex (*s) != param::breathSmooth)
-            continue;
-
-        s->setEnabled (active);
-        s->setVisible (active);
-        s->setAlpha (1.0f);
-    }
-
-    if (breathSmoothCover != nullptr)
-    {
-        breathSmoothCover->setInterceptsMouseClicks (false, false);
-        breathSmoothCover->setVisible (! active);
-    }
-}
-
 void OrnMobileEditorBase::updateKnobStyles()
 {
-    const bool linear = engine.getSystemSetting (OrnEngine::knobMode) >= 0.5f;
-    const auto style = linear ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::Rotary;
-
-    for (auto* child : getChildren())
-        if (auto* slider = dynamic_cast<juce::Slider*> (child))
-            if (isRotary (slider->getSliderStyle()) && slider->getSliderStyle() != style)
-                slider->setSliderStyle (style);
+    OrnControlBindingBase::updateKnobStyles();
 
     if (extInSelectorInterface != nullptr)
         extInSelectorInterface->updateKnobStyles();
-}
-
-juce::Component* OrnMobileEditorBase::getActiveLayoutComponent()
-{
-    const juce::ScopedLock sl (processor.getCallbackLock());
-    auto* editor = processor.getActiveEditor();
-
-    if (editor == nullptr)
-        return nullptr;
-
-    for (auto* child : editor->getChildren())
-        if (dynamic_cast<OrnMobileEditorBase*> (child) != nullptr)
-            return child;
-
-    return editor->getNumChildComponents() > 0 ? editor->getChildComponent (0) : nullptr;
 }
 
 juce::Rectangle<int> OrnMobileEditorBase::getOverlayArea()
@@ -420,28 +149,10 @@ juce::Rectangle<int> OrnMobileEditorBase::getOverlayArea()
     return overlayAreaPlaceholder != nullptr ? overlayAreaPlaceholder->getBounds() : juce::Rectangle<int>();
 }
 
-void OrnMobileEditorBase::paint (juce::Graphics& g)
+bool OrnMobileEditorBase::canHostOverlays()
 {
-    g.fillAll (backgroundColour);
-
-    if (backgroundDrawable != nullptr)
-        backgroundDrawable->drawWithin (g, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
-}
-
-//==============================================================================
-juce::String OrnMobileEditorBase::parameterValueText (int parameter) const
-{
-    if (parameter == param::extSource)
-        return processor.getExtSourceName();
-
-    const int value = engine.getParameter (parameter);
-    int numChoices = 0;
-    const char* const* labels = engine.getParameterChoices (parameter, &numChoices);
-
-    if (labels != nullptr && value >= 0 && value < numChoices)
-        return labels[value];
-
-    return juce::String (value);
+    const auto area = getOverlayArea();
+    return area.getWidth() > 0 && area.getHeight() > 0;
 }
 
 juce::String OrnMobileEditorBase::parameterLine (int parameter) const
@@ -471,36 +182,10 @@ juce::String OrnMobileEditorBase::buildProgramLine() const
 
 void OrnMobileEditorBase::refreshParameterControls (int parameter)
 {
-    if (parameter == param::breathSmoothMode)
-        updateBreathSmoothControls();
+    OrnControlBindingBase::refreshParameterControls (parameter);
 
-    const int v = engine.getParameter (parameter);
-    auto* slider = findRegistered (parameterSliders, parameter);
-
-    // While a control of the parameter is held, here or on a panel over this screen, its thumb
-    // and the display line wait for the player to let go, and then show what the engine holds.
-    const bool held = isParameterHeld (parameter);
-
-    if (held)
-        deferParameterRefresh (parameter);
-    else if (slider != nullptr)
-        slider->setValue (v, juce::dontSendNotification);
-
-    if (auto* led = findRegistered (parameterLeds, parameter))
-        led->setValue ((float) v);
-
-    if (auto* combo = findRegistered (parameterCombos, parameter))
-    {
-        combo->setSelectedId (v + 1, juce::dontSendNotification);
-
-        if (parameter == param::extSource)
-            combo->setText (processor.getExtSourceName(), juce::dontSendNotification);
-    }
-
-    if (auto* label = findRegistered (parameterLabels, parameter))
-        label->setText (parameterValueText (parameter), juce::dontSendNotification);
-
-    if (! held && valueDisplayMode == 1 && parameter == engine.getSelectedParameter() && lcdLabel != nullptr)
+    // Like the thumbs, the display line waits while a control of the parameter is held.
+    if (! isParameterHeld (parameter) && valueDisplayMode == 1 && parameter == engine.getSelectedParameter() && lcdLabel != nullptr)
         lcdLabel->setText (parameterLine (parameter), juce::dontSendNotification);
 }
 
@@ -510,49 +195,9 @@ void OrnMobileEditorBase::updateSettingDisplay (int setting)
         lcdLabel->setText (settingLine (setting), juce::dontSendNotification);
 }
 
-void OrnMobileEditorBase::refreshSettingControls (int setting)
-{
-    const float v = engine.getSystemSetting (setting);
-
-    auto show = [this, setting, v] (juce::Slider* slider)
-    {
-        if (slider == nullptr)
-            return;
-
-        if (isHeld (*slider))
-            settingDirty[(size_t) setting] = true;
-        else
-            slider->setValue (v, juce::dontSendNotification);
-    };
-
-    switch (setting)
-    {
-        case OrnEngine::outputLevel:         show (outputLevelSlider); break;
-        case OrnEngine::breathSmoothingType: updateBreathSmoothControls(); break;
-        case OrnEngine::transpose:           show (transposeSlider); break;
-        case OrnEngine::vibratoDepth:        show (vibDepthSlider); break;
-        case OrnEngine::glideDepth:          show (glideDepthSlider); break;
-        default: break;
-    }
-
-    for (int i = 0; i < settingSliders.size(); ++i)
-        if (settingSliderIndices[i] == setting && settingSliders[i] != outputLevelSlider && settingSliders[i] != transposeSlider
-            && settingSliders[i] != vibDepthSlider && settingSliders[i] != glideDepthSlider)
-            show (settingSliders[i]);
-
-    updateSettingDisplay (setting);
-}
-
-bool OrnMobileEditorBase::isHeld (const juce::Component& control)
-{
-    // Under the player's finger the control already shows what the player chose; what the
-    // engine reports meanwhile are the echoes of the drag's own earlier steps, coming back late.
-    return control.isMouseButtonDown();
-}
-
 bool OrnMobileEditorBase::isParameterHeld (int parameter) const
 {
-    if (auto* slider = findRegistered (parameterSliders, parameter); slider != nullptr && isHeld (*slider))
+    if (OrnControlBindingBase::isParameterHeld (parameter))
         return true;
 
     if (valueSlider != nullptr && parameter == shownParameter && isHeld (*valueSlider))
@@ -563,12 +208,6 @@ bool OrnMobileEditorBase::isParameterHeld (int parameter) const
             return true;
 
     return sectionEditor != nullptr && sectionEditor->isParameterHeld (parameter);
-}
-
-void OrnMobileEditorBase::deferParameterRefresh (int parameter)
-{
-    parameterDirty[(size_t) parameter] = true;
-    parameterRefreshPending = true;
 }
 
 void OrnMobileEditorBase::refreshMeters()
@@ -602,7 +241,7 @@ void OrnMobileEditorBase::timerCallback()
     if (firstRunSchedule != nullptr)
         firstRunSchedule->recheck();
 
-    engine.dispatchPendingChanges();
+    dispatchEngineChanges();
 
     if (tutorial != nullptr && tutorial->isRunning())
     {
@@ -610,31 +249,7 @@ void OrnMobileEditorBase::timerCallback()
         tutorial->bringOverlayToFront();
     }
 
-    if (knobStylesPending.exchange (false))
-        updateKnobStyles();
-
-    if (parameterRefreshPending)
-    {
-        parameterRefreshPending = false;
-
-        for (int i = 0; i < OrnEngine::numParameters; ++i)
-        {
-            if (! parameterDirty[(size_t) i])
-                continue;
-
-            parameterDirty[(size_t) i] = false;
-            refreshParameterControls (i);
-
-            if (i == param::out1Level && source1OutLed != nullptr)
-                source1OutLed->setValue (engine.getParameter (i) != 0 ? 1.0f : 0.0f);
-            if (i == param::out2Level && source2OutLed != nullptr)
-                source2OutLed->setValue (engine.getParameter (i) != 0 ? 1.0f : 0.0f);
-        }
-    }
-
-    for (int s = 0; s < OrnEngine::numSystemSettings; ++s)
-        if (settingDirty[(size_t) s].exchange (false))
-            refreshSettingControls (s);
+    drainControls();
 
     // The value under the player's finger stays on the display however long it is held.
     if (valueDisplayMode == 1 && ! (valueSlider != nullptr && isHeld (*valueSlider)))
@@ -659,30 +274,19 @@ void OrnMobileEditorBase::timerCallback()
     }
 
     refreshMeters();
-
-    if (auto* library = processor.getSoundFontLibrary())
-    {
-        const int revision = library->getRevision();
-
-        if (revision != lastSoundFontRevision)
-        {
-            lastSoundFontRevision = revision;
-            refreshParameterControls (param::extSource);
-        }
-    }
+    refreshLibraryControls();
 
     if (extInSelectorInterface != nullptr)
         extInSelectorInterface->syncWithProcessor (false);
 }
 
 //==============================================================================
-void OrnMobileEditorBase::parameterChanged (int parameter)
+void OrnMobileEditorBase::parameterDrained (int parameter)
 {
-    if (parameter < 0 || parameter >= OrnEngine::numParameters)
-        return;
-
-    parameterDirty[(size_t) parameter] = true;
-    parameterRefreshPending = true;
+    if (parameter == param::out1Level && source1OutLed != nullptr)
+        source1OutLed->setValue (engine.getParameter (parameter) != 0 ? 1.0f : 0.0f);
+    if (parameter == param::out2Level && source2OutLed != nullptr)
+        source2OutLed->setValue (engine.getParameter (parameter) != 0 ? 1.0f : 0.0f);
 }
 
 void OrnMobileEditorBase::applyValueSliderRange (bool sameItem)
@@ -731,24 +335,6 @@ void OrnMobileEditorBase::currentProgramChanged()
     programLineDirty = true;
 }
 
-void OrnMobileEditorBase::systemSettingChanged (int setting, float)
-{
-    if (setting < 0 || setting >= OrnEngine::numSystemSettings)
-        return;
-
-    settingDirty[(size_t) setting] = true;
-
-    // A restyle touches components: on the message thread at once, from any other thread at the
-    // next tick.
-    if (setting == OrnEngine::knobMode)
-    {
-        if (juce::MessageManager::existsAndIsCurrentThread())
-            updateKnobStyles();
-        else
-            knobStylesPending = true;
-    }
-}
-
 void OrnMobileEditorBase::systemSettingShown (int setting)
 {
     if (setting < 0)
@@ -791,7 +377,7 @@ juce::String OrnMobileEditorBase::sectionTutorialName (int section)
     return section >= 0 && section < numSections ? sectionNames[section] : "";
 }
 
-std::unique_ptr<OrnMobileEditorBase> OrnMobileEditorBase::createSectionEditor (int section, int page)
+std::unique_ptr<OrnControlBindingBase> OrnMobileEditorBase::createSectionEditor (int section, int page)
 {
     return ::createSectionEditor (section, processor, page);
 }
@@ -869,10 +455,7 @@ void OrnMobileEditorBase::handleButtonClick (juce::Button* button)
     if (button == sendButton || button == receiveButton)
         return startTransfer (button == sendButton);
 
-    const int p = parseIndex (*button);
-
-    if (p >= 0)
-        setParameterFromControl (p, 1 - engine.getParameter (p));
+    OrnControlBindingBase::handleButtonClick (button);
 }
 
 void OrnMobileEditorBase::setCurrentSection (const juce::String& name)
@@ -1026,31 +609,6 @@ void OrnMobileEditorBase::showSettings (bool show)
 
     if (tutorial != nullptr && tutorial->isRunning())
         tutorial->bringOverlayToFront();
-}
-
-OrnMobileEditorBase* OrnMobileEditorBase::findOverlayHost()
-{
-    auto hasArea = [] (OrnMobileEditorBase* screen)
-    {
-        if (screen == nullptr)
-            return false;
-        const auto area = screen->getOverlayArea();
-        return area.getWidth() > 0 && area.getHeight() > 0;
-    };
-
-    if (auto* active = dynamic_cast<OrnMobileEditorBase*> (getActiveLayoutComponent()); hasArea (active))
-        return active;
-
-    OrnMobileEditorBase* topmost = nullptr;
-
-    for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
-        if (auto* screen = dynamic_cast<OrnMobileEditorBase*> (parent))
-            topmost = screen;
-
-    if (hasArea (topmost))
-        return topmost;
-
-    return hasArea (this) ? this : nullptr;
 }
 
 std::unique_ptr<juce::Component> OrnMobileEditorBase::createExtInSelector()

@@ -1,49 +1,33 @@
 #pragma once
 
-#include "ORNAudioProcessor.h"
-#include "OrnCore.h"
-#include "OrnManagerListener.h"
 #include "bxjuce/tutorial/BxTutorialController.h"
 #include "bxjuce/tutorial/BxTutorialHost.h"
-#include "bxjuce/widgets/BxLed.h"
+#include "editing/OrnControlBindingBase.h"
+#include "editing/OrnFirstRunSchedule.h"
 #include "extin/OrnExtInSelector.h"
 #include "lookandfeel/OrnHorizontalSlierLookAndFeel.h"
-#include "lookandfeel/OrnLookAndFeelLcdCombo.h"
-#include "lookandfeel/OrnThreeStateSwitchLookAndFeel.h"
-#include "editing/OrnFirstRunSchedule.h"
 #include "screenhost/OrnScreenHost.h"
-#include "sections/OrnKnob.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
-#include <array>
-#include <atomic>
-
 class OrnRemoteTransferOverlay;
 
-/** The common base of every editing screen: the landscape and portrait main screens, the
-    desktop edit view and the section editors.
+/** The common base of every editing screen: the landscape and portrait main screens and the
+    desktop edit view.
 
-    A subclass creates its widgets, registers the bound ones, fills the child slots the base must
-    know, calls finishControlSetup and starts the 30 ms timer. From then on the base keeps every
-    registered control in step with the engine, turns control edits into host-parameter or
-    system-setting changes (host, MIDI queue, remote, value display), runs the buttons all
-    screens share, owns the overlays (section editor, program list, settings page, EXT.IN
+    Over the control binding it inherits, the base fills the character display (program line,
+    value lines and their 3 s timeout, the VALUE slider and steps), the meters, runs the buttons
+    all screens share, owns the overlays (section editor, program list, settings page, EXT.IN
     selector, transfer progress, tutorial) and answers the tutorial as its host.
 
-    Threads: everything runs on the message thread, except the listener callbacks the engine
-    raises from the audio or MIDI thread (system settings, program changes); those only set
-    atomic flags that the timer acts on. */
-class OrnMobileEditorBase : public juce::Component,
-                            public juce::Timer,
-                            public OrnManagerListener,
-                            public OrnKnobListener,
+    Threads: as for the binding; program changes from the audio thread only set a flag that the
+    timer acts on. */
+class OrnMobileEditorBase : public OrnControlBindingBase,
                             public bxjuce::BxTutorialHost,
                             public OrnScreenHost
 {
 public:
     static constexpr int numSections = 8;
-    static constexpr int timerIntervalMs = 30;
     static constexpr int valueDisplayMs = 3000;
 
     OrnMobileEditorBase (ORNAudioProcessor& processor, int sourcePage);
@@ -56,73 +40,44 @@ public:
     virtual juce::Component* createSettingsComponent (ORNAudioProcessor&) { return nullptr; }
     virtual juce::Component* createProgramList (ORNAudioProcessor&, bool /*writeMode*/) { return nullptr; }
 
-    /** The art drawn behind the screen's controls; none by default. */
-    virtual std::unique_ptr<juce::Drawable> getBackgroundImage() { return {}; }
-
     /** Rewrites the value display's setting line when it shows setting s. */
-    virtual void updateSettingDisplay (int setting);
+    void updateSettingDisplay (int setting) override;
 
-    virtual void setSourcePage (int page) { sourcePage = page; }
+    /** Also the display's value line while it shows the parameter. */
+    void refreshParameterControls (int parameter) override;
 
-    /** Brings every registered control of one parameter in step with the engine. */
-    virtual void refreshParameterControls (int parameter);
+    /** Also the VALUE slider, the EXT.IN selector's knobs and the open section editor. */
+    bool isParameterHeld (int parameter) const override;
 
     /** Where section editors and the EXT.IN selector appear, in this screen's coordinates. */
     virtual juce::Rectangle<int> getOverlayArea();
+    bool canHostOverlays() override;
 
     virtual std::unique_ptr<juce::Component> createExtInSelector();
 
     virtual void bringOverlaysToFront();
 
     /** Creates the section editor of a section (0 VCO ... 7 METER) on a source page. */
-    virtual std::unique_ptr<OrnMobileEditorBase> createSectionEditor (int section, int page);
+    virtual std::unique_ptr<OrnControlBindingBase> createSectionEditor (int section, int page);
 
     //==============================================================================
-    // Control registry.
+    // Edits: the VALUE slider and the screens' shared buttons, then the bound controls.
 
-    void registerParameterSlider (OrnKnob* slider, int parameter);
-    void registerSettingSlider (OrnKnob* slider, int setting);
-    void registerParameterCombo (juce::ComboBox* combo, int parameter);
-    void registerParameterButton (juce::Button* button, int parameter);
-    void registerParameterLed (bxjuce::BxLed* led, int parameter);
-    void registerParameterLabel (juce::Label* label, int parameter);
-
-    //==============================================================================
-    // Edits.
-
-    void handleSliderChange (juce::Slider* slider);
-    void handleComboChange (juce::ComboBox* combo);
-    void handleButtonClick (juce::Button* button);
-
-    /** The one road by which a screen changes a program parameter: the host parameter (which
-        writes the engine), the NRPN echo and remote SysEx, then the value display. */
-    void setParameterFromControl (int parameter, int value);
-
-    /** A system-setting edit: the engine, the echo, then the value display. */
-    void setSystemSettingFromControl (int setting, float value);
-
-    void knobTouched (OrnKnob* knob) override;
+    void handleSliderChange (juce::Slider* slider) override;
+    void handleButtonClick (juce::Button* button) override;
 
     /** The VALUE slider was touched: the engine's selected item shows on the display and the
         slider again (its line, range and value), so that the drag that follows edits what
         VALUE - and + step. Returns the parameter it edits; -1 for a setting or nothing. */
     int touchValueSlider();
 
-    /** Host change gestures around a drag of a control named by its parameter index. */
-    void beginGestureFor (const juce::Component& control);
-    void endGestureFor (const juce::Component& control);
-
     //==============================================================================
     // Set-up and state.
 
-    void finishControlSetup();
+    void finishControlSetup() override;
     void updateVersionLabel();
-    void updateBreathSmoothControls();
-    void updateKnobStyles();
+    void updateKnobStyles() override;
 
-    juce::Component* getActiveLayoutComponent();
-
-    void paint (juce::Graphics&) override;
     void timerCallback() override;
 
     //==============================================================================
@@ -138,25 +93,21 @@ public:
     void stepValueDown();
     void stepValueUp();
     void layoutOverlays();
-    OrnMobileEditorBase* findOverlayHost();
 
     static juce::String sectionTutorialName (int section);
 
-    OrnMobileEditorBase* getSectionEditor() const noexcept { return sectionEditor.get(); }
+    OrnControlBindingBase* getSectionEditor() const noexcept { return sectionEditor.get(); }
     juce::Component* getProgramList() const noexcept { return programList.get(); }
     juce::Component* getSettingsComponent() const noexcept { return settingsComponent.get(); }
     juce::Component* getExtInSelector() const noexcept { return extInSelector.get(); }
     int getCurrentSection() const noexcept { return currentSection; }
-    int getSourcePage() const noexcept { return sourcePage; }
     int getValueDisplayMode() const noexcept { return valueDisplayMode; }
-    ORNAudioProcessor& getProcessor() noexcept { return processor; }
 
     /** The character display's program line: "005*NAME" while the edit buffer differs from the
         stored program, "005:NAME" otherwise. */
     juce::String buildProgramLine() const;
     juce::String parameterLine (int parameter) const;
     juce::String settingLine (int setting) const;
-    juce::String parameterValueText (int parameter) const;
 
     //==============================================================================
     // Tutorial.
@@ -189,10 +140,8 @@ public:
     //==============================================================================
     // Listener callbacks.
 
-    void parameterChanged (int parameter) override;
     void parameterShown (int parameter) override;
     void currentProgramChanged() override;
-    void systemSettingChanged (int setting, float value) override;
     void systemSettingShown (int setting) override;
     void remoteConnected() override;
     void remoteDisconnected() override;
@@ -203,9 +152,10 @@ protected:
         the screen is hidden, taken off the screen or deleted while it runs. */
     void scheduleFirstRunTutorial();
 
-    // Given child slots: the subclass creates the widgets and points these at them; every use
-    // tests for null.
-    juce::Component* breathSmoothCover = nullptr;
+    /** The source lamps follow their output levels. */
+    void parameterDrained (int parameter) override;
+
+    // Given child slots, as the binding's.
     juce::Array<bxjuce::BxLed*> sectionLeds;
     juce::Button* inertButton = nullptr;
     juce::Label* versionLabel = nullptr;
@@ -234,46 +184,23 @@ protected:
     juce::Slider* valueSlider = nullptr;
     juce::Button* valueDownButton = nullptr;
     juce::Button* valueUpButton = nullptr;
-    juce::Slider* outputLevelSlider = nullptr;
-    juce::Slider* transposeSlider = nullptr;
-    juce::Slider* vibDepthSlider = nullptr;
-    juce::Slider* glideDepthSlider = nullptr;
     juce::Slider* breathSmoothTypeSwitch = nullptr;
-    std::array<juce::Component*, 6> initiallyHiddenChildren {};
     juce::Button* sendButton = nullptr;
     juce::Button* receiveButton = nullptr;
 
-    ORNAudioProcessor& processor;
-    OrnEngine& engine;
-    OrnCore* core = nullptr;
-
     juce::MidiKeyboardState baseKeyboardState;
 
-    OrnLookAndFeelLcdCombo lcdComboLookAndFeel;
     OrnHorizontalSlierLookAndFeel valueSliderLookAndFeel;
-    OrnThreeStateSwitchLookAndFeel threeStateSwitchLookAndFeel;
 
-    int sourcePage = 0;
     int currentSection = -1;
 
-    /** What paint fills before the art: black for the screens, the frame colour for the
-        section editors. */
-    juce::Colour backgroundColour { juce::Colours::black };
-
 private:
-    void refreshSettingControls (int setting);
     juce::Rectangle<int> getBufferSizeHighlight();
     void refreshMeters();
     void startTransfer (bool send);
     void applyValueSliderRange (bool sameItem);
-    static bool isHeld (const juce::Component& control);
-    bool isParameterHeld (int parameter) const;
-    void deferParameterRefresh (int parameter);
-    int parseIndex (const juce::Component& c) const { return c.getName().isEmpty() ? -1 : c.getName().getIntValue(); }
-    template <typename Widget>
-    Widget* findRegistered (const juce::Array<Widget*>& list, int parameter) const;
 
-    std::unique_ptr<OrnMobileEditorBase> sectionEditor;
+    std::unique_ptr<OrnControlBindingBase> sectionEditor;
     std::unique_ptr<juce::Component> settingsComponent;
     std::unique_ptr<juce::Component> programList;
     std::unique_ptr<bxjuce::BxTutorialController> tutorial;
@@ -289,20 +216,6 @@ private:
     int valueDisplayMode = 0;
     int valueDisplayRemainingMs = 0;
     int shownParameter = -1, shownSetting = -1;
-    bool parameterRefreshPending = true;
-    std::array<bool, OrnEngine::numParameters> parameterDirty {};
-    // Set by the engine from whichever thread changed the setting.
-    std::array<std::atomic<bool>, OrnEngine::numSystemSettings> settingDirty {};
-    std::atomic<bool> knobStylesPending { false };
-
-    juce::Array<OrnKnob*> parameterSliders, settingSliders;
-    juce::Array<int> settingSliderIndices;
-    juce::Array<juce::ComboBox*> parameterCombos;
-    juce::Array<juce::Label*> parameterLabels;
-    juce::Array<bxjuce::BxLed*> parameterLeds;
-    juce::Array<juce::Button*> parameterButtons;
-
-    std::unique_ptr<juce::Drawable> backgroundDrawable;
 
     std::unique_ptr<OrnRemoteTransferOverlay> transferOverlay;
     std::unique_ptr<juce::Component> extInSelector;
@@ -310,7 +223,6 @@ private:
     bool keyboardWasVisible = false;
 
     int cpuLabelCountdownMs = 0;
-    int lastSoundFontRevision = -1;
     int placeNavigationDepth = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrnMobileEditorBase)

@@ -17,6 +17,9 @@ public:
     virtual bool setExtInSelectorVisible (bool show) = 0;
     virtual bool isExtInSelectorOpen() const noexcept = 0;
 
+    /** Whether the screen has an area to show the EXT.IN selector and section editors in. */
+    virtual bool canHostOverlays() = 0;
+
     /** The running tutorial hears of places opened and closed, and may forbid opening one. */
     virtual void sendTutorialEvent (const juce::String& event) = 0;
     virtual bool isTutorialActionAllowed (const juce::String& event) = 0;

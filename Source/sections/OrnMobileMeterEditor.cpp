@@ -6,7 +6,7 @@ const juce::Colour editorBackground (0xff788795);
 }
 
 OrnMobileMeterEditor::OrnMobileMeterEditor (ORNAudioProcessor& p, int sourceIndex)
-    : OrnMobileEditorBase (p, sourceIndex)
+    : OrnControlBindingBase (p, sourceIndex)
 {
     const std::pair<juce::Component*, juce::Rectangle<int>> children[] = {
         { &source1Scope, { 8, 24, 272, 112 } },

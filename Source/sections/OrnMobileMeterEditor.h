@@ -2,11 +2,11 @@
 
 #include "OrnCaptionLabel.h"
 #include "OrnScopeComponent.h"
-#include "editing/OrnMobileEditorBase.h"
+#include "editing/OrnControlBindingBase.h"
 
 /** Section 7: both sources' waveforms, each on its own scope under a caption. It binds no
     parameter, so it runs no drain of its own; each scope keeps its own timer. */
-class OrnMobileMeterEditor final : public OrnMobileEditorBase
+class OrnMobileMeterEditor final : public OrnControlBindingBase
 {
 public:
     OrnMobileMeterEditor (ORNAudioProcessor& processor, int sourceIndex);

@@ -4,7 +4,7 @@
 
 OrnSectionEditor::OrnSectionEditor (ORNAudioProcessor& p, int sourceIndex, bool perSourceTitle,
                                     const juce::String& titleText, std::vector<const char*> artForPage)
-    : OrnMobileEditorBase (p, sourceIndex),
+    : OrnControlBindingBase (p, sourceIndex),
       title (perSourceTitle ? "SOURCE 1 " + titleText : titleText, OrnCaptionLabel::titleHeight, juce::Justification::topLeft),
       perSource (perSourceTitle),
       sectionWord (titleText),

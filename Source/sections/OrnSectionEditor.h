@@ -2,7 +2,7 @@
 
 #include "OrnCaptionLabel.h"
 #include "OrnKnob.h"
-#include "editing/OrnMobileEditorBase.h"
+#include "editing/OrnControlBindingBase.h"
 
 #include <memory>
 #include <vector>
@@ -21,7 +21,7 @@ struct OrnSectionKnobRow
 /** What every section editor shares: the 288 x 288 frame filled with the section colour under
     its art, the title along the top, captioned knobs built and bound from a table, the host's
     change gestures around drags, and the forwarding of control events to the screen base. */
-class OrnSectionEditor : public OrnMobileEditorBase,
+class OrnSectionEditor : public OrnControlBindingBase,
                          public juce::Slider::Listener,
                          public juce::ComboBox::Listener,
                          public juce::Button::Listener

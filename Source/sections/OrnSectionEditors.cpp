@@ -9,7 +9,7 @@
 #include "OrnMobileVcoEditor.h"
 #include "OrnMobileVibEffEditor.h"
 
-std::unique_ptr<OrnMobileEditorBase> createSectionEditor (int section, ORNAudioProcessor& processor, int page)
+std::unique_ptr<OrnControlBindingBase> createSectionEditor (int section, ORNAudioProcessor& processor, int page)
 {
     switch (section)
     {

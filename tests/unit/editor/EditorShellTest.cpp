@@ -9,6 +9,7 @@
 #include "bxjuce/widgets/BxUiScale.h"
 #include "playview/PlayComponent.h"
 #include "editview/OrnMainLargeComponent.h"
+#include "extin/OrnExtSrcCombo.h"
 #include "screens/OrnMainMobileLSComponent.h"
 #include "screens/OrnMainMobilePTComponent.h"
 #include "zel/ZelComponent.h"
@@ -143,6 +144,40 @@ TEST (EditorShell, SwitchesLayoutsAndKeepsTheAspect)
 
     editor->setLayout (1, true);
     EXPECT_NE (dynamic_cast<OrnMainMobileLSComponent*> (editor->getActiveLayoutComponent()), nullptr);
+}
+
+TEST (EditorShell, TheExtSrcComboOfASectionEditorOpensTheShownScreensSelector)
+{
+    // The section editor is built before it joins its screen, so its combo must find the
+    // screen through the editor that shows it.
+    for (int layout : { 1, 2 })
+    {
+        SCOPED_TRACE (layout == 1 ? "landscape" : "portrait");
+        ShellRig rig;
+        // As a host opens it: the processor knows the editor it shows.
+        std::unique_ptr<ORNAudioProcessorEditor> editor (dynamic_cast<ORNAudioProcessorEditor*> (rig.processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        messageloop::deliverPending();
+        editor->setLayout (layout, true);
+        auto* screen = dynamic_cast<OrnMobileEditorBase*> (editor->getActiveLayoutComponent());
+        ASSERT_NE (screen, nullptr);
+
+        screen->openSectionEditor (0);
+        ASSERT_NE (screen->getSectionEditor(), nullptr);
+        OrnExtSrcCombo* combo = nullptr;
+        for (auto* child : screen->getSectionEditor()->getChildren())
+            if (auto* c = dynamic_cast<OrnExtSrcCombo*> (child))
+                combo = c;
+        ASSERT_NE (combo, nullptr);
+
+        combo->showPopup();
+        EXPECT_TRUE (screen->isExtInSelectorOpen());
+        EXPECT_FALSE (combo->isPopupActive());
+        // A second press past the guard against double clicks closes it again.
+        messageloop::runUntil ([] { return false; }, (int) OrnExtSrcCombo::clickGuardMs + 50);
+        combo->showPopup();
+        EXPECT_FALSE (screen->isExtInSelectorOpen());
+    }
 }
 
 TEST (EditorShell, OnlyTheFirstEditorOfAProcessorAsksForUpdates)

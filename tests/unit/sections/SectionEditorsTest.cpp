@@ -26,7 +26,7 @@ struct SectionRig
     TemporaryRoot root;
     ORNAudioProcessor processor;
 
-    std::unique_ptr<OrnMobileEditorBase> open (int section, int page)
+    std::unique_ptr<OrnControlBindingBase> open (int section, int page)
     {
         auto editor = createSectionEditor (section, processor, page);
         messageloop::deliverPending();
@@ -298,7 +298,7 @@ TEST (SectionEditors, BreathSmoothingKnobFollowsTheModeWhateverChangesIt)
 TEST (SectionEditors, KnobModeRestylesEveryOpenRotaryKnob)
 {
     SectionRig rig;
-    std::vector<std::unique_ptr<OrnMobileEditorBase>> open;
+    std::vector<std::unique_ptr<OrnControlBindingBase>> open;
     for (int s : { 0, 1, 5, 6 })
         open.push_back (rig.open (s, 0));
 
