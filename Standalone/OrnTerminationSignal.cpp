@@ -13,7 +13,10 @@ namespace
 std::atomic<int> signalPipe { -1 };
 struct sigaction previousAction {};
 
-extern "C" void writeTerminationByte (int)
+// The handler has the C linkage that sigaction expects, and is seen in this file alone.
+extern "C"
+{
+static void writeTerminationByte (int)
 {
     const int savedErrno = errno;
 
@@ -24,6 +27,7 @@ extern "C" void writeTerminationByte (int)
     }
 
     errno = savedErrno;
+}
 }
 } // namespace
 

@@ -5,9 +5,18 @@
 # two, a one-lane build of the engine and benchmark, and an ARM64 build run under qemu-user, must
 # sound as the vector build. Both suites run on one private virtual X display, so tests of
 # windows and editors work on machines without a screen. JOBS limits the parallel compile and
-# test jobs (default: all cores). Exits non-zero if any check fails.
+# test jobs (default: all cores). Warnings in our own sources are errors in every build. Exits
+# non-zero if any check fails.
+#
+# "bash scripts/test.sh quick" is the day-to-day run: the Release build and its tests that need
+# no host program (every unit test, the layer checks), and nothing else.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+case "${1:-}" in
+    "") mode=full ;;
+    quick) mode=quick ;;
+    *) echo "usage: $0 [quick]" >&2; exit 2 ;;
+esac
 . scripts/xvfb.sh
 export JOBS="${JOBS:-$(nproc)}"
 started=$SECONDS
@@ -15,12 +24,19 @@ status=0
 
 stamp() { printf '== %s (%d s)\n' "$*" $((SECONDS - started)); }
 
-CC=gcc CXX=g++ BUILD_DIR=build BUILD_TYPE=Release bash scripts/build.sh
+CC=gcc CXX=g++ BUILD_DIR=build BUILD_TYPE=Release ORK_WERROR=1 bash scripts/build.sh
 stamp "Release build done"
 
 ork_start_xvfb
 trap 'ork_stop_xvfb' EXIT
 stamp "tests run on X display $DISPLAY"
+
+if [ "$mode" = quick ]; then
+    (cd build && ctest --output-on-failure -j "$JOBS" -LE host) || status=1
+    stamp "Release suite without the host tests done"
+    [ "$status" -eq 0 ] && echo "The quick suite passed." || echo "Some tests FAILED (see above)."
+    exit "$status"
+fi
 
 (cd build && ctest --output-on-failure -j "$JOBS") || status=1
 stamp "Release suite done"
@@ -36,9 +52,8 @@ built() {   # built <log> <command...>
 }
 
 BUILD_DIR=build-scalar
-if built "$BUILD_DIR/configure.log" cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-         -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" -DORK_SCALAR_ENGINE=ON -DORK_BUILD_TESTS=OFF \
-   && built "$BUILD_DIR/build.log" cmake --build "$BUILD_DIR" -j "$JOBS" --target ork_bench; then
+if built "$BUILD_DIR/configure.log" cmake --preset scalar -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" \
+   && built "$BUILD_DIR/build.log" cmake --build --preset scalar -j "$JOBS"; then
     build/bench/ork_bench sounds >"$BUILD_DIR/sounds-vector.txt" &
     vector=$!
     "$BUILD_DIR/bench/ork_bench" sounds >"$BUILD_DIR/sounds-scalar.txt"
@@ -58,9 +73,12 @@ stamp "scalar engine check done"
 # twenty minutes, so the list is made of each sound's first tenth of a second, which every
 # stage of the voice and the effects (and so every lane path) already runs through.
 BUILD_DIR=build-aarch64
-if built "$BUILD_DIR/configure.log" cmake -S bench/cross -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-         -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" -DCMAKE_TOOLCHAIN_FILE="$PWD/bench/cross/aarch64-linux-gnu.cmake" \
-   && built "$BUILD_DIR/build.log" cmake --build "$BUILD_DIR" -j "$JOBS"; then
+# A folder configured from bench/cross itself (the way before the preset) is configured afresh.
+if [ -f "$BUILD_DIR/CMakeCache.txt" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$PWD" "$BUILD_DIR/CMakeCache.txt"; then
+    rm -rf "$BUILD_DIR/CMakeCache.txt" "$BUILD_DIR/CMakeFiles"
+fi
+if built "$BUILD_DIR/configure.log" cmake --preset aarch64 -DORK_DEPS="${ORK_DEPS:-/opt/ork8810-deps}" \
+   && built "$BUILD_DIR/build.log" cmake --build --preset aarch64 -j "$JOBS"; then
     build/bench/ork_bench sounds 0.1 >"$BUILD_DIR/sounds-x86-64.txt"
     qemu-aarch64 -L /usr/aarch64-linux-gnu "$BUILD_DIR/ork_bench" sounds 0.1 >"$BUILD_DIR/sounds-aarch64.txt"
 else
@@ -75,7 +93,7 @@ stamp "ARM64 engine check done"
 
 # Programs not built with the sanitizers (the VST3 validator, Ardour) cannot load a
 # sanitizer-built bundle; those tests carry the label no-sanitizer.
-CC=clang CXX=clang++ BUILD_DIR=build-asan BUILD_TYPE=Release ORK_SANITIZE=1 ORK_FUZZ=1 bash scripts/build.sh
+CC=clang CXX=clang++ BUILD_DIR=build-asan BUILD_TYPE=Release ORK_SANITIZE=1 ORK_FUZZ=1 ORK_WERROR=1 bash scripts/build.sh
 stamp "sanitizer build (clang) done"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS="suppressions=$PWD/../tests/lsan-suppressions.txt" \

@@ -160,12 +160,12 @@ void ORNAudioProcessorEditor::setEditViewFlag (bool showEditView)
     setLayout (0, false);
 }
 
-void ORNAudioProcessorEditor::requestDesktopView (bool editView)
+void ORNAudioProcessorEditor::requestDesktopView (bool showEditView)
 {
-    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<ORNAudioProcessorEditor> (this), editView]
+    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<ORNAudioProcessorEditor> (this), showEditView]
     {
         if (editor != nullptr)
-            editor->setEditViewFlag (editView);
+            editor->setEditViewFlag (showEditView);
     });
 }
 
@@ -173,8 +173,8 @@ void ORNAudioProcessorEditor::applyAspectRatio (juce::Component& layout)
 {
     const double ratio = layout.getHeight() > 0 ? (double) layout.getWidth() / layout.getHeight() : 0.0;
 
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio (ratio);
+    if (auto* sizeLimits = getConstrainer())
+        sizeLimits->setFixedAspectRatio (ratio);
 }
 
 juce::Component* ORNAudioProcessorEditor::getActiveLayoutComponent() const

@@ -49,7 +49,7 @@ private:
 
     /** Switches desktop views from a posted message, so that the view that asked has returned
         from its click handler before the switch deletes it. */
-    void requestDesktopView (bool editView);
+    void requestDesktopView (bool showEditView);
 
     ORNAudioProcessor& ornProcessor;
     OrnAspectConstrainer aspectConstrainer;

@@ -500,7 +500,10 @@ void OrnMainLargeComponent::registerControls()
             case Kind::combo:
             case Kind::extSrcCombo:   registerParameterCombo (static_cast<juce::ComboBox*> (c), entry->binding); break;
             case Kind::caption:       registerParameterLabel (static_cast<juce::Label*> (c), entry->binding); break;
-            default: break;
+            // Bound by their own code (the settings, the scope, the meters), or bound to nothing.
+            case Kind::settingKnob: case Kind::valueSlider: case Kind::hotSpot: case Kind::textButton:
+            case Kind::prePost: case Kind::meterUnipolar: case Kind::meterBipolar: case Kind::ledDisplay:
+            case Kind::scope: case Kind::keyboard: case Kind::smoothPicture: break;
         }
     }
 
@@ -827,7 +830,7 @@ void OrnMainLargeComponent::applyLedFrames()
                               bend < -0.5f ? 0.0f : juce::jmin (bend + 0.5f, 1.0f) };
 
     for (size_t row = 0; row < 2; ++row)
-        if (ledDisplays[row] != nullptr && ledDisplays[row]->getValue() != values[row])
+        if (ledDisplays[row] != nullptr && ! juce::exactlyEqual (ledDisplays[row]->getValue(), values[row]))
             ledDisplays[row]->setValue (values[row]);
 }
 

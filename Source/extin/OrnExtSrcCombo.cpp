@@ -16,8 +16,8 @@ juce::String withoutExtension (const juce::String& name)
 }
 }
 
-OrnExtSrcCombo::OrnExtSrcCombo (const juce::String& componentName)
-    : juce::ComboBox (componentName)
+OrnExtSrcCombo::OrnExtSrcCombo (const juce::String& name)
+    : juce::ComboBox (name)
 {
 }
 
@@ -118,14 +118,14 @@ void OrnExtSrcCombo::showMenu (juce::PopupMenu menu)
     lastMenu = menu;
 
     juce::PopupMenu::Options options;
-    juce::Label* label = nullptr;
+    juce::Label* textLabel = nullptr;
 
     for (auto* child : getChildren())
-        if ((label = dynamic_cast<juce::Label*> (child)) != nullptr)
+        if ((textLabel = dynamic_cast<juce::Label*> (child)) != nullptr)
             break;
 
-    if (label != nullptr)
-        options = getLookAndFeel().getOptionsForComboBoxPopupMenu (*this, *label);
+    if (textLabel != nullptr)
+        options = getLookAndFeel().getOptionsForComboBoxPopupMenu (*this, *textLabel);
     else
         options = juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth())
                       .withMaximumNumColumns (1).withStandardItemHeight (juce::jmax (1, getHeight() - 2));

@@ -17,7 +17,7 @@ class OrnScreenHost;
 class OrnExtSrcCombo : public juce::ComboBox
 {
 public:
-    explicit OrnExtSrcCombo (const juce::String& componentName = {});
+    explicit OrnExtSrcCombo (const juce::String& name = {});
     ~OrnExtSrcCombo() override;
 
     void showPopup() override;

@@ -304,6 +304,11 @@ void OrnProgramListBase::writeConfirmed (int result, int row)
         if (library != nullptr)
             library->restoreAssignmentsWithEdit (oldAssignments);
 
+        // The rename and its undo told this list that the programs changed; its refresh would
+        // move the selection back to the current program, and another WRITE would then store
+        // into that slot instead of the one the player chose.
+        refreshPending = false;
+
         if (programListBox != nullptr)
             programListBox->repaint();
 

@@ -4,7 +4,7 @@ int OrnHorizontalSlierLookAndFeel::thumbLeft (const juce::Slider& slider, double
 {
     const double low = slider.getMinimum(), high = slider.getMaximum();
 
-    if (high - low == 0.0)
+    if (juce::exactlyEqual (high, low))
         return 0;
 
     return (int) ((slider.getValue() - low) / (high - low) * (slider.getWidth() - thumbWidth));

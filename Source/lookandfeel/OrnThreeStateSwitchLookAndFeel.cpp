@@ -5,7 +5,7 @@ int OrnThreeStateSwitchLookAndFeel::leverTop (const juce::Slider& slider, double
     const double low = juce::jmin (slider.getMinimum(), slider.getMaximum());
     const double high = juce::jmax (slider.getMinimum(), slider.getMaximum());
 
-    if (high - low == 0.0)
+    if (juce::exactlyEqual (high, low))
         return 0;
 
     return (int) ((high - slider.getValue()) / (high - low) * (slider.getHeight() - leverHeight));

@@ -12,7 +12,7 @@ public:
     static constexpr float legendHeight = 12.0f;
 
     explicit OrnCaptionLabel (const juce::String& text, float height = captionHeight,
-                              juce::Justification justification = juce::Justification::centred);
+                              juce::Justification placement = juce::Justification::centred);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrnCaptionLabel)
 };

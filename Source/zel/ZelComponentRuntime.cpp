@@ -615,7 +615,7 @@ void ZelComponent::Runtime::applyPanelProgram (const ZelPanelProgram& panel)
 void ZelComponent::Runtime::selectProgram (int index) { processor.setCurrentProgram (index); }
 bool ZelComponent::Runtime::isMemoryProtected() { return engine.isWriteProtected(); }
 int ZelComponent::Runtime::getTranspose() { return (int) engine.getSystemSetting (OrnEngine::transpose); }
-bool ZelComponent::Runtime::isProgramChangeEnabled() { return engine.getSystemSetting (OrnEngine::receiveProgramChange) != 0.0f; }
+bool ZelComponent::Runtime::isProgramChangeEnabled() { return ! juce::exactlyEqual (engine.getSystemSetting (OrnEngine::receiveProgramChange), 0.0f); }
 
 void ZelComponent::Runtime::setProgramChangeEnabled (bool on)
 {

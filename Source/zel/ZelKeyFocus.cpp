@@ -7,7 +7,26 @@ ZelKeyFocus::ZelKeyFocus (juce::Component& p) : panel (p)
 
 ZelKeyFocus::~ZelKeyFocus()
 {
+    stopTimer();
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void ZelKeyFocus::startShowing()
+{
+    retriesLeft = retries;
+    take();
+    startTimer (retryMs);
+}
+
+void ZelKeyFocus::timerCallback()
+{
+    if (--retriesLeft <= 0 || ! panel.isShowing() || panel.hasKeyboardFocus (true))
+    {
+        stopTimer();
+        return;
+    }
+
+    take();
 }
 
 void ZelKeyFocus::globalFocusChanged (juce::Component* focused)

@@ -9,8 +9,12 @@
     while the window keeps the focus). A control inside the panel that takes the focus keeps it,
     and nothing is taken from another window or program.
 
+    A window that has only just been mapped may not take the system's focus yet, so the first
+    take is tried again for a short while after the panel starts showing.
+
     Message thread only; the panel owns it. */
-class ZelKeyFocus final : private juce::FocusChangeListener
+class ZelKeyFocus final : private juce::FocusChangeListener,
+                          private juce::Timer
 {
 public:
     explicit ZelKeyFocus (juce::Component& panel);
@@ -18,10 +22,16 @@ public:
 
 private:
     void globalFocusChanged (juce::Component* focused) override;
+    void timerCallback() override;
     void take();
+    void startShowing();
+
+    static constexpr int retryMs = 50;
+    static constexpr int retries = 20;
 
     juce::Component& panel;
-    OrnShowingWatcher watcher { panel, [this] (bool showing) { if (showing) take(); } };
+    int retriesLeft = 0;
+    OrnShowingWatcher watcher { panel, [this] (bool showing) { if (showing) startShowing(); else stopTimer(); } };
 
     JUCE_DECLARE_NON_COPYABLE (ZelKeyFocus)
 };

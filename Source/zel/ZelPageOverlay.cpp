@@ -22,6 +22,6 @@ void ZelPageOverlay::paint (juce::Graphics& g)
 void ZelPageOverlay::resized()
 {
     const float scale = juce::jmin ((float) getHeight() / designHeight, (float) getWidth() / designWidth);
-    page->setTransform (juce::AffineTransform::scale (scale).translated ((getWidth() - designWidth * scale) * 0.5f,
-                                                                         (getHeight() - designHeight * scale) * 0.5f));
+    page->setTransform (juce::AffineTransform::scale (scale).translated (((float) getWidth() - designWidth * scale) * 0.5f,
+                                                                         ((float) getHeight() - designHeight * scale) * 0.5f));
 }

@@ -16,13 +16,13 @@ int scaled (float design, float scale) { return juce::roundToInt (design * scale
 int scaled (float design, float scale, int low, int high) { return juce::jlimit (low, high, scaled (design, scale)); }
 } // namespace
 
-BxAlertComponent::BxAlertComponent (juce::Component* parentComponent,
+BxAlertComponent::BxAlertComponent (juce::Component* parentToCover,
                                     const juce::String& title,
                                     const juce::String& message,
                                     const juce::StringArray& buttonTexts,
                                     bool withProgress,
                                     std::function<void (int)> onResult)
-    : parent (parentComponent),
+    : parent (parentToCover),
       callback (std::move (onResult)),
       numButtons (buttonTexts.size()),
       showProgress (withProgress)
@@ -40,14 +40,14 @@ BxAlertComponent::BxAlertComponent (juce::Component* parentComponent,
 
     // The alert needs somewhere to show: without a parent it only takes itself down again,
     // and nobody is answered.
-    if (parentComponent == nullptr)
+    if (parentToCover == nullptr)
     {
         jassertfalse;
         closeAsync();
         return;
     }
 
-    parentComponent->addAndMakeVisible (this);
+    parentToCover->addAndMakeVisible (this);
 
     titleLabel.setText (title, juce::dontSendNotification);
     messageLabel.setText (message, juce::dontSendNotification);
@@ -61,7 +61,7 @@ BxAlertComponent::BxAlertComponent (juce::Component* parentComponent,
     else
         progressBar.setVisible (false);
 
-    setBounds (parentComponent->getLocalBounds());
+    setBounds (parentToCover->getLocalBounds());
     setWantsKeyboardFocus (true);
     grabKeyboardFocus();
 
@@ -74,7 +74,7 @@ BxAlertComponent::BxAlertComponent (juce::Component* parentComponent,
         messageLabel.setFont (juce::FontOptions (messageFontHeight * scale));
     }
 
-    parentComponent->addComponentListener (this);
+    parentToCover->addComponentListener (this);
 }
 
 BxAlertComponent::~BxAlertComponent()

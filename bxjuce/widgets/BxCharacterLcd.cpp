@@ -217,7 +217,7 @@ void BxCharacterLcd::paint (juce::Graphics& g)
 
     auto L = [s, d, snap] (float x)
     {
-        if (snap && x != 0.0f)
+        if (snap && ! juce::exactlyEqual (x, 0.0f))
             return juce::jmax (1.0f, std::floor (x * s * d)) / d;
 
         return x * s;

@@ -99,6 +99,7 @@ public:
 private:
     void timerCallback() override;
     void componentMovedOrResized (bool, bool) override {}
+    using juce::ComponentMovementWatcher::componentMovedOrResized;
     void componentPeerChanged() override;
     void componentVisibilityChanged() override;
     using juce::ComponentMovementWatcher::componentVisibilityChanged;

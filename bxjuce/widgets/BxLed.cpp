@@ -15,7 +15,7 @@ void BxLed::setImage (juce::Image strip, int frames)
 
 void BxLed::setValue (float newValue)
 {
-    if (newValue == value)
+    if (juce::exactlyEqual (newValue, value))
         return;
 
     value = newValue;

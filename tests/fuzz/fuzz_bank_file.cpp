@@ -1,5 +1,6 @@
 // Bank files read as the user bank: the programs into the engine and the "ORSF" block into the
 // SoundFont library's assignments.
+#include "FuzzEntryPoint.h"
 #include "FuzzSupport.h"
 #include "OrnBankFile.h"
 #include "OrnEngine.h"

@@ -1,6 +1,7 @@
 // The pending-uploads file of a cloud provider's cache folder is read back at start-up from
 // whatever the disk holds. Any bytes must give a set of safe paths or none, and a set that is
 // read must be written and read again unchanged.
+#include "FuzzEntryPoint.h"
 #include "bxjuce/cloud/BxCloudPath.h"
 #include "bxjuce/cloud/BxPendingUploads.h"
 

@@ -1,5 +1,6 @@
 // The JSON files and blocks of the SoundFont library (favourites, the older assignments file,
 // the assignments of a state) and the cloud sign-in file.
+#include "FuzzEntryPoint.h"
 #include "FuzzSupport.h"
 #include "OrnEngine.h"
 #include "OrnSoundFontLibrary.h"

@@ -1,4 +1,5 @@
 // A player's LED picture as the edit view reads it from a chooser, a drop or the data folder.
+#include "FuzzEntryPoint.h"
 #include "FuzzSupport.h"
 #include "editview/OrnLedStrip.h"
 

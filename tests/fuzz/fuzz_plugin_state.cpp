@@ -3,6 +3,7 @@
 // must stay inside the data, what it decodes to must be written and read back to the same bytes,
 // and the engine and the panel that take it must still work, and come back exactly with a
 // good state after it.
+#include "FuzzEntryPoint.h"
 #include "FuzzSupport.h"
 #include "PluginStateReader.h"
 #include "PluginStateWriter.h"

@@ -1,5 +1,6 @@
 // Single-program files as the import reads them, then the record as the engine plays and names
 // it, and the name as an export makes a file name of it.
+#include "FuzzEntryPoint.h"
 #include "OrnEngine.h"
 #include "OrnProgramFileFlows.h"
 #include "OrnProgramMigration.h"

@@ -1,5 +1,6 @@
 // SysEx from the hardware remote: every parser the link runs on an incoming message, and a
 // program dump applied to the engine as a spontaneous dump is.
+#include "FuzzEntryPoint.h"
 #include "OrnEngine.h"
 #include "ProgramReceiver.h"
 #include "RemoteProtocol.h"

@@ -2,6 +2,7 @@
 // the product's checked reader, and a settings file of the framework's (the standalone's, the
 // update check's): whatever the check lets through, the framework's own reader must survive,
 // also when it reads each value as XML and when it saves.
+#include "FuzzEntryPoint.h"
 #include "FuzzSupport.h"
 #include "ORNAudioProcessor.h"
 #include "OrnPropertiesFileCheck.h"

@@ -2,6 +2,7 @@
 // bytes; fuzz_sf2 and fuzz_dls run it on the seeds of one format each, so that each corpus grows
 // along its own format): the preset list, the full model, every preset's
 // samples and the zone lookup the audio thread makes.
+#include "FuzzEntryPoint.h"
 #include "FuzzSupport.h"
 #include "SoundFont.h"
 

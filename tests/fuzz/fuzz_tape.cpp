@@ -1,6 +1,7 @@
 // Tape recordings as the import decodes them: the first byte chooses between a whole recording
 // file (WAV, or any format the framework reads) and raw 16-bit samples at a rate and with
 // options from the next bytes, as the bit slicer sees them.
+#include "FuzzEntryPoint.h"
 #include "TapeDecoder.h"
 #include "TapeDump.h"
 

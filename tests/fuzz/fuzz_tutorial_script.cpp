@@ -1,5 +1,6 @@
 // The tutorial script reader over arbitrary text: it must never crash, hang or leak, and it
 // must keep its promise that a failed read leaves an empty id and a message.
+#include "FuzzEntryPoint.h"
 #include "bxjuce/tutorial/BxTutorialScript.h"
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The Wi-Fi panel's reader of the network tool's terse list over arbitrary output.
+#include "FuzzEntryPoint.h"
 #include "bxjuce/wifi/BxWiFiNetworkList.h"
 
 #include <cstdint>

@@ -710,7 +710,7 @@ bool OrnEngine::isAtRest() const noexcept
 {
     // With the voice idle every stage below it is fed +0, which a closed gate passes on and
     // a silent noise adds to as +0; a settled shelf turns it into +0 again.
-    if (! (ramp.isIdle() && warmUp.isSettled() && noiseGain == 0.0f && shelfLeft.isAtRest() && shelfRight.isAtRest()))
+    if (! (ramp.isIdle() && warmUp.isSettled() && juce::exactlyEqual (noiseGain, 0.0f) && shelfLeft.isAtRest() && shelfRight.isAtRest()))
         return false;
 
     for (size_t m = 1; m < modules.size(); ++m)

@@ -9,6 +9,9 @@
 class OrnFX
 {
 public:
+    OrnFX() = default;
+    OrnFX (const OrnFX&) = default;
+    OrnFX& operator= (const OrnFX&) = default;
     virtual ~OrnFX() = default;
 
     virtual void prepare (double rate)

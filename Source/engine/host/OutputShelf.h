@@ -30,7 +30,7 @@ public:
 
     /** True when the state has died away: a zero input then gives a zero output (+0) and
         leaves the state so. */
-    bool isAtRest() const noexcept { return z1 == 0.0f && z2 == 0.0f; }
+    bool isAtRest() const noexcept { return std::fpclassify (z1) == FP_ZERO && std::fpclassify (z2) == FP_ZERO; }
 
 private:
     friend class OutputShelfPair;

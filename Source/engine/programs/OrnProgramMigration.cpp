@@ -203,10 +203,11 @@ namespace
         // The old engine added the pitch envelope's sustain level to the pitch: fold it into
         // FREQ and FINE, and move the cutoff back so that the key-tracked filter stays put.
         const int sustainProduct = level (r.get (src.oscEgDepth)) * level (r.get (src.vcfEnvelope + sustain));
-        const double offset = (double) (sustainProduct / 48) * 0.009765625;
+        const int offsetSteps = sustainProduct / 48;
+        const double offset = (double) offsetSteps * 0.009765625;
         const int keyTrack = std::clamp (r.get (src.keyTrack), 0, 100);
 
-        if (offset != 0.0)
+        if (offsetSteps != 0)
         {
             const double oldPitch = r.get (src.freq) + r.get (src.fine) * 0.01;
             const double q = std::clamp (oldPitch + offset, -13.0, 25.0);

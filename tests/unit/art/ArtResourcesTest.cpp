@@ -121,7 +121,8 @@ int difference (juce::Colour a, juce::Colour b)
     is the only part that moves from frame to frame). */
 struct PointerFinder
 {
-    PointerFinder (const juce::Image& strip, int frames) : strip (strip), frames (frames), size (strip.getWidth()), median ((size_t) (size * size))
+    PointerFinder (const juce::Image& knobStrip, int frameCount)
+        : strip (knobStrip), frames (frameCount), size (knobStrip.getWidth()), median ((size_t) (size * size))
     {
         std::vector<int> values ((size_t) frames);
         for (int y = 0; y < size; ++y)
@@ -472,7 +473,7 @@ TEST (ArtResources, ButtonStatesLookDifferent)
             double sum = 0;
             for (int y = 0; y < image.getHeight(); y += 2)
                 for (int x = 0; x < image.getWidth(); x += 2)
-                    sum += channelSum (image.getPixelAt (x, y)) * image.getPixelAt (x, y).getFloatAlpha();
+                    sum += (float) channelSum (image.getPixelAt (x, y)) * image.getPixelAt (x, y).getFloatAlpha();
             return sum / (image.getWidth() * image.getHeight() / 4.0);
         };
         EXPECT_GT (brightness (images[1]), brightness (images[0]) * 1.01) << "over lighter than normal";

@@ -92,7 +92,9 @@ struct Drive : ::testing::Test
         EXPECT_TRUE (cloudtest::pumpUntil ([&] { return (int) answers->size() >= expected; }));
 
         if (settled)
+        {
             EXPECT_TRUE (cloudtest::pumpUntil (settled));
+        }
 
         cloudtest::pumpFor (60);
         return *answers;
@@ -716,9 +718,13 @@ TEST_F (Drive, UploadsNotYetSentSurviveARestart)
         EXPECT_EQ (BxPendingUploads::read (pendingFile), juce::StringArray (path)) << "kept after it failed";
 
         if (after == After::signIn)
+        {
             drive->signOut();
+        }
         else if (after == After::save)
+        {
             ASSERT_TRUE (BxCloudTokenStore::writeFile (drive->getTokenFile(), { "stale", "rt-1", juce::Time::currentTimeMillis() - 1 }));
+        }
 
         drive.reset();
         cache.reset();

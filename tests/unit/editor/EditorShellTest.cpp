@@ -111,9 +111,9 @@ TEST (EditorShell, OpensTheTouchScreenScaledToTheWindow)
 
     // Within the display, so that the next editor may take the size back.
     const float factor = screen->getWidth() > 600 ? 1.25f : 2.0f;
-    editor->setSize ((int) (screen->getWidth() * factor), (int) (screen->getHeight() * factor));
+    editor->setSize ((int) ((float) screen->getWidth() * factor), (int) ((float) screen->getHeight() * factor));
     EXPECT_FLOAT_EQ (scaleOf (*screen), factor);
-    EXPECT_EQ (rig.processor.getEditorWidth(), (int) (screen->getWidth() * factor));
+    EXPECT_EQ (rig.processor.getEditorWidth(), (int) ((float) screen->getWidth() * factor));
     EXPECT_EQ (rig.processor.getEditorLayout(), editor->getLayoutType());
 
     // The size and layout come back with the next editor.
@@ -175,7 +175,9 @@ TEST (EditorShell, TheDesktopPlayViewScalesWithItsAspectAndIsBuiltAfresh)
     // The default size fits the display and never exceeds the design.
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     if (area.getWidth() >= 1024 && area.getHeight() >= 768)
+    {
         EXPECT_EQ (editor->getBounds().withZeroOrigin(), juce::Rectangle<int> (0, 0, 1024, 768));
+    }
     EXPECT_LE (editor->getWidth(), 1024);
     EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1024.0 / 768.0, 0.01);
 

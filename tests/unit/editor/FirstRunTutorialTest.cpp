@@ -209,14 +209,18 @@ TEST (FirstRunTutorial, AScreenThatGoesWhileItsTourRunsEndsItAsTheCloseButtonWou
 
             // Shown again, or a screen made anew, it starts no second tour.
             if (screen != nullptr)
+            {
                 ASSERT_TRUE (onscreen::show (*screen));
+            }
 
             auto next = kind.make (processor);
             ASSERT_TRUE (onscreen::show (*next));
             wellPastTheDelay();
 
             if (screen != nullptr)
+            {
                 EXPECT_EQ (running (*screen), nullptr);
+            }
 
             EXPECT_EQ (running (*next), nullptr);
             EXPECT_FALSE (processor.hasEditBufferSnapshot());

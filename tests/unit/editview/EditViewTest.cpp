@@ -132,7 +132,7 @@ juce::MemoryBlock jpegOf (int width, int height)
 TEST (EditView, EveryBoundRowHasItsControlRangeAndDefault)
 {
     enum K { S, G, B, C };
-    struct Row { int index; K kind; int min, max, def; };
+    struct Row { int index; K kind; int min = 0, max = 0, def = 0; };
     const Row rows[] = {
         { 0, S, -12, 24, 0 }, { 1, S, -100, 100, 0 }, { 2, S, 0, 3, 0 }, { 3, S, 0, 100, 0 }, { 4, S, 0, 100, 0 },
         { 5, B }, { 6, S, 0, 100, 0 }, { 7, S, -100, 100, 100 }, { 8, C }, { 9, S, -96, 12, 0 },
@@ -446,7 +446,9 @@ TEST (EditView, ValueButtonsStopAtTheLimitsOfWhatIsShown)
         EXPECT_NEAR (valueOf (c), c.limit, 1e-4f);
         EXPECT_TRUE (rig.queued().empty());
         if (! c.setting)
+        {
             EXPECT_EQ (host->getValue(), hostBefore);
+        }
 
         // The other way still steps, by one display unit.
         press (! c.up);
@@ -605,7 +607,9 @@ TEST (EditView, KnobModeRestylesEveryRotaryKnob)
             {
                 ++knobs;
                 if (k->getSliderStyle() != juce::Slider::LinearVertical)
+                {
                     EXPECT_EQ (k->getSliderStyle(), expected) << k->getName();
+                }
             }
         EXPECT_EQ (knobs, 86);
     }
@@ -929,7 +933,7 @@ TEST (EditView, PanelPaintsItsFieldsAtEveryScaleIntoTheGallery)
     for (float scale : { 1.0f, 2.0f })
     {
         const auto image = view->createComponentSnapshot (view->getLocalBounds(), true, scale);
-        auto at = [&] (int x, int y) { return image.getPixelAt ((int) (x * scale), (int) (y * scale)).getARGB(); };
+        auto at = [&] (int x, int y) { return image.getPixelAt ((int) ((float) x * scale), (int) ((float) y * scale)).getARGB(); };
         EXPECT_EQ (at (350, 330), 0xff000000u) << scale;   // a silent signal display
     }
 }

@@ -378,7 +378,9 @@ TEST (EditViewTutorial, EveryPanelStepOutlinesTheControlItNames)
         for (const auto role : expected.roles)
             EXPECT_TRUE (outline.contains (rig.view->findRole (role)->getBounds()));
         if (expected.knob >= 0)
+        {
             EXPECT_TRUE (outline.contains (rig.view->findBound (Kind::knob, expected.knob)->getBounds()));
+        }
     }
 }
 

@@ -56,7 +56,9 @@ TEST (DelayLine, EchoBlocksGiveTheTapsAndWritesOfSingleSteps)
                 ASSERT_EQ (0, std::memcmp (&tap.lowPassed, &e.lowPassed[i], sizeof (float))) << c.name << ", sample " << at + (size_t) i;
                 ASSERT_EQ (0, std::memcmp (&written, &e.written[i], sizeof (float))) << c.name << ", sample " << at + (size_t) i;
                 if (i >= c.keepFrom)
+                {
                     ASSERT_EQ (0, std::memcmp (&tap.highPassed, &e.highPassed[i], sizeof (float))) << c.name << ", sample " << at + (size_t) i;
+                }
             }
         }
     }

@@ -56,7 +56,9 @@ TEST (Doubling, MixAbove50AddsDecayingRepeats)
         EXPECT_GT (first, 0.2);
         EXPECT_NEAR (second / first, c.feedback, 0.002);
         if (c.feedback > 0.0)
+        {
             EXPECT_NEAR (third / second, c.feedback, 0.002);
+        }
     }
 }
 

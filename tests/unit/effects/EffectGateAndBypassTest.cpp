@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include "EffectTestTools.h"
 #include "OrnDelay.h"
@@ -36,7 +37,7 @@ namespace
 
         float l = probeLeft, r = probeRight;
         fx.process (&l, &r);
-        return l != probeLeft || r != probeRight; // exact: an untouched sample keeps every bit
+        return ! juce::exactlyEqual (l, probeLeft) || ! juce::exactlyEqual (r, probeRight); // exact: an untouched sample keeps every bit
     }
 
     template <typename FX>

@@ -203,7 +203,7 @@ TEST (EngineRender, RestartMutesForASecondThenTheAmountRises)
 
     int lastMuted = -1;
     for (int i = 0; i < (int) l.size(); ++i)
-        if (l[(size_t) i] == 0.0f && r[(size_t) i] == 0.0f)
+        if (juce::exactlyEqual (l[(size_t) i], 0.0f) && juce::exactlyEqual (r[(size_t) i], 0.0f))
             lastMuted = i;
 
     EXPECT_NEAR (lastMuted, 44099, 1);
@@ -242,7 +242,9 @@ TEST (AnalogWarmUp, RisesLinearlyOverHalfAnHourAfterTheMute)
 
         // The amount of a tick uses the time elapsed before it.
         if (c.afterMute > 0.0)
+        {
             EXPECT_FALSE (w.tick (c.afterMute));
+        }
         EXPECT_FALSE (w.tick (0.0));
         EXPECT_NEAR (w.getCurrent(), c.expected, 1.0e-3f) << c.setting << " after " << c.afterMute;
     }

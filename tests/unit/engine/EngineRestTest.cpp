@@ -67,7 +67,7 @@ TEST (EngineRest, SilenceAfterTheTailsIsExactAndTheNextNoteSoundsAsWithoutRest)
 
         size_t differing = 0;
         for (size_t i = 0; i < a.size(); ++i)
-            differing += a[i] == b[i] ? 0 : 1;
+            differing += juce::exactlyEqual (a[i], b[i]) ? 0u : 1u;
 
         EXPECT_EQ (differing, 0u);
         EXPECT_EQ (a.back(), 0.0f);

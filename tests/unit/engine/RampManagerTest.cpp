@@ -63,7 +63,9 @@ TEST (RampManager, MovesLinearlyAndEndsExactlyOnTarget)
         {
             ramps.step();
             if (k == n / 2)
+            {
                 EXPECT_NEAR (x, c.start + (c.target - c.start) * 0.5f, std::abs (c.target - c.start) * 1.0e-3f + 1.0e-6f);
+            }
         }
 
         EXPECT_TRUE (ramps.isRamping (&x));

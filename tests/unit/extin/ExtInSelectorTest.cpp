@@ -186,7 +186,8 @@ TEST (ExtInSelector, AllListsEveryPresetInFileOrderAndChoosingOnePlaysIt)
 
     for (auto& selector : makeBoth (rig.processor))
     {
-        SCOPED_TRACE (typeid (*selector).name());
+        const auto& panel = *selector;
+        SCOPED_TRACE (typeid (panel).name());
         rig.processor.setExtSource (0);
         selector->getBankList()->selectRow (0);
         EXPECT_EQ (selector->getSelectedBank(), "[All]");

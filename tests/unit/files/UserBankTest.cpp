@@ -226,7 +226,9 @@ TEST (UserBank, UnreadableFilesFallBackWithoutLosingAnything)
         EXPECT_EQ (bytesOf (folder.getChildFile ("UserPresets.ork8kbank.damaged")), damaged) << c.what;
 
         if (c.legacyBroken)
+        {
             EXPECT_EQ (legacyFile.loadFileAsString(), "not a bank") << c.what;
+        }
     }
 }
 

@@ -888,9 +888,10 @@ TEST (ProgramList, AWriteTheBankFileCannotTakeIsSaidAndStoresNothing)
         EXPECT_EQ (fileAfter, fileBefore);
         saveToGallery (screen, "LS-write-failed-" + juce::String (row));
 
-        // Once the folder takes files again, the same WRITE goes through.
+        // Once the folder takes files again, the same WRITE goes through, however long the
+        // player took to read the alert: the list's refresh must leave the chosen row alone.
         said->dismiss (1);
-        messageloop::deliverPending();
+        messageloop::runUntil ([] { return false; }, 120);
         rig.processor.getUserBank().setDataFolder (dataFolder);
         ListRig::click (*list, Role::write);
         findAlert (*list)->dismiss (1);

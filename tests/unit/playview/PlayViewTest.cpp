@@ -40,6 +40,8 @@ struct GestureCounter final : juce::AudioProcessorListener
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begins.push_back (index); }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ends.push_back (index); }
 
+    void clear() { changes.clear(); begins.clear(); ends.clear(); }
+
     std::vector<int> changes, begins, ends;
 };
 
@@ -173,7 +175,7 @@ TEST (PlayView, ADraggedKnobEditsTheHostParameterAndShowsItsNameOnThePanel)
     PlayRig rig;
     rig.automate (reverbTime, 40);
     rig.waitForTicks ([&] { return (int) rig.knob (reverbTime).getValue() == 40; }, 4);
-    rig.gestures = {};
+    rig.gestures.clear();
     rig.processor.takeQueuedMidi();
 
     auto& knob = rig.knob (reverbTime);

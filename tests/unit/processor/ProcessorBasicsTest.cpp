@@ -124,7 +124,7 @@ TEST (HostParameters, ValueTexts)
         if (numChoices > 0)
             continue; // a parameter with labels shows its label instead
 
-        if (c.value < ranged->getNormalisableRange().start || c.value > ranged->getNormalisableRange().end)
+        if ((float) c.value < ranged->getNormalisableRange().start || (float) c.value > ranged->getNormalisableRange().end)
             continue;
 
         EXPECT_EQ (ranged->getText (ranged->convertTo0to1 ((float) c.value), 100), c.text);

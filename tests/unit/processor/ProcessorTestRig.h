@@ -99,7 +99,7 @@ struct ProcessorTestRig
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < a.getNumSamples(); ++i)
-                if (a.getSample (ch, i) != b.getSample (ch, i))
+                if (! juce::exactlyEqual (a.getSample (ch, i), b.getSample (ch, i)))
                     return false;
 
         return true;

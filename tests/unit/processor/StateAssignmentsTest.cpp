@@ -1,6 +1,7 @@
 #include "soundfontlib/LibraryTestSupport.h"
 #include "state/StateTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace statetest;
@@ -16,16 +17,18 @@ uint32_t littleEndian32 (const Bytes& b, size_t at)
 Bytes withAssignmentsBlock (const Bytes& state, const Bytes& block)
 {
     const size_t oldLength = 8 + littleEndian32 (state, 227);
-    Bytes result (state.begin(), state.begin() + 223);
-    result.insert (result.end(), block.begin(), block.end());
-    result.insert (result.end(), state.begin() + (long) (223 + oldLength), state.end());
+    Bytes result (state.size() - oldLength + block.size());
+    auto end = std::copy (state.begin(), state.begin() + 223, result.begin());
+    end = std::copy (block.begin(), block.end(), end);
+    std::copy (state.begin() + (long) (223 + oldLength), state.end(), end);
     return result;
 }
 
 Bytes assignmentsBlock (const std::string& text, uint32_t length)
 {
-    Bytes b { 'O', 'R', 'S', 'F', (uint8_t) length, (uint8_t) (length >> 8), (uint8_t) (length >> 16), (uint8_t) (length >> 24) };
-    b.insert (b.end(), text.begin(), text.end());
+    const uint8_t head[] = { 'O', 'R', 'S', 'F', (uint8_t) length, (uint8_t) (length >> 8), (uint8_t) (length >> 16), (uint8_t) (length >> 24) };
+    Bytes b (sizeof (head) + text.size());
+    std::copy (text.begin(), text.end(), std::copy (std::begin (head), std::end (head), b.begin()));
     return b;
 }
 } // namespace

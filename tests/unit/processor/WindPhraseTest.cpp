@@ -194,7 +194,7 @@ TEST (WindPhrase, PitchGlideBendBreathAndIdleThroughTheProcessor)
         EXPECT_LT (levelBetween (at::fadeEnd + 0.05, at::noteOff), -90.0);
 
         size_t lastSound = x.size();
-        while (lastSound > 0 && x[lastSound - 1] == 0.0f)
+        while (lastSound > 0 && juce::exactlyEqual (x[lastSound - 1], 0.0f))
             --lastSound;
         ASSERT_GE (take.idleFrom, 0) << "the voice never went idle";
         const double silentBeforeIdle = (take.idleFrom - (double) lastSound) / rate;

@@ -314,6 +314,8 @@ TEST (FactoryPrograms, BankHoldsTheMigratedTableAndTheTutorialCopyMatches)
     {
         const bool owned = std::find (std::begin (migratedBytes), std::end (migratedBytes), i) != std::end (migratedBytes);
         if (! owned)
+        {
             EXPECT_EQ (stored.bytes[i], loaded.bytes[i]) << "byte " << i;
+        }
     }
 }

@@ -214,7 +214,7 @@ TEST_F (LinkFixture, EditsTravelAsNrpnAndAsTheRemotesSysEx)
 
     int setting = -1;
     for (int i = 0; i < OrnEngine::numSystemSettings && setting < 0; ++i)
-        if (OrnEngine::getSystemSettingScale (i) == 10.0f && OrnEngine::getSystemSettingMin (i) <= 0.5f
+        if (juce::exactlyEqual (OrnEngine::getSystemSettingScale (i), 10.0f) && OrnEngine::getSystemSettingMin (i) <= 0.5f
             && OrnEngine::getSystemSettingMax (i) >= 0.5f)
             setting = i;
     ASSERT_GE (setting, 0);
@@ -329,7 +329,9 @@ TEST_F (LinkFixture, ReceivingOneProgramStoresItIntoTheCurrentProgram)
     auto after = bankBytes (engine());
     for (int p = 0; p < 128; ++p)
         if (p != 5)
+        {
             EXPECT_TRUE (std::equal (before.begin() + p * 135, before.begin() + (p + 1) * 135, after.begin() + p * 135)) << p;
+        }
 }
 
 TEST_F (LinkFixture, ReceivesThatGetNoUsableAnswerEndWithAnErrorText)
@@ -504,7 +506,9 @@ TEST_F (LinkFixture, RefusedOrUnansweredSendsEndWithAnErrorText)
         // The send reaches the message whose acknowledgement never comes before the clock moves.
         r.link->sendPrograms (ProgramSender::currentProgramOnly, l.callback());
         if (c.dropAcknowledgement > 0)
+        {
             ASSERT_TRUE (r.loop.pumpUntil ([&] { return (int) r.remote.sentMessages().size() >= c.dropAcknowledgement; }));
+        }
         r.loop.settle (20);
         if (c.dropAcknowledgement > 0)
         {

@@ -72,10 +72,10 @@ TEST (MainScreens, LandscapeAndPortraitPaintTheirPanelsAtEveryScale)
         for (float scale : { 1.0f, 2.0f })
         {
             const auto image = screen.createComponentSnapshot (screen.getLocalBounds(), true, scale);
-            ASSERT_EQ (image.getWidth(), juce::roundToInt (screen.getWidth() * scale));
+            ASSERT_EQ (image.getWidth(), juce::roundToInt ((float) screen.getWidth() * scale));
 
             for (const auto& s : spots)
-                EXPECT_EQ (image.getPixelAt (juce::roundToInt (s.x * scale), juce::roundToInt (s.y * scale)).getARGB(), s.colour)
+                EXPECT_EQ (image.getPixelAt (juce::roundToInt ((float) s.x * scale), juce::roundToInt ((float) s.y * scale)).getARGB(), s.colour)
                     << "at " << s.x << "," << s.y << " scale " << scale;
         }
     };

@@ -216,7 +216,9 @@ TEST (SectionEditors, KnobsCarryTheirParameterAndReturnToTheEngineDefault)
         ASSERT_NE (knob, nullptr);
         EXPECT_TRUE (knob->isVisible());
         if (c.defaultValue > -100)
+        {
             EXPECT_EQ (knob->getDoubleClickReturnValue(), c.defaultValue);
+        }
         EXPECT_EQ (knob->getDoubleClickReturnValue(), (double) engine.getParameterDefault (c.parameter));
         EXPECT_EQ (knob->getValue(), (double) engine.getParameter (c.parameter));
     }

@@ -36,7 +36,7 @@ TEST (DesktopSettingsPage, ShowsThreeColumnsWithoutTheHiddenControls)
     {
         const auto image = page.createComponentSnapshot (page.getLocalBounds(), true, scale);
         for (int x : { 360, 680 })
-            EXPECT_EQ (image.getPixelAt ((int) (x * scale), (int) (400 * scale)).getARGB(), 0xffffffffu) << x;
+            EXPECT_EQ (image.getPixelAt ((int) ((float) x * scale), (int) (400 * scale)).getARGB(), 0xffffffffu) << x;
         EXPECT_EQ (image.getPixelAt ((int) (20 * scale), (int) (760 * scale)).getARGB(), 0xff323e44u);
     }
     saveToGallery (page, "desktop");

@@ -216,7 +216,7 @@ TEST (SettingsPages, AllProgramsNeedsTwoYesAndDropsTheUsersSoundFontChoices)
     OrnMobileResetSettingsComponent page (rig.processor);
     auto* button = page.get<juce::Button> (Slot::resetProgramsButton);
 
-    for (const auto answers : { std::vector<int> { 2 }, std::vector<int> { 1, 2 } })
+    for (const auto& answers : { std::vector<int> { 2 }, std::vector<int> { 1, 2 } })
     {
         edit();
         button->triggerClick();

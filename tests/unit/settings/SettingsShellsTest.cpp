@@ -142,7 +142,9 @@ TEST (SettingsShells, NoPageShowsWhatTheProductKeepsHidden)
 
                 for (auto s : hiddenControls)
                     if (auto* c = page->getSlot (s))
+                    {
                         EXPECT_FALSE (c->isVisible()) << (int) s << " on " << button->getButtonText();
+                    }
             }
         }
     }

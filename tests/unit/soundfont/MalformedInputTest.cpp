@@ -19,7 +19,9 @@ namespace
         const auto listed = ork::SoundFont::listPresets (source, message);
 
         if (! message.empty())
+        {
             EXPECT_TRUE (isKnownParserMessage (message)) << what << ": listing said \"" << message << "\"";
+        }
 
         const auto model = ork::SoundFont::parse (source, message);
 

@@ -119,7 +119,7 @@ TEST_P (RealSoundFontFile, ParsedModelMatchesTheFilesRecords)
             EXPECT_EQ (named.count (index), 1u) << preset.name;
 
         EXPECT_LE (used.size(), named.size());
-        presetsWithZones += preset.zones.empty() ? 0 : 1;
+        presetsWithZones += preset.zones.empty() ? 0u : 1u;
     }
 
     EXPECT_EQ (presetsWithZones, raw.presets.size());
@@ -163,7 +163,7 @@ TEST_P (RealSoundFontFile, LoadsAPresetsSampleDataByteForByte)
 INSTANTIATE_TEST_SUITE_P (DebianSoundFonts, RealSoundFontFile,
                           ::testing::Values (RealFile { "/usr/share/sounds/sf2/TimGM6mb.sf2", 136 },
                                              RealFile { "/usr/share/sounds/sf2/FluidR3_GM.sf2", 189 }),
-                          [] (const auto& info) { return juce::File (info.param.path).getFileNameWithoutExtension().removeCharacters ("_").toStdString(); });
+                          [] (const auto& instance) { return juce::File (instance.param.path).getFileNameWithoutExtension().removeCharacters ("_").toStdString(); });
 
 TEST (RealSoundFontFileLoading, EveryPresetOfABankLoadsAndNoSampleIsReadTwice)
 {

@@ -201,7 +201,7 @@ std::set<int> RawSoundFont::samplesOfPreset (size_t presetIndex) const
     std::set<int> result;
     const auto bagEnd = presetIndex + 1 < presets.size() ? (size_t) presets[presetIndex + 1].firstBag : presetBagEnd;
 
-    for (size_t pb = presets[presetIndex].firstBag; pb < bagEnd; ++pb)
+    for (auto pb = (size_t) presets[presetIndex].firstBag; pb < bagEnd; ++pb)
         for (auto g = presetBags[pb]; g < presetBags[pb + 1]; ++g)
             if (presetGens[g].first == 41)
             {

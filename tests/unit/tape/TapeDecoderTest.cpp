@@ -97,7 +97,7 @@ struct RecordingVariant
     std::function<juce::MemoryBlock (const Recording&)> make;
 };
 
-void PrintTo (const RecordingVariant& v, std::ostream* os) { *os << v.what; }
+static void PrintTo (const RecordingVariant& v, std::ostream* os) { *os << v.what; }
 
 class TapeRecordingVariants : public ::testing::TestWithParam<RecordingVariant> {};
 
@@ -227,7 +227,7 @@ struct FailureCase
     const char* error;
 };
 
-void PrintTo (const FailureCase& c, std::ostream* os) { *os << c.what; }
+static void PrintTo (const FailureCase& c, std::ostream* os) { *os << c.what; }
 
 class TapeFailures : public ::testing::TestWithParam<FailureCase> {};
 

@@ -219,11 +219,17 @@ TEST (TapeMapping, ImportedProgramsStartFromDefaultsWithEffectsDryAndZelSmoothin
                                              { return i >= r.parameter && i < r.parameter + r.count; });
 
         if (i == 110 || i == 112 || i == 116 || i == 120)
+        {
             EXPECT_EQ (value (p, i), 0) << "effect mix " << i;
+        }
         else if (i == 83)
+        {
             EXPECT_EQ (value (p, i), 3) << "breath smoothing";
+        }
         else if (! carried)
+        {
             EXPECT_EQ (value (p, i), limits.getParameterDefault (i)) << "parameter " << i;
+        }
     }
 }
 

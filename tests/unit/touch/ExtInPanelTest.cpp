@@ -191,7 +191,9 @@ TEST (TouchExtInPanel, LongNamesEndInAnEllipsisRightAfterTheirLastLetter)
         // As much as fits: one letter more would not.
         const auto next = juce::String (c.text).substring (0, kept.length() + 1).trimEnd();
         if (next.length() > kept.length())
+        {
             EXPECT_GT (juce::GlyphArrangement::getStringWidth (font, next + ellipsis), c.width) << shown;
+        }
     }
 }
 

@@ -239,6 +239,8 @@ TEST (TouchValueSlider, ADraggedControlIgnoresLateEchoesOfItsOwnSteps)
         engine.setParameter (resonance, first);
         Rig::tick (screen);
         if (control != open.valueSlider)
+        {
             EXPECT_EQ ((int) control->getValue(), first);
+        }
     }
 }

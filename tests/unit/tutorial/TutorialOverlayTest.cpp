@@ -105,7 +105,9 @@ TEST (TutorialOverlay, CardContentLayout)
         EXPECT_EQ (rig.overlay.getTextLabel().getBounds(), c.text);
         EXPECT_EQ (rig.overlay.getNextButton().isVisible(), c.showNext);
         if (c.showNext)
+        {
             EXPECT_EQ (rig.overlay.getNextButton().getBounds(), c.button);
+        }
     }
 }
 

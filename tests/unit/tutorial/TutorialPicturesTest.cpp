@@ -42,7 +42,7 @@ struct Backdrop : juce::Component
 
 struct PictureHost : FakeTutorialHost
 {
-    PictureHost (const juce::String& layout, const juce::String& lang) : FakeTutorialHost (layout, true)
+    PictureHost (const juce::String& layoutName, const juce::String& lang) : FakeTutorialHost (layoutName, true)
     {
         language = lang;
         backdrop.setBounds (screen.getLocalBounds());

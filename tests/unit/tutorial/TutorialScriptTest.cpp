@@ -79,10 +79,10 @@ TEST (TutorialScript, TextThatIsNotJsonGivesTheParsersMessage)
     for (const auto* text : { "", "not json", "{ \"id\": \"x\", ", "{ \"id\" \"x\" }" })
     {
         SCOPED_TRACE (text);
-        juce::String error;
-        const auto script = BxTutorialScript::parse (text, error);
+        juce::String message;
+        const auto script = BxTutorialScript::parse (text, message);
         EXPECT_TRUE (script.id.isEmpty());
-        EXPECT_TRUE (error.isNotEmpty());
+        EXPECT_TRUE (message.isNotEmpty());
     }
 }
 

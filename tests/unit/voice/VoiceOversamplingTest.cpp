@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <vector>
 
@@ -41,7 +42,7 @@ TEST (VoiceOversampling, ChangingTheFactorRestartsTheOversampledStagesCleanly)
 
         size_t firstDifference = a.size();
         for (size_t i = 0; i < a.size() && firstDifference == a.size(); ++i)
-            if (a[i] != b[i])
+            if (! juce::exactlyEqual (a[i], b[i]))
                 firstDifference = i;
 
         EXPECT_EQ (firstDifference, a.size()) << "oversampling type " << c.from << " -> " << c.to

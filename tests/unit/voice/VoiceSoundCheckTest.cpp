@@ -45,7 +45,7 @@ TEST (VoiceSoundCheck, EverySoundKeepsItsLevelsPitchAndSpectrum)
         EXPECT_NEAR (got.swellDb, want.swellDb, 0.1 + spread.swellDb) << sound.name << ": level of the breath swell (dB)";
         EXPECT_NEAR (got.heldDb, want.heldDb, 0.1 + spread.heldDb) << sound.name << ": level of the held tone (dB)";
 
-        if (want.pitchCents == soundfeatures::unpitched)
+        if (! soundfeatures::isPitched (want.pitchCents))
             EXPECT_EQ (got.pitchCents, soundfeatures::unpitched) << sound.name << ": a pitch where there was none";
         else
             EXPECT_NEAR (got.pitchCents, want.pitchCents, 1.0 + spread.pitchCents) << sound.name << ": pitch (cents against 440 Hz)";
@@ -53,8 +53,10 @@ TEST (VoiceSoundCheck, EverySoundKeepsItsLevelsPitchAndSpectrum)
         const double loudest = *std::max_element (want.bandsDb.begin(), want.bandsDb.end());
         for (int b = 0; b < soundfeatures::numBands; ++b)
             if (want.bandsDb[(size_t) b] > loudest - 40.0)
+            {
                 EXPECT_NEAR (got.bandsDb[(size_t) b], want.bandsDb[(size_t) b], 0.5 + spread.bandsDb[(size_t) b])
                     << sound.name << ": third-octave band at "
                     << std::lround (1000.0 * std::pow (2.0, (soundfeatures::firstBand + b) / 3.0)) << " Hz (dB)";
+            }
     }
 }

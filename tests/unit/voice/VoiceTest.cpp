@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
@@ -215,7 +216,7 @@ TEST (VoiceIdle, SilentVoiceIsSkippedTwentyMillisecondsAfterItSettles)
 
         const auto quiet = rig.render ((int) rate);
         EXPECT_GT (rig.skippedTotal, 0) << rate << ": a voice that never played goes idle";
-        EXPECT_TRUE (std::all_of (quiet.begin(), quiet.end(), [] (float v) { return v == 0.0f; }));
+        EXPECT_TRUE (std::all_of (quiet.begin(), quiet.end(), [] (float v) { return juce::exactlyEqual (v, 0.0f); }));
 
         const long long skippedBefore = rig.skippedTotal;
         rig.noteOn (64);
@@ -232,7 +233,7 @@ TEST (VoiceIdle, SilentVoiceIsSkippedTwentyMillisecondsAfterItSettles)
 
         long long lastSound = releaseStart;
         for (size_t i = 0; i < release.size(); ++i)
-            if (release[i] != 0.0f)
+            if (! juce::exactlyEqual (release[i], 0.0f))
                 lastSound = releaseStart + (long long) i;
 
         ASSERT_GE (rig.firstSkipped, 0) << rate << ": the released voice never went idle";

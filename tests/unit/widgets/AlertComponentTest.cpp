@@ -232,7 +232,7 @@ TEST (AlertComponent, LayoutAtUiScaleOneAndAHalf)
     for (float s : { 1.0f, 2.0f })
     {
         const auto image = widgettest::snapshot (parent, s);
-        auto at = [&] (int x, int y) { return image.getPixelAt ((int) (x * s), (int) (y * s)); };
+        auto at = [&] (int x, int y) { return image.getPixelAt ((int) ((float) x * s), (int) ((float) y * s)); };
         // Two coats of the veil over white leave about 6 %.
         EXPECT_NEAR (at (10, 10).getRed(), 16, 2);
         EXPECT_EQ (at (380, 413), juce::Colour (0xff323e44));

@@ -161,7 +161,9 @@ TEST_F (PanelDisplay, CursorKinds)
     image = widgettest::snapshot (lcd, 1.0f);
     for (int n = 0; n < 16; ++n)
         if (n != 2)
+        {
             EXPECT_EQ (image.getPixelAt (dotOrigin (n, 0, 0).x, dotOrigin (n, 0, 0).y), unlit) << n;
+        }
 }
 
 TEST (CharacterLcd, BlinksOnlyWhileShown)

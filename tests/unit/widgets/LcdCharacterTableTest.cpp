@@ -56,7 +56,9 @@ TEST (LcdCharacterTable, RowsUseOnlyFiveDotsAndNoGlyphRepeatsAnother)
 
         // A line pasted twice would show as two equal neighbours.
         if (! isBlank (rows))
+        {
             EXPECT_NE (rows, getLcdCharacterRows (code + 1)) << "code " << std::hex << code;
+        }
     }
 }
 }

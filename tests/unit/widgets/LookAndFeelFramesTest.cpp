@@ -182,7 +182,7 @@ TEST (SwitchLook, LeverTopFollowsTheValue)
                     EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, y), switchBody) << y;
                 }
 
-            EXPECT_EQ (top, (int) (c.top * scale)) << c.value << " at scale " << scale;
+            EXPECT_EQ (top, (int) ((float) c.top * scale)) << c.value << " at scale " << scale;
             EXPECT_EQ (bottom - top + 1, (int) (32 * scale)) << "lever height";
         }
     }

@@ -184,7 +184,9 @@ TEST_F (KeyboardAndEditor, APhysicalPressTypesOnMouseDownAndRepeats)
     // back only after the first repeat is due; then there is nothing to see before it.)
     messageloop::runUntil ([] { return false; }, 300);
     if (juce::Time::getMillisecondCounterHiRes() - pressed < 450.0)
+    {
         EXPECT_EQ (editor->getText(), "q");
+    }
     EXPECT_TRUE (messageloop::runUntil ([&] { return editor->getText().length() >= 3; }, 5000));
 
     mouse ({});

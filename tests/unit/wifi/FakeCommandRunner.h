@@ -14,7 +14,7 @@ public:
     struct Answer
     {
         bool starts = true;
-        juce::String output;
+        juce::String output {};
         juce::uint32 exitCode = 0;
         bool hangs = false;
     };

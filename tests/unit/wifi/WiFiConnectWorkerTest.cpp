@@ -70,7 +70,9 @@ TEST (WiFiConnectWorker, StepsAndArguments)
     EXPECT_EQ (commands[2].arguments, juce::StringArray ({ "sudo", "nmcli", "connection", "show", "--active" }));
     for (const auto& c : commands)
         if (c.arguments != commands[1].arguments)
+        {
             EXPECT_TRUE (c.input.isEmpty());
+        }
 
     // A disconnect that cannot start is no reason to stop.
     WorkerRig noDown;

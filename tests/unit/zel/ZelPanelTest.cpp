@@ -468,7 +468,9 @@ TEST (ZelPanel, EveryModeInTheGallery)
             rig.press (b);
 
         if (s.line != nullptr)
+        {
             EXPECT_EQ (rig.line(), s.line);
+        }
 
         saveToGallery (*rig.panel, s.name);
     }
