@@ -3,6 +3,8 @@
 # sources. Each folder's headers are found by name, its .cpp files make the layer.
 get_filename_component(ORK_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 
+# The names of the parameter places: headers only, below both the engine and the layout tables.
+set(ORK_PARAMETERS_FOLDERS ${ORK_SOURCE_ROOT}/Source/parameters)
 set(ORK_TEXT_FOLDERS ${ORK_SOURCE_ROOT}/Source/text)
 set(ORK_SOUNDFONT_MODEL_FOLDERS ${ORK_SOURCE_ROOT}/Source/soundfont)
 # ork_subfolders(<variable> <folder>): the folders right below a layer's folder. A layer made of

@@ -54,8 +54,8 @@ void OrnControlBindingBase::registerSettingSlider (OrnKnob* slider, int setting)
     if (slider == nullptr || setting < 0 || setting >= OrnEngine::numSystemSettings)
         return;
 
-    if (setting == 16)
-        slider->setRange (-24.0, 24.0, 1.0);
+    if (setting == OrnEngine::transpose)
+        slider->setRange (OrnEngine::getSystemSettingMin (setting), OrnEngine::getSystemSettingMax (setting), 1.0);
 
     slider->addKnobListener (this);
     slider->setDoubleClickReturnValue (true, OrnEngine::getSystemSettingSpec (setting).defaultValue, juce::ModifierKeys::altModifier);

@@ -8,9 +8,11 @@
 #include "lists/OrnProgramListLarge.h"
 #include "settings/ORNSettingsComponent.h"
 #include "extin/OrnExtSrcCombo.h"
+#include "ParameterId.h"
 
 namespace
 {
+namespace param = ork::param;
 using Self = OrnMainLargeComponent;
 using Child = Self::Child;
 using K = Self::Kind;
@@ -48,23 +50,27 @@ Child meter (K kind, juce::Rectangle<int> b, R role)
     return { kind, nullptr, b, -1, role };
 }
 
-/** The VCF, VCA and BREATH knobs of one source row: row 1 binds from `first`, row 2 the same
-    controls 26 parameters on and 256 units lower. */
+/** The VCF, VCA and BREATH knobs of one source row: row 1 binds source 1's parameters, row 2
+    the same controls bind their second-source twins 256 units lower. */
 void addSourceRow (std::vector<Child>& t, int row)
 {
-    const int dy = row * 256, dp = row * 26;
+    const int dy = row * 256;
 
-    for (const auto& k : { knob ("FREQ", 10, 232, 152), knob ("RESO", 11, 296, 152), knob ("HPF", 14, 232, 312),
-                           knob ("P.FOLLOW", 13, 424, 152), knob ("FM", 12, 360, 152), knob ("EG DEPTH", 19, 424, 312),
-                           knob ("ATTACK", 15, 232, 232), knob ("DECAY", 16, 296, 232), knob ("SUSTAIN", 17, 360, 232),
-                           knob ("RELEASE", 18, 424, 232),
-                           knob ("EG DEPTH", 24, 680, 312), knob ("ATTACK", 20, 488, 232), knob ("DECAY", 21, 552, 232),
-                           knob ("SUSTAIN", 22, 616, 232), knob ("RELEASE", 23, 680, 232), knob ("LEVEL", 25, 584, 152),
-                           knob ("VCO", 26, 744, 152), knob ("PW", 27, 808, 152), knob ("VCF", 28, 744, 232),
-                           knob ("RESO", 29, 808, 232), knob ("VCA", 30, 744, 312) })
+    for (const auto& k : { knob ("FREQ", param::vcf1Freq, 232, 152), knob ("RESO", param::vcf1Reso, 296, 152),
+                           knob ("HPF", param::vcf1Hpf, 232, 312), knob ("P.FOLLOW", param::vcf1KeyTrack, 424, 152),
+                           knob ("FM", param::vcf1OscFm, 360, 152), knob ("EG DEPTH", param::vcf1Depth, 424, 312),
+                           knob ("ATTACK", param::vcf1Attack, 232, 232), knob ("DECAY", param::vcf1Decay, 296, 232),
+                           knob ("SUSTAIN", param::vcf1Sustain, 360, 232), knob ("RELEASE", param::vcf1Release, 424, 232),
+                           knob ("EG DEPTH", param::vca1Depth, 680, 312), knob ("ATTACK", param::vca1Attack, 488, 232),
+                           knob ("DECAY", param::vca1Decay, 552, 232), knob ("SUSTAIN", param::vca1Sustain, 616, 232),
+                           knob ("RELEASE", param::vca1Release, 680, 232), knob ("LEVEL", param::out1Level, 584, 152),
+                           knob ("VCO", param::breath1Pitch, 744, 152), knob ("PW", param::breath1Width, 808, 152),
+                           knob ("VCF", param::breath1Vcf, 744, 232), knob ("RESO", param::breath1Reso, 808, 232),
+                           knob ("VCA", param::breath1Vca, 744, 312) })
     {
         auto c = k;
-        c.binding += dp;
+        if (row != 0)
+            c.binding = param::secondSourceTwin (c.binding);
         c.bounds.translate (0, dy);
         t.push_back (c);
     }
@@ -84,25 +90,27 @@ std::vector<Child> buildTable()
     t.push_back ({ K::smoothPicture, nullptr, { 806, 310, 56, 56 } });
 
     // VCO, source row 1.
-    for (const auto& k : { knob ("WAVE", 2, 40, 152), knob ("FREQ", 0, 40, 232), knob ("FINE", 1, 104, 232),
-                           knob ("PW", 3, 104, 152), knob ("EG DEPTH", 4, 40, 312), knob ("FM", 6, 168, 232),
-                           knob ("EXT BAL", 7, 104, 312), knob (nullptr, 9, 168, 312) })
+    for (const auto& k : { knob ("WAVE", param::osc1Wave, 40, 152), knob ("FREQ", param::osc1Freq, 40, 232),
+                           knob ("FINE", param::osc1Fine, 104, 232), knob ("PW", param::osc1Width, 104, 152),
+                           knob ("EG DEPTH", param::osc1EgDepth, 40, 312), knob ("FM", param::waveEnvFm, 168, 232),
+                           knob ("EXT BAL", param::extBalance, 104, 312), knob (nullptr, param::extGain, 168, 312) })
         t.push_back (k);
 
-    t.push_back ({ K::caption, "NAME", { 160, 288, 64, 24 }, 8, R::sourceName, 15.0f, black, J::centredLeft });
-    t.push_back ({ K::extSrcCombo, nullptr, { 160, 288, 64, 24 }, 8 });
+    t.push_back ({ K::caption, "NAME", { 160, 288, 64, 24 }, param::extSource, R::sourceName, 15.0f, black, J::centredLeft });
+    t.push_back ({ K::extSrcCombo, nullptr, { 160, 288, 64, 24 }, param::extSource });
     t.push_back (caption ("SYNC", { 160, 128, 64, 24 }));
-    t.push_back (button (A::sync, { 170, 162, 43, 28 }, R::none, 5));
-    t.push_back (lamp ({ 184, 149, 16, 6 }, 5));
+    t.push_back (button (A::sync, { 170, 162, 43, 28 }, R::none, param::oscSync));
+    t.push_back (lamp ({ 184, 149, 16, 6 }, param::oscSync));
 
     // VCO, source row 2, with glide and transpose.
-    for (const auto& k : { knob ("WAVE", 33, 40, 408), knob ("FREQ", 31, 40, 488), knob ("FINE", 32, 104, 488),
-                           knob ("PW", 34, 104, 408), knob ("EG DEPTH", 35, 40, 568), knob ("TRANS.", 81, 104, 568, cyan),
-                           knob ("TIME", 79, 168, 488, cyan), knob ("MIN", 80, 168, 568, cyan) })
+    for (const auto& k : { knob ("WAVE", param::osc2Wave, 40, 408), knob ("FREQ", param::osc2Freq, 40, 488),
+                           knob ("FINE", param::osc2Fine, 104, 488), knob ("PW", param::osc2Width, 104, 408),
+                           knob ("EG DEPTH", param::osc2EgDepth, 40, 568), knob ("TRANS.", param::transpose, 104, 568, cyan),
+                           knob ("TIME", param::glideTime, 168, 488, cyan), knob ("MIN", param::glideMin, 168, 568, cyan) })
         t.push_back (k);
 
     t.push_back (caption ("GLIDE", { 160, 384, 64, 24 }));
-    t.push_back ({ K::glideSwitch, nullptr, { 168, 408, 16, 48 }, 78 });
+    t.push_back ({ K::glideSwitch, nullptr, { 168, 408, 16, 48 }, param::glideMode });
     t.push_back (caption ("FIXED", { 184, 408, 48, 16 }, 12.0f, J::centredLeft));
     t.push_back (caption ("VARI", { 184, 424, 48, 16 }, 12.0f, J::centredLeft));
     t.push_back (caption ("OFF", { 184, 440, 48, 16 }, 12.0f, J::centredLeft));
@@ -110,25 +118,28 @@ std::vector<Child> buildTable()
     // VCF, VCA and BREATH of both rows, then breath smoothing (row 1 only).
     addSourceRow (t, 0);
     addSourceRow (t, 1);
-    t.push_back (knob (nullptr, 82, 808, 312, cyan));
-    t.push_back ({ K::caption, "NAME", { 800, 288, 64, 24 }, 83, R::modeLabel, 15.0f, black, J::centredLeft });
-    t.push_back ({ K::combo, nullptr, { 800, 288, 64, 24 }, 83 });
+    t.push_back (knob (nullptr, param::breathSmooth, 808, 312, cyan));
+    t.push_back ({ K::caption, "NAME", { 800, 288, 64, 24 }, param::breathSmoothMode, R::modeLabel, 15.0f, black, J::centredLeft });
+    t.push_back ({ K::combo, nullptr, { 800, 288, 64, 24 }, param::breathSmoothMode });
 
     // VIB, one set for both sources, and MISC: voice-wide, so cyan like the other shared knobs.
-    for (const auto& k : { knob ("VCO", 57, 872, 152, cyan), knob ("VCF", 59, 872, 232, cyan), knob ("VCA", 60, 872, 312, cyan),
-                           knob ("PW", 58, 872, 392, cyan), knob ("BEND UP", 77, 936, 152, cyan), knob ("BEND DN", 61, 936, 232, cyan),
-                           knob ("FILTER", 63, 936, 392, cyan) })
+    for (const auto& k : { knob ("VCO", param::vibPitch, 872, 152, cyan), knob ("VCF", param::vibVcf, 872, 232, cyan),
+                           knob ("VCA", param::vibVca, 872, 312, cyan), knob ("PW", param::vibWidth, 872, 392, cyan),
+                           knob ("BEND UP", param::bendUp, 936, 152, cyan), knob ("BEND DN", param::bendDown, 936, 232, cyan),
+                           knob ("FILTER", param::filterType, 936, 392, cyan) })
         t.push_back (k);
 
     t.push_back (caption ("TRIGGER", { 928, 288, 64, 24 }));
-    t.push_back (button (A::sync, { 938, 321, 43, 28 }, R::none, 62));
-    t.push_back (lamp ({ 952, 309, 16, 6 }, 62));
+    t.push_back (button (A::sync, { 938, 321, 43, 28 }, R::none, param::egTrigger));
+    t.push_back (lamp ({ 952, 309, 16, 6 }, param::egTrigger));
 
     // Effects row.
     const std::pair<const char*, int> effects[] = {
-        { "FREQ", 109 }, { "MIX", 110 }, { "TIME", 111 }, { "MIX", 112 }, { "TIME", 113 }, { "DAMP", 114 },
-        { "FEEDBACK", 115 }, { "MIX", 116 }, { "TIME", 117 }, { "DAMP", 118 }, { "WIDTH", 119 }, { "MIX", 120 },
-        { "LOW", 121 }, { "HIGH", 122 }, { "GAIN", 123 }
+        { "FREQ", param::exciterFreq }, { "MIX", param::exciterMix }, { "TIME", param::doublingTime },
+        { "MIX", param::doublingMix }, { "TIME", param::delayTime }, { "DAMP", param::delayDamp },
+        { "FEEDBACK", param::delayFeedback }, { "MIX", param::delayMix }, { "TIME", param::reverbTime },
+        { "DAMP", param::reverbDamp }, { "WIDTH", param::reverbWidth }, { "MIX", param::reverbMix },
+        { "LOW", param::eqLow }, { "HIGH", param::eqHigh }, { "GAIN", param::eqGain }
     };
     for (int i = 0; i < 15; ++i)
         t.push_back (knob (effects[i].first, effects[i].second, 40 + 64 * i, 688, cyan));
@@ -177,7 +188,8 @@ std::vector<Child> buildTable()
 
     // Header bar: the performance knobs for system settings.
     const std::tuple<const char*, int, int> settingKnobs[] = {
-        { "TRANSPOSE", 16, 744 }, { "VIBRATO", 24, 808 }, { "GLIDE", 25, 872 }, { "OUTPUT LEVEL", 0, 936 }
+        { "TRANSPOSE", OrnEngine::transpose, 744 }, { "VIBRATO", OrnEngine::vibratoDepth, 808 },
+        { "GLIDE", OrnEngine::glideDepth, 872 }, { "OUTPUT LEVEL", OrnEngine::outputLevel, 936 }
     };
     for (const auto& [text, setting, x] : settingKnobs)
     {
@@ -338,17 +350,15 @@ juce::Component* OrnMainLargeComponent::makeChild (const Child& entry)
             auto k = std::make_unique<OrnKnob> (juce::String(), 0, 1.0f);
             if (entry.kind == Kind::glideSwitch)
             {
-                k->setRange (0.0, 2.0, 1.0);
+                k->setRange (engine.getParameterMin (entry.binding), engine.getParameterMax (entry.binding), 1.0);
                 k->setSliderStyle (juce::Slider::LinearVertical);
             }
             else
             {
                 if (entry.kind == Kind::knob)
                     k->setRange (engine.getParameterMin (entry.binding), engine.getParameterMax (entry.binding), 1.0);
-                else if (entry.binding == OrnEngine::transpose)
-                    k->setRange (-12.0, 12.0, 1.0);
                 else
-                    k->setRange (0.0, 100.0, 1.0);
+                    k->setRange (OrnEngine::getSystemSettingMin (entry.binding), OrnEngine::getSystemSettingMax (entry.binding), 1.0);
                 k->setSliderStyle (juce::Slider::Rotary);
             }
             k->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
@@ -464,7 +474,7 @@ juce::Component* OrnMainLargeComponent::makeChild (const Child& entry)
 
 void OrnMainLargeComponent::registerControls()
 {
-    // Ascending parameter order: the smoothing picture must be known before knob 82 arrives,
+    // Ascending parameter order: the smoothing picture must be known before the smoothing knob arrives,
     // which is the case since it was built first.
     std::vector<std::pair<const Child*, juce::Component*>> bound;
     for (const auto& b : built)

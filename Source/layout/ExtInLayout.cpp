@@ -1,5 +1,7 @@
 #include "ExtInLayout.h"
 
+#include "ParameterId.h"
+
 #include <cstddef>
 
 namespace ork::extin
@@ -9,6 +11,8 @@ using layout::Bounds;
 
 namespace
 {
+using namespace ork::param;
+
 constexpr Argb black = 0xff000000, cyan = 0xff00ffff, framework = 0;
 
 constexpr ExtInChild caption (const char* text, Bounds b, TextAlign align, Argb colour = black)
@@ -49,7 +53,7 @@ const ExtInChild mobileChildren[] =
     caption ("START",      { 72, 204, 72, 24 },  centred),
     caption ("LEG X-FADE", { 216, 204, 72, 24 }, centred),
     caption ("LEG START",  { 144, 204, 72, 24 }, centred),
-    knob (84, 0, 100, 0), knob (85, 0, 100, 1), knob (86, 0, 100, 2),
+    knob (sampleStart, 0, 100, 0), knob (legatoStart, 0, 100, 1), knob (legatoCrossfade, 0, 100, 2),
     caption ("SOURCE", { 40, 7, 56, 24 }, left),
     control (ChildKind::closeButton, "X", closeBounds),
     control (ChildKind::importButton, "IMPORT", { 56, 32, 88, 24 }, cyan),
@@ -58,10 +62,10 @@ const ExtInChild mobileChildren[] =
     control (ChildKind::bankList, nullptr, { 8, 56, 136, 152 }),
     control (ChildKind::presetList, nullptr, { 144, 56, 136, 152 }),
     control (ChildKind::searchField, nullptr, { 192, 32, 88, 24 }, cyan),
-    lamp (ExtInLayout::mobileLamps[0], 0), sourceName ("AUDIO", { 112, 7, 48, 24 }, 0),
-    lamp (ExtInLayout::mobileLamps[1], 1), sourceName ("NOISE", { 176, 7, 48, 24 }, 1),
-    lamp (ExtInLayout::mobileLamps[2], 2), sourceName ("PCM",   { 240, 7, 48, 24 }, 2),
-    knob (87, -24, 24, 3),
+    lamp (ExtInLayout::mobileLamps[0], externalInput), sourceName ("AUDIO", { 112, 7, 48, 24 }, externalInput),
+    lamp (ExtInLayout::mobileLamps[1], externalNoise), sourceName ("NOISE", { 176, 7, 48, 24 }, externalNoise),
+    lamp (ExtInLayout::mobileLamps[2], externalSoundFont), sourceName ("PCM",   { 240, 7, 48, 24 }, externalSoundFont),
+    knob (soundFontTranspose, -24, 24, 3),
     caption ("TRANS", { 0, 204, 72, 24 }, centred),
 };
 
@@ -84,13 +88,13 @@ const ExtInChild desktopChildren[] =
     // Centred over its knob as wide as its neighbour, so the two long captions never touch.
     caption ("LEGATO X-FADE",        { 728, 0, 80, 24 },  centred),
     caption ("LEGATO START",         { 648, 0, 80, 24 },  centred),
-    knob (84, 0, 100, 1), knob (85, 0, 100, 2), knob (86, 0, 100, 3),
+    knob (sampleStart, 0, 100, 1), knob (legatoStart, 0, 100, 2), knob (legatoCrossfade, 0, 100, 3),
     control (ChildKind::keyboard, nullptr, ExtInLayout::desktopKeyboard),
     control (ChildKind::searchField, nullptr, { 344, 48, 136, 24 }),
-    lamp (ExtInLayout::desktopLamps[0], 0), sourceName ("AUDIO", { 152, 7, 48, 24 }, 0),
-    lamp (ExtInLayout::desktopLamps[1], 1), sourceName ("NOISE", { 216, 7, 48, 24 }, 1),
-    lamp (ExtInLayout::desktopLamps[2], 2), sourceName ("PCM",   { 280, 7, 48, 24 }, 2),
-    knob (87, -24, 24, 0),
+    lamp (ExtInLayout::desktopLamps[0], externalInput), sourceName ("AUDIO", { 152, 7, 48, 24 }, externalInput),
+    lamp (ExtInLayout::desktopLamps[1], externalNoise), sourceName ("NOISE", { 216, 7, 48, 24 }, externalNoise),
+    lamp (ExtInLayout::desktopLamps[2], externalSoundFont), sourceName ("PCM",   { 280, 7, 48, 24 }, externalSoundFont),
+    knob (soundFontTranspose, -24, 24, 0),
     caption ("TRANSPOSE", { 496, 0, 64, 24 }, centred),
 };
 

@@ -1,26 +1,29 @@
 #include "RackLayout.h"
 
+#include "ParameterId.h"
+
 namespace ork::playview
 {
 using layout::KnobScale;
+using namespace ork::param;
 
 const RackKnobLayout RackLayout::knobs[numKnobs] =
 {
-    { "EXC FREQ",     109, { 164, 428, 32, 32 }, "FREQ",     KnobScale::unipolar, "LO",   "HI" },
-    { "EXC MIX",      110, { 350, 428, 32, 32 }, "MIX",      KnobScale::bipolar,  "-100", "+100" },
-    { "DOUBL TIME",   111, { 642, 428, 32, 32 }, "TIME",     KnobScale::unipolar, "0",    "10" },
-    { "DOUBL MIX",    112, { 828, 428, 32, 32 }, "MIX",      KnobScale::unipolar, "DRY",  "WET" },
-    { "DELAY TIME",   113, { 216, 524, 32, 32 }, "TIME",     KnobScale::unipolar, "0",    "10" },
-    { "DELAY DAMP",   114, { 402, 524, 32, 32 }, "DAMP",     KnobScale::unipolar, "0",    "10" },
-    { "DELAY FB",     115, { 588, 524, 32, 32 }, "FEEDBACK", KnobScale::unipolar, "0",    "10" },
-    { "DELAY MIX",    116, { 774, 524, 32, 32 }, "MIX",      KnobScale::unipolar, "DRY",  "WET" },
-    { "REVERB TIME",  117, { 216, 620, 32, 32 }, "TIME",     KnobScale::unipolar, "0",    "10" },
-    { "REVERB DAMP",  118, { 402, 620, 32, 32 }, "DAMP",     KnobScale::unipolar, "0",    "10" },
-    { "REVERB WIDTH", 119, { 588, 620, 32, 32 }, "WIDTH",    KnobScale::unipolar, "MONO", "WIDE" },
-    { "REVERB MIX",   120, { 774, 620, 32, 32 }, "MIX",      KnobScale::unipolar, "DRY",  "WET" },
-    { "EQ LOW",       121, { 310, 716, 32, 32 }, "LOW",      KnobScale::bipolar,  "-18",  "+18" },
-    { "EQ HIGH",      122, { 496, 716, 32, 32 }, "HIGH",     KnobScale::bipolar,  "-18",  "+18" },
-    { "EQ GAIN",      123, { 682, 716, 32, 32 }, "GAIN",     KnobScale::bipolar,  "-18",  "+18" },
+    { "EXC FREQ",     exciterFreq,    { 164, 428, 32, 32 }, "FREQ",     KnobScale::unipolar, "LO",   "HI" },
+    { "EXC MIX",      exciterMix,     { 350, 428, 32, 32 }, "MIX",      KnobScale::bipolar,  "-100", "+100" },
+    { "DOUBL TIME",   doublingTime,   { 642, 428, 32, 32 }, "TIME",     KnobScale::unipolar, "0",    "10" },
+    { "DOUBL MIX",    doublingMix,    { 828, 428, 32, 32 }, "MIX",      KnobScale::unipolar, "DRY",  "WET" },
+    { "DELAY TIME",   delayTime,      { 216, 524, 32, 32 }, "TIME",     KnobScale::unipolar, "0",    "10" },
+    { "DELAY DAMP",   delayDamp,      { 402, 524, 32, 32 }, "DAMP",     KnobScale::unipolar, "0",    "10" },
+    { "DELAY FB",     delayFeedback,  { 588, 524, 32, 32 }, "FEEDBACK", KnobScale::unipolar, "0",    "10" },
+    { "DELAY MIX",    delayMix,       { 774, 524, 32, 32 }, "MIX",      KnobScale::unipolar, "DRY",  "WET" },
+    { "REVERB TIME",  reverbTime,     { 216, 620, 32, 32 }, "TIME",     KnobScale::unipolar, "0",    "10" },
+    { "REVERB DAMP",  reverbDamp,     { 402, 620, 32, 32 }, "DAMP",     KnobScale::unipolar, "0",    "10" },
+    { "REVERB WIDTH", reverbWidth,    { 588, 620, 32, 32 }, "WIDTH",    KnobScale::unipolar, "MONO", "WIDE" },
+    { "REVERB MIX",   reverbMix,      { 774, 620, 32, 32 }, "MIX",      KnobScale::unipolar, "DRY",  "WET" },
+    { "EQ LOW",       eqLow,          { 310, 716, 32, 32 }, "LOW",      KnobScale::bipolar,  "-18",  "+18" },
+    { "EQ HIGH",      eqHigh,         { 496, 716, 32, 32 }, "HIGH",     KnobScale::bipolar,  "-18",  "+18" },
+    { "EQ GAIN",      eqGain,         { 682, 716, 32, 32 }, "GAIN",     KnobScale::bipolar,  "-18",  "+18" },
 };
 
 const RackUnitLayout RackLayout::units[numUnits] =

@@ -14,14 +14,19 @@ OrnMobileMasterEditor::OrnMobileMasterEditor (ORNAudioProcessor& p, int sourceIn
 
     const auto eqKnobs = addKnobs (eq);
 
+    auto settingKnob = [this] (juce::Rectangle<int> bounds, int setting) -> OrnKnob&
+    {
+        return addKnob (bounds, (int) OrnEngine::getSystemSettingMin (setting), (int) OrnEngine::getSystemSettingMax (setting), false);
+    };
+
     addLabel ("OUTPUT LEVEL", { 192, 200, 96, 24 });
-    auto& output = addKnob ({ 214, 226, 52, 52 }, 0, 100, false);
+    auto& output = settingKnob ({ 214, 226, 52, 52 }, OrnEngine::outputLevel);
     masterHeading = &addLabel ("MASTER", { 0, 176, 288, 24 }, OrnCaptionLabel::titleHeight, juce::Justification::topLeft);
     auto& lamp = addLamp ({ 264, 16, 10, 10 });
     addLabel ("GLIDE", { 96, 200, 96, 24 });
-    auto& glide = addKnob ({ 118, 226, 52, 52 }, 0, 100, false);
+    auto& glide = settingKnob ({ 118, 226, 52, 52 }, OrnEngine::glideDepth);
     addLabel ("VIBRATO", { 0, 200, 96, 24 });
-    auto& vibrato = addKnob ({ 22, 226, 52, 52 }, 0, 100, false);
+    auto& vibrato = settingKnob ({ 22, 226, 52, 52 }, OrnEngine::vibratoDepth);
 
     for (auto* k : { &output, &glide, &vibrato })
         k->setColour (juce::Slider::thumbColourId, juce::Colour (0xffff0000));

@@ -8,33 +8,58 @@
 #include "lists/OrnProgramListLS.h"
 #include "settings/OrnMobileLSSettingsComponent.h"
 #include "ZelPanelState.h"
+#include "ParameterId.h"
 
 namespace
 {
 using ork::zel::ZelPanelLayout;
+namespace param = ork::param;
 
 constexpr int tickMs = 10;
 constexpr double hintHoldMs = 1000.0;
 constexpr double ledBlinkMs = 400.0;
-constexpr int inputGainParameter = 9;
-constexpr int bendUpParameter = 77;
-constexpr int bendWidthPanelIndex = 28;
-
 // Panel value index to program parameter, in the order of the instrument's tape record.
 constexpr int parameterMap[ZelPanelProgram::numValues] = {
-    0, 1, 2, 3, 4, 5, 6, 7,
-    10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
-    57, 58, 59, 60, 61,
-    26, 27, 28, 29, 30,
-    62, 63,
-    31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51,
-    64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76,
-    52, 53, 54, 55, 56,
+    param::osc1Freq, param::osc1Fine, param::osc1Wave, param::osc1Width, param::osc1EgDepth,
+    param::oscSync, param::waveEnvFm, param::extBalance,
+    param::vcf1Freq, param::vcf1Reso, param::vcf1OscFm, param::vcf1KeyTrack, param::vcf1Hpf,
+    param::vcf1Attack, param::vcf1Decay, param::vcf1Sustain, param::vcf1Release, param::vcf1Depth,
+    param::vca1Attack, param::vca1Decay, param::vca1Sustain, param::vca1Release, param::vca1Depth,
+    param::out1Level,
+    param::vibPitch, param::vibWidth, param::vibVcf, param::vibVca, param::bendDown,
+    param::breath1Pitch, param::breath1Width, param::breath1Vcf, param::breath1Reso, param::breath1Vca,
+    param::egTrigger, param::filterType,
+    param::osc2Freq, param::osc2Fine, param::osc2Wave, param::osc2Width, param::osc2EgDepth,
+    param::vcf2Freq, param::vcf2Reso, param::vcf2OscFm, param::vcf2KeyTrack, param::vcf2Hpf,
+    param::vcf2Attack, param::vcf2Decay, param::vcf2Sustain, param::vcf2Release, param::vcf2Depth,
+    param::vca2Attack, param::vca2Decay, param::vca2Sustain, param::vca2Release, param::vca2Depth,
+    param::out2Level,
+    param::chordPlay, param::chordC, param::chordCSharp, param::chordD, param::chordDSharp, param::chordE,
+    param::chordF, param::chordFSharp, param::chordG, param::chordGSharp, param::chordA, param::chordASharp,
+    param::chordB,
+    param::breath2Pitch, param::breath2Width, param::breath2Vcf, param::breath2Reso, param::breath2Vca,
 };
+
+constexpr int panelIndexOf (int parameter) noexcept
+{
+    for (int i = 0; i < ZelPanelProgram::numValues; ++i)
+        if (parameterMap[i] == parameter)
+            return i;
+
+    return -1;
+}
+
+// The panel has one bend width; the program keeps a width for each way.
+constexpr int bendWidthPanelIndex = panelIndexOf (param::bendDown);
+// A source's lamp shows whether it sounds at all.
+constexpr int sourceLevelPanelIndex[2] = { panelIndexOf (param::out1Level), panelIndexOf (param::out2Level) };
 
 // The oscillator FREQ values run 0..36 on the panel, -12..+24 in the program.
 constexpr int freqOffset = 12;
-bool isFreq (int panelIndex) noexcept { return panelIndex == 0 || panelIndex == 36; }
+bool isFreq (int panelIndex) noexcept
+{
+    return parameterMap[panelIndex] == param::osc1Freq || parameterMap[panelIndex] == param::osc2Freq;
+}
 
 /** The user glyphs: waveforms and the numbers 10 to 12 squeezed into one cell. */
 constexpr std::array<std::array<std::uint8_t, 8>, 8> userGlyphs {{
@@ -281,9 +306,9 @@ void ZelComponent::Runtime::bindSettingKnob (juce::Slider& knob, int setting, co
 void ZelComponent::Runtime::bindInputKnob (juce::Slider& knob)
 {
     inputKnob = &knob;
-    knob.setRange (engine.getParameterMin (inputGainParameter), engine.getParameterMax (inputGainParameter), 1.0);
-    knob.setDoubleClickReturnValue (true, engine.getParameterDefault (inputGainParameter));
-    knob.setValue (engine.getParameter (inputGainParameter), juce::dontSendNotification);
+    knob.setRange (engine.getParameterMin (param::extGain), engine.getParameterMax (param::extGain), 1.0);
+    knob.setDoubleClickReturnValue (true, engine.getParameterDefault (param::extGain));
+    knob.setValue (engine.getParameter (param::extGain), juce::dontSendNotification);
 
     auto hint = [this, &knob] (bool sticky) { showHint ("INPUT dB", juce::String (juce::roundToInt (knob.getValue())), sticky); };
 
@@ -291,9 +316,9 @@ void ZelComponent::Runtime::bindInputKnob (juce::Slider& knob)
     knob.onDragEnd = [hint] { hint (false); };
     knob.onValueChange = [this, &knob, hint]
     {
-        writeHostParameter (inputGainParameter, (int) knob.getValue());
-        processor.sendProgramParameter (inputGainParameter);
-        engine.setSelectedParameter (inputGainParameter);
+        writeHostParameter (param::extGain, (int) knob.getValue());
+        processor.sendProgramParameter (param::extGain);
+        engine.setSelectedParameter (param::extGain);
         hint (isMouseHeld (knob));
     };
 }
@@ -370,7 +395,7 @@ void ZelComponent::Runtime::refresh()
         contrast.setValue (processor.getLcdContrast(), juce::sendNotificationSync);
 
     if (inputKnob != nullptr && ! isMouseHeld (*inputKnob))
-        inputKnob->setValue (engine.getParameter (inputGainParameter), juce::dontSendNotification);
+        inputKnob->setValue (engine.getParameter (param::extGain), juce::dontSendNotification);
 
     for (auto& [knob, setting] : settingKnobs)
         if (! isMouseHeld (*knob))
@@ -407,8 +432,8 @@ void ZelComponent::Runtime::refreshLeds (double now)
     const bool editing = model.mode == ZelPanelMode::edit;
     const bool firstSource = (model.editRow & 8) == 0;
 
-    component.getLed (0).setValue ((editing ? firstSource : edit.values[23] != 0) ? 1.0f : 0.0f);
-    component.getLed (1).setValue ((editing ? ! firstSource : edit.values[56] != 0) ? 1.0f : 0.0f);
+    component.getLed (0).setValue ((editing ? firstSource : edit.values[(size_t) sourceLevelPanelIndex[0]] != 0) ? 1.0f : 0.0f);
+    component.getLed (1).setValue ((editing ? ! firstSource : edit.values[(size_t) sourceLevelPanelIndex[1]] != 0) ? 1.0f : 0.0f);
 
     auto blinkLit = [now] (double start) { return ((int) std::floor ((now - start) / ledBlinkMs) & 1) == 0; };
 
@@ -580,7 +605,7 @@ void ZelComponent::Runtime::applyPanelProgram (const ZelPanelProgram& panel)
 
         // One width bends both ways.
         if (i == bendWidthPanelIndex)
-            writeHostParameter (bendUpParameter, value);
+            writeHostParameter (param::bendUp, value);
     }
 
     if (panel.name != current.name)

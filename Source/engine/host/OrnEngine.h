@@ -42,6 +42,7 @@ class OrnEngine
 public:
     static constexpr int numPrograms = 128;
     static constexpr int numParameters = ProgramRecord::numParameters;
+    static_assert (ork::param::numParameters == numParameters, "every byte of a record has its name");
     static constexpr int numModules = 6;
     static constexpr int numSystemSettings = 31;
     static constexpr int numFactoryPrograms = 31;

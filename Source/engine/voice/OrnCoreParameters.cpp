@@ -4,10 +4,12 @@
 #include <cstdint>
 
 #include "FastMath.h"
+#include "ParameterId.h"
 #include "VoiceMath.h"
 #include "VoiceTables.h"
 
 using namespace orkvoice;
+namespace param = ork::param;
 
 namespace
 {
@@ -171,12 +173,12 @@ const char* const* OrnCore::getParameterChoices (int index, int* count) const
 
     switch (index)
     {
-        case 2: case 33: labels = waveLabels; n = 4; break;
-        case 5: case 64: labels = offOnLabels; n = 2; break;
-        case 62: labels = triggerLabels; n = 2; break;
-        case 8: labels = extSourceLabels; n = 3; break;
-        case 78: labels = glideLabels; n = 3; break;
-        case 83: labels = smoothModeLabels; n = 4; break;
+        case param::osc1Wave: case param::osc2Wave: labels = waveLabels; n = 4; break;
+        case param::oscSync: case param::chordPlay: labels = offOnLabels; n = 2; break;
+        case param::egTrigger: labels = triggerLabels; n = 2; break;
+        case param::extSource: labels = extSourceLabels; n = 3; break;
+        case param::glideMode: labels = glideLabels; n = 3; break;
+        case param::breathSmoothMode: labels = smoothModeLabels; n = 4; break;
         default: break;
     }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ProgramRecord.h"
-
 /** The places of the 124 parameter bytes of a program record, by name: the index a record, the
     engine, NRPN, the host and every screen's binding use for each parameter. The engine's own
     tables (names, ranges, defaults, modules) stay the authority on what a place holds. */
@@ -44,8 +42,6 @@ enum Id : int
     eqLow, eqHigh, eqGain,
     numParameters
 };
-
-static_assert (numParameters == ProgramRecord::numParameters, "every byte of a record has its name");
 
 /** The values of extSource. */
 enum ExternalSource : int { externalInput = 0, externalNoise, externalSoundFont };
