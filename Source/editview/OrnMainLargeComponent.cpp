@@ -609,25 +609,31 @@ juce::Rectangle<int> OrnMainLargeComponent::getTargetCardBounds (const juce::Str
 
     auto* tour = getTutorial();
     const auto* layout = tour != nullptr && tour->getCurrentStepId() == stepId ? tour->getCurrentLayout() : nullptr;
-    const auto outline = getTargetHighlightBounds (stepId);
 
-    if (layout == nullptr || outline.isEmpty())
+    if (layout == nullptr)
         return {};
+
+    // A step whose row the audio page lacks (no device: no sample rate, no buffer size) has no
+    // outline; its card then keeps the rows the page does show in view, the Test button among
+    // them, as a player needs them to choose a device.
+    auto keepInView = getTargetHighlightBounds (stepId);
+    if (keepInView.isEmpty() && hasLiveTarget (stepId))
+        keepInView = EditViewTutorialTargets::audioPageControls (*this);
 
     // The view is its own design canvas, so the script's card is in view coordinates already.
     const juce::Rectangle<int> card (layout->card.x, layout->card.y, layout->card.w, layout->card.h);
 
-    if (! card.intersects (outline))
+    if (keepInView.isEmpty() || ! card.intersects (keepInView))
         return {};
 
     // The scripts place their cards beside where the controls of a reference layout stood; the
-    // live controls may lie under such a card. Below the outline first, else above it.
+    // live controls may lie under such a card. Below them first, else above them.
     constexpr int gap = 8, edge = 8;
-    const auto below = card.withY (outline.getBottom() + gap);
+    const auto below = card.withY (keepInView.getBottom() + gap);
     if (below.getBottom() <= getHeight() - edge)
         return below;
 
-    const auto above = card.withY (outline.getY() - gap - card.getHeight());
+    const auto above = card.withY (keepInView.getY() - gap - card.getHeight());
     return above.getY() >= edge ? above : juce::Rectangle<int>();
 }
 
