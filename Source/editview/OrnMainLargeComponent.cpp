@@ -8,6 +8,7 @@
 #include "lists/OrnProgramListLarge.h"
 #include "settings/ORNSettingsComponent.h"
 #include "extin/OrnExtSrcCombo.h"
+#include "OrnChooserFolders.h"
 #include "ParameterId.h"
 
 namespace
@@ -22,6 +23,7 @@ using J = juce::Justification;
 
 constexpr juce::uint32 black = 0xff000000, white = 0xffffffff, cyan = 0xff00ffff, red = 0xffff0000, lafColour = 0;
 constexpr int longPressMs = 600;
+constexpr const char* ledPatterns = "*.png";
 
 Child caption (const char* text, juce::Rectangle<int> b, float height = 15.0f, J j = J::centred,
                juce::uint32 colour = black, R role = R::none)
@@ -865,6 +867,7 @@ void OrnMainLargeComponent::chooseLedImage (int row)
 
         safe->ledChooserOpen = false;
         safe->ledChooser.reset();
+        OrnChooserFolders::forProcess().remember (ledPatterns, file);
 
         if (file == juce::File())
             return;
@@ -884,7 +887,7 @@ void OrnMainLargeComponent::chooseLedImage (int row)
     if (chooseLedFile)
         return chooseLedFile (done);
 
-    ledChooser = std::make_unique<juce::FileChooser> ("SET LED PNG", juce::File(), "*.png");
+    ledChooser = std::make_unique<juce::FileChooser> ("SET LED PNG", OrnChooserFolders::forProcess().getStartFolder (ledPatterns), ledPatterns);
     ledChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                              [done] (const juce::FileChooser& chooser) { done (chooser.getResult()); });
 }

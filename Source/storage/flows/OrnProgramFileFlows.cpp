@@ -158,8 +158,7 @@ void OrnProgramFileFlows::exportProgram()
         return;
     }
 
-    context.chooser.browse ({ "Choose a file to save...", context.getWorkingFolder().getChildFile (temporary.getFileName()),
-                              "*.ork8kprog", true },
+    context.chooser.browse (context.saveRequest (temporary.getFileName(), "*.ork8kprog"),
                             lifetime.wrap ([this, temporary] (const juce::File& chosen) { finishExport (temporary, chosen, false); }));
 }
 
@@ -181,8 +180,7 @@ void OrnProgramFileFlows::exportBank()
         return;
     }
 
-    context.chooser.browse ({ "Choose a file to save...", context.getWorkingFolder().getChildFile (temporary.getFileName()),
-                              "*.ork8kbank", true },
+    context.chooser.browse (context.saveRequest (temporary.getFileName(), "*.ork8kbank"),
                             lifetime.wrap ([this, temporary] (const juce::File& chosen) { finishExport (temporary, chosen, true); }));
 }
 

@@ -137,8 +137,7 @@ void OrnTapeFlows::onTapeEncodeFinished (const TapeEncodeResult& result, const s
     }
 
     const auto temporary = result.temporaryFile;
-    context.chooser.browse ({ "Choose a file to save...", context.getWorkingFolder().getChildFile (temporary.getFileName()),
-                              "*" + result.suffix, true },
+    context.chooser.browse (context.saveRequest (temporary.getFileName(), "*" + result.suffix),
                             lifetime.wrap ([this, temporary] (const juce::File& chosen) { onTapeSaveChosen (temporary, chosen); }));
 }
 

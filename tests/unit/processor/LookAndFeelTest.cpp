@@ -2,6 +2,7 @@
 
 #include "ORNAudioProcessor.h"
 #include "OrnEmbeddedResources.h"
+#include "FindButton.h"
 #include "Gallery.h"
 #include "MessageLoop.h"
 #include "OrnLookAndFeel.h"
@@ -101,19 +102,6 @@ TEST (LookAndFeel, EveryOpenEditorKeepsTheLookUntilTheLastInstanceHasGone)
 //==============================================================================
 namespace
 {
-/** The first text button below root that reads text, or null. */
-juce::Button* findButton (juce::Component& root, const juce::String& text)
-{
-    for (auto* c : root.getChildren())
-    {
-        if (auto* b = dynamic_cast<juce::TextButton*> (c); b != nullptr && b->getButtonText() == text)
-            return b;
-        if (auto* b = findButton (*c, text))
-            return b;
-    }
-    return nullptr;
-}
-
 juce::AlertWindow* findAlertWindow()
 {
     auto& desktop = juce::Desktop::getInstance();
