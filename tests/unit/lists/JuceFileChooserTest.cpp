@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "FindButton.h"
 #include "FrameworkFileDialog.h"
 #include "MessageLoop.h"
 #include "OrnJuceFileChooser.h"
@@ -32,24 +31,10 @@ struct ChooserRig
         return frameworkFileDialogFolder();
     }
 
-    /** Picks a file in the open dialog as the player does: its folder, its name, the dialog's
-        button. */
     void pick (const juce::File& file)
     {
-        auto* dialog = findFrameworkFileDialog();
-        ASSERT_NE (dialog, nullptr);
-        auto* browser = findFileBrowser (*dialog);
-        ASSERT_NE (browser, nullptr);
-        browser->setRoot (file.getParentDirectory());
-        browser->setFileName (file.getFileName());
-        messageloop::deliverPending();
-
         const auto before = answers.size();
-        auto* ok = findButton (*dialog, TRANS ("Open"));
-        if (ok == nullptr)
-            ok = findButton (*dialog, TRANS ("Save"));
-        ASSERT_NE (ok, nullptr);
-        ok->triggerClick();
+        ASSERT_TRUE (pickInFrameworkFileDialog (file));
         ASSERT_TRUE (messageloop::runUntil ([&] { return answers.size() > before; }, 5000));
     }
 

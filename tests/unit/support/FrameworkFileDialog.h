@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FindButton.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The framework's own file dialog, which the choosers open where the system has no dialog of
@@ -32,4 +34,26 @@ inline juce::File frameworkFileDialogFolder()
     auto* dialog = findFrameworkFileDialog();
     auto* browser = dialog != nullptr ? findFileBrowser (*dialog) : nullptr;
     return browser != nullptr ? browser->getRoot() : juce::File();
+}
+
+/** Picks a file in the open dialog as the player does: its folder, its name, the dialog's Open
+    or Save. False when no dialog is open. The answer arrives through the message loop. */
+inline bool pickInFrameworkFileDialog (const juce::File& file)
+{
+    auto* dialog = findFrameworkFileDialog();
+    auto* browser = dialog != nullptr ? findFileBrowser (*dialog) : nullptr;
+    if (browser == nullptr)
+        return false;
+
+    browser->setRoot (file.getParentDirectory());
+    browser->setFileName (file.getFileName());
+
+    auto* button = findButton (*dialog, TRANS ("Open"));
+    if (button == nullptr)
+        button = findButton (*dialog, TRANS ("Save"));
+    if (button == nullptr)
+        return false;
+
+    button->triggerClick();
+    return true;
 }
