@@ -7,6 +7,7 @@
 namespace
 {
 constexpr const char* soundFontPatterns = "*.sf2;*.dls";
+
 juce::String fileNameOf (const juce::String& path)
 {
     return juce::File::createFileWithoutCheckingPath (path).getFileName();

@@ -171,12 +171,13 @@ void OrnLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, 
             icon.addEllipse (area);
         }
 
+        // The mark sits in the triangle's wider lower part.
         const auto character = warning ? '!' : alert.getAlertType() == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+        const auto markArea = warning ? area.withTrimmedTop (area.getHeight() * 0.15f) : area;
         juce::GlyphArrangement glyphs;
         glyphs.addFittedText (withDefaultMetrics (juce::FontOptions (area.getHeight() * 0.7f, juce::Font::bold)),
-                              juce::String::charToString ((juce::juce_wchar) (juce::uint8) character), area.getX(),
-                              area.getY() + area.getHeight() * (warning ? 0.15f : 0.0f), area.getWidth(), area.getHeight() * (warning ? 0.85f : 1.0f),
-                              juce::Justification::centred, false);
+                              juce::String::charToString ((juce::juce_wchar) (juce::uint8) character), markArea.getX(),
+                              markArea.getY(), markArea.getWidth(), markArea.getHeight(), juce::Justification::centred, false);
         glyphs.createPath (icon);
         icon.setUsingNonZeroWinding (false);
 
