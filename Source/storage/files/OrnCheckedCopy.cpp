@@ -1,0 +1,317 @@
+#include "OrnCheckedCopy.h"
+
+#include "OrnRegularFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+constexpr size_t chunkSize = 1 << 20;
+const char* const cancelledMessage = "Cancelled";
+const char* const noSpaceReason = "not enough space on the disk";
+
+std::atomic<juce::int64>& otherDiskRoom()
+{
+    static std::atomic<juce::int64> room { -1 };
+    return room;
+}
+
+bool onOtherTestDisk() { return otherDiskRoom().load() >= 0; }
+
+/** How many of size bytes the stand-in disk of the tests still takes. */
+size_t roomFor (size_t size)
+{
+    auto& room = otherDiskRoom();
+    auto left = room.load();
+
+    for (;;)
+    {
+        if (left < 0)
+            return size;
+
+        const auto taken = juce::jmin ((juce::int64) size, left);
+
+        if (room.compare_exchange_weak (left, left - taken))
+            return (size_t) taken;
+    }
+}
+
+juce::String quoted (const juce::String& text) { return "\"" + text + "\""; }
+
+juce::String reasonFor (const juce::Result& status, const juce::String& fallback)
+{
+    if (status.wasOk())
+        return fallback;
+
+    const auto message = status.getErrorMessage();
+
+   #if ! JUCE_WINDOWS
+    if (message == juce::String (std::strerror (ENOSPC)) || message == juce::String (std::strerror (EDQUOT)))
+        return noSpaceReason;
+   #endif
+
+    return message;
+}
+
+juce::String readFailureReason (const juce::File& source)
+{
+    if (! source.exists())
+        return "it does not exist";
+
+    // A pipe or a device would hold the copy in its open or read it without end.
+    if (! OrnRegularFile::isRegular (source))
+        return "it is no regular file";
+
+    return "it could not be read";
+}
+
+std::filesystem::path pathOf (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return std::filesystem::path (file.getFullPathName().toWideCharPointer());
+   #else
+    return std::filesystem::path (file.getFullPathName().toStdString());
+   #endif
+}
+
+/** A rename that never copies: it fails between disks, where the framework's would copy
+    unchecked and delete the original. */
+bool renameOnSameDisk (const juce::File& source, const juce::File& target)
+{
+    if (onOtherTestDisk())
+        return false;
+
+    std::error_code error;
+    std::filesystem::rename (pathOf (source), pathOf (target), error);
+    return ! error;
+}
+
+/** The bytes of one copy on their way to a temporary file beside the target. */
+class TemporaryWrite
+{
+public:
+    explicit TemporaryWrite (const juce::File& t) : target (t), temporary (t) {}
+
+    /** Empty when the temporary file is open; else why not. */
+    juce::String open()
+    {
+        if (target == juce::File() || target.isDirectory())
+            return "a folder stands there";
+
+        if (const auto created = target.getParentDirectory().createDirectory(); created.failed())
+            return "its folder could not be made (" + created.getErrorMessage() + ")";
+
+        // Unbuffered, so that each write is checked as it goes to the disk: the framework's
+        // buffered stream drops the result of the write that empties its buffer.
+        out = std::make_unique<juce::FileOutputStream> (temporary.getFile(), 0);
+
+        if (! out->openedOk())
+            return "it could not be made (" + out->getStatus().getErrorMessage() + ")";
+
+        return {};
+    }
+
+    /** Empty when all of the bytes were written; else why not. */
+    juce::String write (const void* data, size_t size)
+    {
+        const auto allowed = roomFor (size);
+
+        if (allowed > 0 && ! out->write (data, allowed))
+            return reasonFor (out->getStatus(), noSpaceReason);
+
+        written += (juce::int64) allowed;
+        return allowed < size ? juce::String (noSpaceReason) : juce::String();
+    }
+
+    /** Flushes, closes and measures the copy, then puts it in the target's place. Empty when the
+        target now holds expected bytes; else why not, with the target as it was. */
+    juce::String finish (juce::int64 expected)
+    {
+        out->flush();
+        const auto status = out->getStatus();
+        out.reset();
+
+        if (status.failed())
+            return reasonFor (status, noSpaceReason);
+
+        const auto size = temporary.getFile().getSize();
+
+        if (size != expected || written != expected)
+            return "the copy came out " + juce::String (size) + " of " + juce::String (expected) + " bytes";
+
+        if (! temporary.overwriteTargetFileWithTemporary())
+            return "the copy could not take the place of the file there";
+
+        return {};
+    }
+
+private:
+    juce::File target;
+    juce::TemporaryFile temporary;
+    std::unique_ptr<juce::FileOutputStream> out;
+    juce::int64 written = 0;
+};
+
+bool stopped (const OrnCheckedCopy::Progress& progress) { return progress.shouldStop && progress.shouldStop(); }
+
+juce::String copyInto (const juce::File& source, const juce::File& target, const OrnCheckedCopy::Progress& progress)
+{
+    if (! OrnRegularFile::isRegular (source))
+        return readFailureReason (source);
+
+    juce::FileInputStream in (source);
+
+    if (! in.openedOk())
+        return readFailureReason (source) + " (" + in.getStatus().getErrorMessage() + ")";
+
+    const auto expected = in.getTotalLength();
+    TemporaryWrite copy (target);
+
+    if (auto problem = copy.open(); problem.isNotEmpty())
+        return "the copy beside the target " + problem;
+
+    juce::HeapBlock<char> buffer (chunkSize);
+    juce::int64 done = 0;
+
+    while (done < expected)
+    {
+        if (stopped (progress))
+            return cancelledMessage;
+
+        const auto got = in.read (buffer.get(), (int) juce::jmin ((juce::int64) chunkSize, expected - done));
+
+        if (got <= 0)
+            return "it could not be read to its end";
+
+        if (auto problem = copy.write (buffer.get(), (size_t) got); problem.isNotEmpty())
+            return problem;
+
+        done += got;
+
+        if (progress.bytesDone)
+            progress.bytesDone (got);
+    }
+
+    if (source.getSize() != expected)
+        return "it changed while it was copied";
+
+    return copy.finish (expected);
+}
+
+juce::Result failure (const juce::String& what, const juce::String& reason)
+{
+    return juce::Result::fail (reason == cancelledMessage ? reason : what + ": " + reason);
+}
+} // namespace
+
+juce::Result OrnCheckedCopy::copyFile (const juce::File& source, const juce::File& target, const Progress& progress)
+{
+    if (source == target)
+        return OrnRegularFile::isRegular (source) ? juce::Result::ok()
+                                                  : failure ("Could not copy " + quoted (source.getFullPathName()), readFailureReason (source));
+
+    const auto problem = copyInto (source, target, progress);
+
+    if (problem.isEmpty())
+        return juce::Result::ok();
+
+    return failure ("Could not copy " + quoted (source.getFileName()) + " to " + quoted (target.getFullPathName()), problem);
+}
+
+juce::Result OrnCheckedCopy::writeData (const void* data, size_t size, const juce::File& target, const Progress& progress)
+{
+    const auto what = "Could not write " + quoted (target.getFullPathName());
+
+    if (stopped (progress))
+        return failure (what, cancelledMessage);
+
+    TemporaryWrite write (target);
+
+    if (auto problem = write.open(); problem.isNotEmpty())
+        return failure (what, "the file beside it " + problem);
+
+    if (auto problem = size > 0 ? write.write (data, size) : juce::String(); problem.isNotEmpty())
+        return failure (what, problem);
+
+    if (progress.bytesDone)
+        progress.bytesDone ((juce::int64) size);
+
+    if (stopped (progress))
+        return failure (what, cancelledMessage);
+
+    if (auto problem = write.finish ((juce::int64) size); problem.isNotEmpty())
+        return failure (what, problem);
+
+    return juce::Result::ok();
+}
+
+juce::Result OrnCheckedCopy::moveFile (const juce::File& source, const juce::File& target)
+{
+    const auto what = "Could not move " + quoted (source.getFileName()) + " to " + quoted (target.getFullPathName());
+
+    if (source == target)
+        return juce::Result::ok();
+
+    if (! OrnRegularFile::isRegular (source))
+        return failure (what, readFailureReason (source));
+
+    if (renameOnSameDisk (source, target))
+        return juce::Result::ok();
+
+    if (const auto problem = copyInto (source, target, {}); problem.isNotEmpty())
+        return failure (what, problem);
+
+    if (! source.deleteFile())
+        return failure (what, "the copy is whole, but the original could not be removed");
+
+    return juce::Result::ok();
+}
+
+juce::Result OrnCheckedCopy::moveFolderInto (const juce::File& source, const juce::File& target)
+{
+    if (! source.isDirectory())
+        return failure ("Could not move the files of " + quoted (source.getFullPathName()), "it is no folder");
+
+    if (const auto created = target.createDirectory(); created.failed())
+        return failure ("Could not make the folder " + quoted (target.getFullPathName()), created.getErrorMessage());
+
+    // In the order of their names, so that what a full disk keeps back does not depend on the
+    // order a file system lists.
+    auto entries = source.findChildFiles (juce::File::findFilesAndDirectories, false);
+    entries.sort();
+
+    for (const auto& entry : entries)
+    {
+        const auto destination = target.getChildFile (entry.getFileName());
+
+        if (entry.isDirectory() && ! entry.isSymbolicLink())
+        {
+            if (! destination.exists() && renameOnSameDisk (entry, destination))
+                continue;
+
+            if (destination.exists() && ! destination.isDirectory())
+                continue;
+
+            if (const auto moved = moveFolderInto (entry, destination); moved.failed())
+                return moved;
+
+            if (entry.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+                entry.deleteFile();
+        }
+        else if (OrnRegularFile::isRegular (entry) && ! destination.exists())
+        {
+            if (const auto moved = moveFile (entry, destination); moved.failed())
+                return moved;
+        }
+    }
+
+    return juce::Result::ok();
+}
+
+void OrnCheckedCopy::setOtherDiskRoomForTests (juce::int64 roomBytes)
+{
+    otherDiskRoom().store (roomBytes < 0 ? -1 : roomBytes);
+}
