@@ -21,6 +21,15 @@ std::atomic<juce::int64>& otherDiskRoom()
 
 bool onOtherTestDisk() { return otherDiskRoom().load() >= 0; }
 
+/** A temporary file that went gives its room back, as on a real disk. */
+void giveBackRoom (juce::int64 bytes)
+{
+    auto& room = otherDiskRoom();
+    auto left = room.load();
+
+    while (left >= 0 && ! room.compare_exchange_weak (left, left + bytes)) {}
+}
+
 /** How many of size bytes the stand-in disk of the tests still takes. */
 size_t roomFor (size_t size)
 {
@@ -95,6 +104,12 @@ class TemporaryWrite
 public:
     explicit TemporaryWrite (const juce::File& t) : target (t), temporary (t) {}
 
+    ~TemporaryWrite()
+    {
+        if (! finished)
+            giveBackRoom (written);
+    }
+
     /** Empty when the temporary file is open; else why not. */
     juce::String open()
     {
@@ -145,6 +160,7 @@ public:
         if (! temporary.overwriteTargetFileWithTemporary())
             return "the copy could not take the place of the file there";
 
+        finished = true;
         return {};
     }
 
@@ -153,6 +169,7 @@ private:
     juce::TemporaryFile temporary;
     std::unique_ptr<juce::FileOutputStream> out;
     juce::int64 written = 0;
+    bool finished = false;
 };
 
 bool stopped (const OrnCheckedCopy::Progress& progress) { return progress.shouldStop && progress.shouldStop(); }
@@ -270,13 +287,25 @@ juce::Result OrnCheckedCopy::moveFile (const juce::File& source, const juce::Fil
     return juce::Result::ok();
 }
 
-juce::Result OrnCheckedCopy::moveFolderInto (const juce::File& source, const juce::File& target)
+namespace
 {
-    if (! source.isDirectory())
-        return failure ("Could not move the files of " + quoted (source.getFullPathName()), "it is no folder");
+/** The failures of one folder move: the first one's result, and how many there were. */
+struct FolderMoveFailures
+{
+    juce::Result first = juce::Result::ok();
+    int count = 0;
 
+    void note (const juce::Result& moved)
+    {
+        if (moved.failed() && count++ == 0)
+            first = moved;
+    }
+};
+
+void moveEntries (const juce::File& source, const juce::File& target, FolderMoveFailures& failures)
+{
     if (const auto created = target.createDirectory(); created.failed())
-        return failure ("Could not make the folder " + quoted (target.getFullPathName()), created.getErrorMessage());
+        return failures.note (failure ("Could not make the folder " + quoted (target.getFullPathName()), created.getErrorMessage()));
 
     // In the order of their names, so that what a full disk keeps back does not depend on the
     // order a file system lists.
@@ -295,20 +324,31 @@ juce::Result OrnCheckedCopy::moveFolderInto (const juce::File& source, const juc
             if (destination.exists() && ! destination.isDirectory())
                 continue;
 
-            if (const auto moved = moveFolderInto (entry, destination); moved.failed())
-                return moved;
+            moveEntries (entry, destination, failures);
 
             if (entry.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
                 entry.deleteFile();
         }
         else if (OrnRegularFile::isRegular (entry) && ! destination.exists())
         {
-            if (const auto moved = moveFile (entry, destination); moved.failed())
-                return moved;
+            failures.note (OrnCheckedCopy::moveFile (entry, destination));
         }
     }
+}
+} // namespace
 
-    return juce::Result::ok();
+juce::Result OrnCheckedCopy::moveFolderInto (const juce::File& source, const juce::File& target)
+{
+    if (! source.isDirectory())
+        return failure ("Could not move the files of " + quoted (source.getFullPathName()), "it is no folder");
+
+    FolderMoveFailures failures;
+    moveEntries (source, target, failures);
+
+    if (failures.count > 1)
+        return juce::Result::fail (failures.first.getErrorMessage() + " (and " + juce::String (failures.count - 1) + " more)");
+
+    return failures.first;
 }
 
 void OrnCheckedCopy::setOtherDiskRoomForTests (juce::int64 roomBytes)

@@ -36,9 +36,9 @@ public:
 
     /** Moves what source holds into the folder target, file by file and folder by folder: an
         entry that target already has stays in source (inside folders both have, too), and so
-        does anything that is no regular file or folder. Folders left empty go. Stops at the
-        first file that could not be moved; what was moved whole is gone from source, the rest
-        stays there. */
+        does anything that is no regular file or folder. Folders left empty go. A file that could
+        not be moved stays in source and the others are still moved (the small bank after a
+        SoundFont too large for the disk); the result names the first that failed. */
     [[nodiscard]] static juce::Result moveFolderInto (const juce::File& source, const juce::File& target);
 
     /** Tests stand in for another disk with this many bytes of room: moves copy instead of

@@ -223,8 +223,9 @@ TEST (CheckedCopy, AMoveDeletesTheOriginalOnlyAfterAWholeCopy)
 }
 
 // A folder moved onto a disk that fills up: the files moved whole are gone from the source, the
-// one that did not fit and all after it stay there, and nothing cut short is in the target.
-// Entries the target already has stay in the source, inside folders both have too.
+// one that did not fit stays there while the smaller ones after it are moved, and nothing cut
+// short is in the target. Entries the target already has stay in the source, inside folders
+// both have too.
 TEST (CheckedCopy, AFolderMovesFileByFileAndKeepsWhatDidNotFit)
 {
     TemporaryRoot root;
@@ -233,6 +234,7 @@ TEST (CheckedCopy, AFolderMovesFileByFileAndKeepsWhatDidNotFit)
     writeFile (source.getChildFile ("A.ork8kbank"), 1000);
     writeFile (source.getChildFile ("SoundFonts").getChildFile ("Big.sf2"), soundFontSize);
     writeFile (source.getChildFile ("SoundFonts").getChildFile ("Kept.sf2"), 10);
+    writeFile (source.getChildFile ("SoundFonts").getChildFile ("Small.sf2"), 2000);
     ASSERT_TRUE (target.getChildFile ("SoundFonts").createDirectory());
     ASSERT_TRUE (target.getChildFile ("SoundFonts").getChildFile ("Kept.sf2").replaceWithText ("newer"));
 
@@ -248,7 +250,9 @@ TEST (CheckedCopy, AFolderMovesFileByFileAndKeepsWhatDidNotFit)
     EXPECT_TRUE (holds (target.getChildFile ("A.ork8kbank"), patternOf (1000)));
     EXPECT_FALSE (source.getChildFile ("A.ork8kbank").exists());
     EXPECT_TRUE (holds (source.getChildFile ("SoundFonts").getChildFile ("Big.sf2"), patternOf (soundFontSize)));
-    EXPECT_EQ (namesIn (target), juce::StringArray ({ "A.ork8kbank", "SoundFonts", "SoundFonts/Kept.sf2" }));
+    EXPECT_TRUE (holds (target.getChildFile ("SoundFonts").getChildFile ("Small.sf2"), patternOf (2000)));
+    EXPECT_EQ (namesIn (target), juce::StringArray ({ "A.ork8kbank", "SoundFonts", "SoundFonts/Kept.sf2", "SoundFonts/Small.sf2" }));
+    EXPECT_EQ (namesIn (source), juce::StringArray ({ "SoundFonts", "SoundFonts/Big.sf2", "SoundFonts/Kept.sf2" }));
 
     ASSERT_TRUE (OrnCheckedCopy::moveFolderInto (source, target).wasOk());
     EXPECT_TRUE (holds (target.getChildFile ("SoundFonts").getChildFile ("Big.sf2"), patternOf (soundFontSize)));
