@@ -53,5 +53,5 @@ struct OrnLedStrip
     }
 
     /** Replaces the stored file by writing beside it first; a failure leaves the old file. */
-    static bool store (const juce::MemoryBlock& data, const juce::File& target);
+    [[nodiscard]] static bool store (const juce::MemoryBlock& data, const juce::File& target);
 };
