@@ -174,17 +174,10 @@ private:
 
 bool stopped (const OrnCheckedCopy::Progress& progress) { return progress.shouldStop && progress.shouldStop(); }
 
-juce::String copyInto (const juce::File& source, const juce::File& target, const OrnCheckedCopy::Progress& progress)
+/** The bytes of in, to its end, over target; expected is its length when known (else -1). */
+juce::String streamInto (juce::InputStream& in, juce::int64 expected, const juce::File& target,
+                         const OrnCheckedCopy::Progress& progress)
 {
-    if (! OrnRegularFile::isRegular (source))
-        return readFailureReason (source);
-
-    juce::FileInputStream in (source);
-
-    if (! in.openedOk())
-        return readFailureReason (source) + " (" + in.getStatus().getErrorMessage() + ")";
-
-    const auto expected = in.getTotalLength();
     TemporaryWrite copy (target);
 
     if (auto problem = copy.open(); problem.isNotEmpty())
@@ -193,15 +186,19 @@ juce::String copyInto (const juce::File& source, const juce::File& target, const
     juce::HeapBlock<char> buffer (chunkSize);
     juce::int64 done = 0;
 
-    while (done < expected)
+    while (expected < 0 || done < expected)
     {
         if (stopped (progress))
             return cancelledMessage;
 
-        const auto got = in.read (buffer.get(), (int) juce::jmin ((juce::int64) chunkSize, expected - done));
+        const auto wanted = expected < 0 ? (juce::int64) chunkSize : juce::jmin ((juce::int64) chunkSize, expected - done);
+        const auto got = in.read (buffer.get(), (int) wanted);
 
-        if (got <= 0)
+        if (got < 0 || (got == 0 && expected >= 0))
             return "it could not be read to its end";
+
+        if (got == 0)
+            break;
 
         if (auto problem = copy.write (buffer.get(), (size_t) got); problem.isNotEmpty())
             return problem;
@@ -212,10 +209,24 @@ juce::String copyInto (const juce::File& source, const juce::File& target, const
             progress.bytesDone (got);
     }
 
-    if (source.getSize() != expected)
-        return "it changed while it was copied";
+    if (const auto total = in.getTotalLength(); total >= 0 && total != done)
+        return "it ended after " + juce::String (done) + " of " + juce::String (total) + " bytes";
 
-    return copy.finish (expected);
+    return copy.finish (done);
+}
+
+juce::String copyInto (const juce::File& source, const juce::File& target, const OrnCheckedCopy::Progress& progress)
+{
+    if (! OrnRegularFile::isRegular (source))
+        return readFailureReason (source);
+
+    juce::FileInputStream in (source);
+
+    if (! in.openedOk())
+        return readFailureReason (source) + " (" + in.getStatus().getErrorMessage() + ")";
+
+    // The file's length is asked again at the end: a file that changed meanwhile fails.
+    return streamInto (in, in.getTotalLength(), target, progress);
 }
 
 juce::Result failure (const juce::String& what, const juce::String& reason)
@@ -261,6 +272,14 @@ juce::Result OrnCheckedCopy::writeData (const void* data, size_t size, const juc
 
     if (auto problem = write.finish ((juce::int64) size); problem.isNotEmpty())
         return failure (what, problem);
+
+    return juce::Result::ok();
+}
+
+juce::Result OrnCheckedCopy::writeStream (juce::InputStream& in, const juce::File& target, const Progress& progress)
+{
+    if (const auto problem = streamInto (in, -1, target, progress); problem.isNotEmpty())
+        return failure ("Could not write " + quoted (target.getFullPathName()), problem);
 
     return juce::Result::ok();
 }

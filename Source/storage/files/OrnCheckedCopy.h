@@ -30,6 +30,11 @@ public:
     [[nodiscard]] static juce::Result writeData (const void* data, size_t size, const juce::File& target,
                                                  const Progress& progress = {});
 
+    /** Writes what a stream gives, to its end, over target the same way (a download: a stream
+        that knows its length and ends short fails). */
+    [[nodiscard]] static juce::Result writeStream (juce::InputStream& in, const juce::File& target,
+                                                   const Progress& progress = {});
+
     /** Moves a regular file to target: renamed where source and target share a disk, else
         copied, and the source deleted once the copy is whole. */
     [[nodiscard]] static juce::Result moveFile (const juce::File& source, const juce::File& target);
