@@ -4,7 +4,8 @@
 
 #include <chrono>
 #include <fcntl.h>
-#include <future>
+#include <atomic>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,21 +19,35 @@ inline bool makePipe (const juce::File& file)
     return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0;
 }
 
-/** Runs the work on a thread of its own; true when it had not returned within the limit. The
-    work is then freed (the pipe opened for writing and closed again, so that a reader stuck in
-    its open gets an empty read), so that a test that fails still ends. */
+/** Runs the work here (on the message thread, where the product's readers run); true when it
+had not returned within the limit. A watch then frees it (opens the pipe for writing and closes
+it again, so that a reader stuck in its open gets an empty read), so that a failing test ends. */
 template <typename Work>
 bool blocksOn (const juce::File& pipe, Work&& work, std::chrono::milliseconds limit = std::chrono::seconds (5))
 {
-    auto done = std::async (std::launch::async, std::forward<Work> (work));
+    std::atomic<bool> done { false }, freed { false };
 
-    if (done.wait_for (limit) == std::future_status::ready)
-        return false;
+    std::thread watch ([&]
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
 
-    while (done.wait_for (std::chrono::milliseconds (50)) != std::future_status::ready)
-        if (const auto fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
-            ::close (fd);
+        while (! done.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
 
-    return true;
+        while (! done.load())
+        {
+            freed.store (true);
+
+            if (const auto fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close (fd);
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+    });
+
+    work();
+    done.store (true);
+    watch.join();
+    return freed.load();
 }
 } // namespace pipeguard
