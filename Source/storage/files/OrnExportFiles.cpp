@@ -58,5 +58,9 @@ juce::Result OrnExportFiles::moveOntoTarget (const juce::File& source, const juc
     if (target == juce::File() || target.isDirectory())
         return juce::Result::fail ("the file could not be saved: a folder stands at " + target.getFullPathName());
 
+    // The player chose a place in a folder; one that is gone is not made afresh.
+    if (! target.getParentDirectory().isDirectory())
+        return juce::Result::fail ("the file could not be saved: there is no folder " + target.getParentDirectory().getFullPathName());
+
     return OrnCheckedCopy::moveFile (source, target);
 }
