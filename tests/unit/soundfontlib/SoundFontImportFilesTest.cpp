@@ -79,3 +79,23 @@ TEST (SoundFontImportFiles, APipeInPlaceOfASoundFontIsRefusedAtOnce)
     outside.deleteRecursively();
     good.getParentDirectory().deleteRecursively();
 }
+
+// The storage copy to another place (a SAVE LOCATION change) onto a disk that fills up: it fails
+// with the reason, and no SoundFont there is cut short.
+TEST (SoundFontImportFiles, AStorageCopyOntoAFullDiskFailsWithNothingCutShort)
+{
+    const auto base = orktest::getTestFolder().getChildFile (juce::Uuid().toString());
+    const auto source = base.getChildFile ("from"), destination = base.getChildFile ("to");
+    ASSERT_TRUE (source.getChildFile ("SoundFonts").createDirectory());
+    ASSERT_TRUE (juce::File (timidityFont).copyFileTo (source.getChildFile ("SoundFonts/GM.sf2")));
+
+    OrnCheckedCopy::setOtherDiskRoomForTests (1 << 20);
+    const auto result = OrnSoundFontLibrary::copyStorageFiles (source, destination, "{}", nullptr, nullptr);
+    OrnCheckedCopy::setOtherDiskRoomForTests (-1);
+
+    ASSERT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("not enough space")) << result.getErrorMessage();
+    EXPECT_EQ (destination.getChildFile ("SoundFonts").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_FALSE (destination.getChildFile ("UserPresets.soundfonts.json").exists());
+    base.deleteRecursively();
+}
