@@ -117,14 +117,14 @@ public:
             return "a folder stands there";
 
         if (const auto created = target.getParentDirectory().createDirectory(); created.failed())
-            return "its folder could not be made (" + created.getErrorMessage() + ")";
+            return "the folder for it could not be made (" + created.getErrorMessage() + ")";
 
         // Unbuffered, so that each write is checked as it goes to the disk: the framework's
         // buffered stream drops the result of the write that empties its buffer.
         out = std::make_unique<juce::FileOutputStream> (temporary.getFile(), 0);
 
         if (! out->openedOk())
-            return "it could not be made (" + out->getStatus().getErrorMessage() + ")";
+            return "a temporary file beside it could not be made (" + out->getStatus().getErrorMessage() + ")";
 
         return {};
     }
@@ -181,7 +181,7 @@ juce::String streamInto (juce::InputStream& in, juce::int64 expected, const juce
     TemporaryWrite copy (target);
 
     if (auto problem = copy.open(); problem.isNotEmpty())
-        return "the copy beside the target " + problem;
+        return problem;
 
     juce::HeapBlock<char> buffer (chunkSize);
     juce::int64 done = 0;
@@ -259,7 +259,7 @@ juce::Result OrnCheckedCopy::writeData (const void* data, size_t size, const juc
     TemporaryWrite write (target);
 
     if (auto problem = write.open(); problem.isNotEmpty())
-        return failure (what, "the file beside it " + problem);
+        return failure (what, problem);
 
     if (auto problem = size > 0 ? write.write (data, size) : juce::String(); problem.isNotEmpty())
         return failure (what, problem);

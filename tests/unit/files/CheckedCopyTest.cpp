@@ -259,3 +259,33 @@ TEST (CheckedCopy, AFolderMovesFileByFileAndKeepsWhatDidNotFit)
     EXPECT_EQ (target.getChildFile ("SoundFonts").getChildFile ("Kept.sf2").loadFileAsString(), "newer");
     EXPECT_EQ (namesIn (source), juce::StringArray ({ "SoundFonts", "SoundFonts/Kept.sf2" }));
 }
+
+// A target that cannot take the copy: a folder of that name, or a path through a plain file
+// (which no permission, root's included, gets past). The copy fails with the reason and leaves
+// what stands there as it was.
+TEST (CheckedCopy, ATargetThatCannotTakeTheCopyIsLeftAsItWas)
+{
+    TemporaryRoot root;
+    const auto source = writeFile (root.get().getChildFile ("a.sf2"), 5000);
+    const auto folder = root.get().getChildFile ("Folder.sf2");
+    ASSERT_TRUE (folder.getChildFile ("inside.txt").create().wasOk());
+    const auto plain = root.get().getChildFile ("plain");
+    ASSERT_TRUE (plain.replaceWithText ("no folder"));
+
+    struct Case { const char* what; juce::File target; const char* reason; };
+    const Case cases[] = {
+        { "a folder of that name", folder, "a folder stands there" },
+        { "a path through a plain file", plain.getChildFile ("below").getChildFile ("a.sf2"), "the folder for it could not be made" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = OrnCheckedCopy::copyFile (source, c.target);
+
+        ASSERT_TRUE (result.failed()) << c.what;
+        EXPECT_TRUE (result.getErrorMessage().contains (c.reason)) << c.what << ": " << result.getErrorMessage();
+        EXPECT_EQ (namesIn (folder), juce::StringArray ("inside.txt")) << c.what;
+        EXPECT_EQ (plain.loadFileAsString(), "no folder") << c.what;
+        EXPECT_TRUE (holds (source, patternOf (5000))) << c.what;
+    }
+}
