@@ -867,7 +867,28 @@ juce::File ORNAudioProcessor::getSystemSettingsFile()
 
 void ORNAudioProcessor::migrateDataFolder()
 {
-    OrnDataFolder::migrateLegacyFolder();
+    // Instances of one process take turns, and a move that failed is tried again at the next
+    // start rather than by every instance of this one: each try copies up to the file that
+    // does not fit, and the player is told once.
+    static juce::CriticalSection lock;
+    static juce::StringArray failedFolders;
+    const juce::ScopedLock sl (lock);
+    const auto legacy = OrnDataFolder::getLegacyFolder().getFullPathName();
+
+    if (failedFolders.contains (legacy))
+        return;
+
+    const auto moved = OrnDataFolder::migrateLegacyFolder();
+
+    if (moved.wasOk())
+        return;
+
+    failedFolders.add (legacy);
+    addStartupNotice (TRANS ("Old Data Folder Not Moved"),
+                      TRANS ("Not every file of the data folder of an earlier version could be moved into the new one. "
+                             "What was not moved stays in \"%f\", nothing of it deleted; the next start tries again.")
+                              .replace ("%f", OrnDataFolder::getLegacyFolder().getFullPathName())
+                          + "\n\n" + moved.getErrorMessage());
 }
 
 void ORNAudioProcessor::removeInterruptedSaves()
@@ -895,7 +916,15 @@ void ORNAudioProcessor::noteDamagedBank (const OrnUserBank::DamagedBank& damage)
     if (damage.keptAs != juce::File())
         message << "\n\n" << TRANS ("The damaged file was kept as \"%f\" in the data folder.").replace ("%f", damage.keptAs.getFileName());
 
-    startupNotice = StartupNotice { TRANS ("User Bank Damaged"), message };
+    addStartupNotice (TRANS ("User Bank Damaged"), message);
+}
+
+void ORNAudioProcessor::addStartupNotice (const juce::String& title, const juce::String& message)
+{
+    if (startupNotice.has_value())
+        startupNotice->message << "\n\n" << title << ": " << message;
+    else
+        startupNotice = StartupNotice { title, message };
 }
 
 std::optional<ORNAudioProcessor::StartupNotice> ORNAudioProcessor::takeStartupNotice()

@@ -87,7 +87,9 @@ public:
 
     static juce::File getDataFolder();
     static juce::File getSystemSettingsFile();
-    static void migrateDataFolder();
+    /** Moves the data folder of an earlier version into the current one; a move that fails is
+        told in the start-up notice. */
+    void migrateDataFolder();
 
     /** True when the file could be read as XML; a missing or broken file changes nothing. */
     bool loadSystemSettings();
@@ -130,7 +132,8 @@ public:
     OrnUserBank& getUserBank() noexcept { return userBank; }
 
     /** What the player is to be told about the files this instance found (a damaged user bank
-        set aside): a title and a message in the current language. */
+        set aside, an old data folder that could not be moved): a title and a message in the
+        current language. */
     struct StartupNotice
     {
         juce::String title, message;
@@ -270,6 +273,8 @@ private:
     /** Removes what saves of our files in the data folder left when they were cut short. */
     void removeInterruptedSaves();
     void noteDamagedBank (const OrnUserBank::DamagedBank& damage);
+    /** Two findings of one start are told in one notice, under the first one's title. */
+    void addStartupNotice (const juce::String& title, const juce::String& message);
 
     void handleEvent (const juce::uint8* data, int size);
     void applyRemoteParameter (const juce::uint8* data, int size);

@@ -60,10 +60,9 @@ void OrnProgramFileFlows::readImportedBank (const juce::File& chosen)
     if (chosen == juce::File())
         return;
 
-    juce::FileInputStream in (chosen);
     auto contents = std::make_shared<OrnBankFile::Contents>();
 
-    if (! in.openedOk() || OrnBankFile::read (in, *contents).failed())
+    if (OrnBankFile::read (chosen, *contents).failed())
     {
         context.alerts.showError (loadBankFailedTitle, loadBankFailedMessage);
         return;

@@ -2,6 +2,7 @@
 
 #include "OrnEngine.h"
 #include "OrnExportFiles.h"
+#include "OrnRegularFile.h"
 #include "OrnUserBank.h"
 #include "TapeDecoder.h"
 #include "TapeDump.h"
@@ -164,9 +165,11 @@ void OrnTapeFlows::importTapeFile (const juce::File& chosen)
         return;
 
     juce::MemoryBlock content;
-    if (! chosen.existsAsFile() || ! chosen.loadFileAsData (content) || content.getSize() == 0)
+    const auto read = OrnRegularFile::readWhole (chosen, content, maxRecordingBytes);
+
+    if (read != OrnRegularFile::Read::read || content.getSize() == 0)
     {
-        context.alerts.showError (importFailedTitle, unreadableMessage);
+        context.alerts.showError (importFailedTitle, read == OrnRegularFile::Read::tooLarge ? tooLargeMessage : unreadableMessage);
         return;
     }
 
