@@ -24,6 +24,9 @@ public:
     static const juce::String allBank;
     static const juce::String favouriteBank;
 
+    /** The title of the alert when the favourites file does not take a change. */
+    static constexpr const char* favouriteFailedTitle = "Favourites not saved";
+
     explicit OrnExtInSelector (ORNAudioProcessor& processor);
     virtual ~OrnExtInSelector();
 

@@ -1,6 +1,7 @@
 #include "OrnExtSrcCombo.h"
 
 #include "ORNAudioProcessor.h"
+#include "bxjuce/widgets/BxAlertComponent.h"
 #include "screenhost/OrnScreenHost.h"
 
 namespace
@@ -230,18 +231,33 @@ void OrnExtSrcCombo::startImport()
 
         const auto url = chooser.getURLResults().isEmpty() ? juce::URL() : chooser.getURLResults().getFirst();
         safe->importChooser.reset();
+        safe->importChosen (url);
+    });
+}
 
-        if (url.getFileName().isEmpty() || safe->processor == nullptr)
+void OrnExtSrcCombo::importChosen (const juce::URL& url)
+{
+    if (url.getFileName().isEmpty() || processor == nullptr)
+        return;
+
+    auto* library = processor->getSoundFontLibrary();
+
+    if (library == nullptr)
+        return;
+
+    library->importAsync (url, [safe = juce::Component::SafePointer<OrnExtSrcCombo> (this)] (juce::Result result)
+    {
+        if (safe == nullptr || safe->processor == nullptr)
             return;
 
-        if (auto* library = safe->processor->getSoundFontLibrary())
+        // As the selector's own import does: a file that did not come in says why.
+        if (result.failed())
         {
-            library->importAsync (url, [safe] (juce::Result)
-            {
-                if (safe != nullptr && safe->processor != nullptr)
-                    if (auto* lib = safe->processor->getSoundFontLibrary())
-                        lib->rescan();
-            });
+            bxjuce::showMessageAlert (safe->getTopLevelComponent(), TRANS (importFailedTitle), result.getErrorMessage());
+            return;
         }
+
+        if (auto* lib = safe->processor->getSoundFontLibrary())
+            lib->rescan();
     });
 }

@@ -97,7 +97,7 @@ class ZelComponent::Runtime::TapeFiles : public juce::Component
 {
 public:
     TapeFiles (ORNAudioProcessor& p)
-        : flows (OrnFlowContext { p.getEngine(), p.getUserBank(), chooser, alerts, {}, {}, {}, {}, {}, {}, {}, {}, {} })
+        : flows (OrnFlowContext { p.getEngine(), p.getUserBank(), chooser, alerts, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {} })
     {
         setInterceptsMouseClicks (false, true);
         setWantsKeyboardFocus (false);

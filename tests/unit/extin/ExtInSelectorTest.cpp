@@ -306,8 +306,8 @@ TEST (ExtInSelector, DeleteRemovesTheFileAndItsFavouritesAndReportsAMissingFile)
     ASSERT_TRUE (rig.waitForFileCount (2));
 
     OrnMobileExtInSelectorComponent selector (rig.processor);
-    rig.library().toggleFavourite ("TimGM6mb.sf2", 4);
-    rig.library().toggleFavourite ("Keys.sf2", 1);
+    EXPECT_TRUE (rig.library().toggleFavourite ("TimGM6mb.sf2", 4).wasOk());
+    EXPECT_TRUE (rig.library().toggleFavourite ("Keys.sf2", 1).wasOk());
     selector.getBankList()->selectRow (bankRowNamed (selector, "TimGM6mb.sf2"));
     ASSERT_TRUE (settle (selector, [&] { return ! selector.getShownPresets().isEmpty(); }));
 
@@ -407,7 +407,7 @@ TEST (ExtInSelector, BothPanelsWithASoundFontArePictured)
     ASSERT_TRUE (rig.import (juce::File (timidityFont)).wasOk());
     ASSERT_TRUE (rig.waitForFileCount (1));
     rig.processor.selectSoundFontPreset ("TimGM6mb.sf2", 2);
-    rig.library().toggleFavourite ("TimGM6mb.sf2", 2);
+    EXPECT_TRUE (rig.library().toggleFavourite ("TimGM6mb.sf2", 2).wasOk());
 
     const char* names[] = { "mobile", "desktop" };
     int n = 0;

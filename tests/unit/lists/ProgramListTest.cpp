@@ -296,7 +296,30 @@ TEST (ProgramList, ExportSingleCarriesTheEditsAndTheAssignmentAndImportsBackInto
     ListRig::click (*list, Role::importSingle);
     ASSERT_EQ (rig.chooser.requests.size(), 2u);
     EXPECT_FALSE (rig.chooser.requests.back().forSaving);
+    const auto slotBefore = recordBytes (rig.engine().getProgramRecord (9));
     rig.chooser.choose (target);
+
+    // WRITE's question first; No leaves the slot as it was, Yes takes the file.
+    for (const int answer : { 2, 1 })
+    {
+        auto* question = findAlert (*list);
+        ASSERT_NE (question, nullptr);
+        EXPECT_EQ (question->getTitle(), "Write a program");
+        EXPECT_EQ (question->getMessage(), "Are you sure to overwrite 009: " + rig.engine().getProgramName (9).trimEnd() + " -> REED 1 ?");
+        EXPECT_EQ (question->getNumButtons(), 2);
+        if (answer == 1)
+            saveToGallery (*list, "LS-import-single-question");
+        question->dismiss (answer);
+        messageloop::deliverPending();
+
+        if (answer == 2)
+        {
+            EXPECT_EQ (recordBytes (rig.engine().getProgramRecord (9)), slotBefore);
+            EXPECT_TRUE (library->getAssignment (9).file.isEmpty());
+            ListRig::click (*list, Role::importSingle);
+            rig.chooser.choose (target);
+        }
+    }
 
     EXPECT_EQ (rig.processor.getCurrentProgram(), 9);
     EXPECT_EQ (recordBytes (rig.engine().getProgramRecord (9)), edited);
