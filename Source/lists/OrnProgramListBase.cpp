@@ -115,7 +115,7 @@ void OrnProgramListBase::createFlows()
 {
     auto* library = processor.getSoundFontLibrary();
 
-    OrnFlowContext context { engine, processor.getUserBank(), *fileChooser, alerts, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {} };
+    OrnFlowContext context { engine, processor.getUserBank(), *fileChooser, alerts, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {} };
 
     context.getAssignment = [library] (int program)
     {
@@ -145,6 +145,7 @@ void OrnProgramListBase::createFlows()
             library->restoreAssignmentsWithEdit (text);
     };
 
+    context.bankSaveFinished = [&p = processor] (bool saved) { p.bankSaveFinished (saved); };
     context.saveStateIfStandalone = [] { ORNAudioProcessor::saveStateIfStandalone(); };
 
     context.refreshList = [safe = juce::Component::SafePointer<OrnProgramListBase> (this)]

@@ -33,6 +33,10 @@ struct OrnFlowContext
     std::function<juce::String()> assignmentsToJson;
     std::function<void (const juce::String& text)> restoreAssignments;
 
+    /** Told whether each save of the user bank that a flow made worked (the processor's
+        deferred save then has nothing left to save, or nothing new to say). */
+    std::function<void (bool saved)> bankSaveFinished;
+
     /** The standalone program saves its state after an import. */
     std::function<void()> saveStateIfStandalone;
 

@@ -186,6 +186,9 @@ bool OrnProgramFileFlows::afterImport (OrnBankChange& change, const char* what)
     // as it is on disk; the chosen file is still there for another try.
     const bool saved = change.save (context.userBank, context.alerts, what);
 
+    if (context.bankSaveFinished)
+        context.bankSaveFinished (saved);
+
     if (saved && context.saveStateIfStandalone)
         context.saveStateIfStandalone();
 

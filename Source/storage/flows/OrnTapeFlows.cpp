@@ -252,6 +252,9 @@ void OrnTapeFlows::applyTapeDump (const std::vector<uint8_t>& dump, int base)
     // and the recording is still there for another try.
     const bool saved = change.save (context.userBank, context.alerts, importedWhat);
 
+    if (context.bankSaveFinished)
+        context.bankSaveFinished (saved);
+
     if (saved && context.saveStateIfStandalone)
         context.saveStateIfStandalone();
 
