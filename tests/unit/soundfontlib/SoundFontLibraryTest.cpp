@@ -1,5 +1,6 @@
 #include "LibraryTestSupport.h"
 
+#include "SmallDisk.h"
 #include "OrnCore.h"
 
 #include <gtest/gtest.h>
@@ -810,4 +811,36 @@ TEST (SoundFontLibrary, LoadsRacingAVoiceThatKeepsPlaying)
     EXPECT_EQ (rig.library->getLoadStatus(), 2) << "the last request wins";
     ASSERT_NE (rig.library->getPlayerState().getPublishedModel(), nullptr);
     EXPECT_EQ (rig.library->getPlayerState().getLoadedPreset(), 40);
+}
+
+// On a full disk the favourites cannot be saved: the toggle says why and goes back, and the
+// file's time is not taken as this library's own, so that a change another instance made to the
+// file meanwhile is still read.
+TEST (SoundFontLibrary, AFavouriteTheDiskCannotTakeIsSaidAndTheFileIsStillWatched)
+{
+    TemporaryRoot root;
+    SmallDisk disk (OrnDataFolder::get(), 128);
+    if (! disk.mounted())
+        GTEST_SKIP() << disk.whyNotMounted();
+
+    OrnEngine engine;
+    auto library = std::make_unique<OrnSoundFontLibrary> (engine);
+    const auto file = OrnSoundFontLibrary::getFavouritesFile();
+    ASSERT_TRUE (library->toggleFavourite ("Mine.sf2", 0).wasOk());
+
+    // Another instance writes its favourites, and then the disk is full.
+    ASSERT_TRUE (file.replaceWithText ("{\"favorites\": [{\"file\": \"Outside.sf2\", \"preset\": 9}]}"));
+    file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (3));
+    ASSERT_TRUE (disk.fill());
+
+    const auto toggled = library->toggleFavourite ("Full.sf2", 1);
+    ASSERT_TRUE (toggled.failed());
+    EXPECT_TRUE (toggled.getErrorMessage().contains ("the disk is full")) << toggled.getErrorMessage();
+    EXPECT_FALSE (library->isFavourite ("Full.sf2", 1)) << "the star shows what the file holds";
+
+    EXPECT_TRUE (pumpUntil ([&] { return library->isFavourite ("Outside.sf2", 9); }, 2500)) << "the other instance's change is read";
+    EXPECT_FALSE (library->isFavourite ("Mine.sf2", 0));
+
+    library.reset();
+    pumpFor (5);
 }
