@@ -245,15 +245,16 @@ void OrnExtSrcCombo::importChosen (const juce::URL& url)
     if (library == nullptr)
         return;
 
-    library->importAsync (url, [safe = juce::Component::SafePointer<OrnExtSrcCombo> (this)] (juce::Result result)
+    library->importAsync (url, [safe = juce::Component::SafePointer<OrnExtSrcCombo> (this), name = url.getFileName()] (juce::Result result)
     {
         if (safe == nullptr || safe->processor == nullptr)
             return;
 
-        // As the selector's own import does: a file that did not come in says why.
+        // A file that did not come in says which and why.
         if (result.failed())
         {
-            bxjuce::showMessageAlert (safe->getTopLevelComponent(), TRANS (importFailedTitle), result.getErrorMessage());
+            bxjuce::showMessageAlert (safe->getTopLevelComponent(), TRANS (importFailedTitle),
+                                      TRANS (importFailedFormat).replace ("%f", name).replace ("%r", result.getErrorMessage()));
             return;
         }
 

@@ -39,6 +39,7 @@ public:
     static constexpr int noPresetsItemId = 2147483647;
     static constexpr juce::uint32 clickGuardMs = 250;
     static constexpr const char* importFailedTitle = "Import failed";
+    static constexpr const char* importFailedFormat = "\"%f\" could not be imported: %r.";
 
     const std::vector<MenuEntry>& getEntries() const noexcept { return entries; }
     int getMenuGeneration() const noexcept { return menuGeneration; }

@@ -1,5 +1,6 @@
 #include "soundfontlib/LibraryTestSupport.h"
 
+#include "Gallery.h"
 #include "ORNAudioProcessor.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
 #include "extin/OrnExtSrcCombo.h"
@@ -193,7 +194,9 @@ TEST (ExtSrcCombo, AnImportThatFailsIsSaidWithItsReason)
         {
             ASSERT_NE (alert, nullptr) << "a bad file says so";
             EXPECT_EQ (alert->getTitle(), OrnExtSrcCombo::importFailedTitle);
-            EXPECT_TRUE (alert->getMessage().isNotEmpty());
+            EXPECT_TRUE (alert->getMessage().startsWith ("\"" + source.getFileName() + "\" could not be imported: ")) << alert->getMessage();
+            if (juce::String (c.what) == "not a SoundFont")
+                gallery::save (window, "extin", "ext-src-import-failed");
             alert->dismiss (1);
             pumpFor (20);
         }

@@ -227,18 +227,24 @@ TEST (ProgramList, WriteAndMoveAreRefusedWhileTheBankIsProtected)
     const Bytes bankBefore (rig.engine().getBankData(), rig.engine().getBankData() + OrnEngine::bankSize);
     const auto fileBefore = rig.bankFileRecord (3);
 
+    // The imports are refused at their buttons as well, before any chooser opens.
     struct Case { bool writeMode; Role button; int row; };
-    for (const auto& c : { Case { true, Role::write, 7 }, Case { false, Role::moveUp, 3 }, Case { false, Role::moveDown, 3 } })
+    for (const auto& c : { Case { true, Role::write, 7 }, Case { false, Role::moveUp, 3 }, Case { false, Role::moveDown, 3 },
+                           Case { false, Role::importSingle, 3 }, Case { false, Role::importAll, 3 }, Case { false, Role::tapeImport, 3 } })
     {
         screen.showProgramList (true, c.writeMode);
         auto* list = rig.listOf (screen);
         ASSERT_NE (list, nullptr);
+        rig.prepare (*list);
         list->getListBox()->selectRow (c.row);
 
+        const auto requests = rig.chooser.requests.size();
         ListRig::click (*list, c.button);
-        auto* alert = findAlert (*list);
+        auto* alert = findAlert (screen);
         ASSERT_NE (alert, nullptr) << (int) c.button;
+        EXPECT_EQ (rig.chooser.requests.size(), requests) << "no chooser opens";
         EXPECT_EQ (alert->getTitle(), OrnProgramListBase::protectedTitle);
+        EXPECT_EQ (alert->getMessage(), OrnProgramListBase::protectedMessage);
         EXPECT_EQ (alert->getNumButtons(), 1) << "a refusal asks nothing";
         alert->dismiss (1);
         messageloop::deliverPending();
