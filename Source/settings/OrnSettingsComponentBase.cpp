@@ -474,6 +474,12 @@ void OrnSettingsComponentBase::confirmResetPrograms()
             return;
 
         auto& p = safe->processor;
+        OrnBxFlowAlerts alerts (*safe);
+
+        // The factory bank would replace the programs behind the tutorial's back.
+        if (OrnBankChange::refusedWhileProtected (p.getEngine(), alerts))
+            return;
+
         auto* library = p.getSoundFontLibrary();
         const auto oldAssignments = library != nullptr ? library->assignmentsWithEditToJson() : juce::String();
 
@@ -493,7 +499,6 @@ void OrnSettingsComponentBase::confirmResetPrograms()
 
         // A reset that the bank file does not take is put back: the player's programs stay
         // what the next start will load.
-        OrnBxFlowAlerts alerts (*safe);
         const bool saved = change.save (p.getUserBank(), alerts, factoryProgramsWhat);
         p.bankSaveFinished (saved);
 
