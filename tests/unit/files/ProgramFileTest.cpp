@@ -171,3 +171,29 @@ TEST_F (ProgramFileFixture, OlderFilesAreMigratedAndFailedWritesReportAndKeepThe
     EXPECT_EQ (ProgramFile::exportEditBuffer (*engine, unreachable, {}).getErrorMessage(), ProgramFile::writeFailedMessage);
     EXPECT_FALSE (unreachable.exists());
 }
+
+// A protected bank (a tutorial playing its own program) takes no record, and then no SoundFont
+// choice either: the slot and its choice stay together.
+TEST_F (ProgramFileFixture, AProtectedBankTakesNeitherTheRecordNorTheAssignment)
+{
+    const auto file = dir.getChildFile ("p.ork8kprog");
+    const auto bytes = validFile ({ "Bell.sf2", 3 });
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    ProgramFile::Contents contents;
+    ASSERT_TRUE (ProgramFile::readFile (file, nullptr, contents).wasOk());
+
+    engine->selectProgram (4);
+    const juce::MemoryBlock bankBefore (engine->getBankData(), OrnEngine::bankSize);
+    engine->setWriteProtected (true);
+    int stores = 0;
+
+    EXPECT_FALSE (ProgramFile::importIntoProgram (*engine, 4, contents, [&] (int, const ProgramFile::Assignment&) { ++stores; }));
+    EXPECT_FALSE (ProgramFile::importIntoProgram (*engine, OrnEngine::numPrograms, contents, nullptr)) << "no such slot";
+    EXPECT_EQ (stores, 0);
+    EXPECT_EQ (juce::MemoryBlock (engine->getBankData(), OrnEngine::bankSize), bankBefore);
+
+    engine->setWriteProtected (false);
+    EXPECT_TRUE (ProgramFile::importIntoProgram (*engine, 4, contents, [&] (int, const ProgramFile::Assignment&) { ++stores; }));
+    EXPECT_EQ (stores, 1);
+}
