@@ -96,7 +96,7 @@ struct ScreenRig
         const auto out = rig.root.get().getChildFile ("out");
         out.createDirectory();
         programFile = out.getChildFile ("one.ork8kprog");
-        EXPECT_TRUE (ProgramFile::writeFile (programFile, other.getProgramRecord (3), {}).wasOk());
+        EXPECT_TRUE (ProgramFile::writeFile (programFile, other.getProgramRecord (3), { "Other.sf2", 5 }).wasOk());
         bankFile = out.getChildFile ("all.ork8kbank");
         OrnUserBank otherBank (other, out, {});
         EXPECT_TRUE (otherBank.exportBank (bankFile).wasOk());
@@ -192,15 +192,23 @@ TEST (BankSaveFailure, EverySavePathSaysItsFailureAndShowsNothingAsSaved)
         const char* what;
         bool putBack;
         std::function<void (ScreenRig&)> act;
+        std::function<void (ScreenRig&)> prepare = {};   ///< before the state that must stay is taken
     };
 
     const Case cases[] = {
         { "MOVE", true, [] (ScreenRig& r)
           {
+              auto* list = dynamic_cast<OrnProgramListLayout*> (r.screen->getProgramList());
+              ASSERT_NE (list, nullptr);
+              r.click (*list, Role::moveDown);
+          },
+          [] (ScreenRig& r)
+          {
+              // Choosing the row plays its program: that is not the move.
               auto* list = r.openList();
               ASSERT_NE (list, nullptr);
               list->getListBox()->selectRow (3);
-              r.click (*list, Role::moveDown);
+              messageloop::deliverPending();
           } },
         { "IMPORT SINGLE", true, [] (ScreenRig& r)
           {
@@ -272,6 +280,15 @@ TEST (BankSaveFailure, EverySavePathSaysItsFailureAndShowsNothingAsSaved)
         const auto fileBefore = bytesOf (r.rig.processor.getUserBank().getUserBankFile());
         const auto bankBefore = bankOf (r.rig.processor);
         const auto namesBefore = namesOf (r.rig.processor);
+        auto* library = r.rig.processor.getSoundFontLibrary();
+        ASSERT_NE (library, nullptr);
+        library->setAssignment (3, "Mine.sf2", 2);
+        library->setAssignment (4, "Yours.sf2", 1);
+
+        if (c.prepare)
+            c.prepare (r);
+
+        const auto choicesBefore = library->assignmentsWithEditToJson();
 
         r.blockDataFolder();
         c.act (r);
@@ -289,6 +306,8 @@ TEST (BankSaveFailure, EverySavePathSaysItsFailureAndShowsNothingAsSaved)
             EXPECT_TRUE (said->getMessage().endsWith (OrnBankChange::putBackMessage)) << said->getMessage();
             EXPECT_EQ (bankOf (r.rig.processor), bankBefore) << "nothing shows the change";
             EXPECT_EQ (namesOf (r.rig.processor), namesBefore);
+            messageloop::deliverPending();
+            EXPECT_EQ (library->assignmentsWithEditToJson(), choicesBefore) << "the SoundFont choices, the edit's included";
         }
         else
         {
