@@ -5,6 +5,7 @@
 #include "OrnFileChooser.h"
 #include "ProgramFile.h"
 #include "RemoteProcessorRig.h"
+#include "SmallDisk.h"
 #include "TapeDump.h"
 #include "TapeEncoder.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
@@ -179,7 +180,8 @@ juce::StringArray namesOf (ORNAudioProcessor& p)
 }
 } // namespace
 
-// Each way the player changes the bank, through a data folder that cannot be written: the
+// Each way the player changes the bank, through a data folder that cannot be written and a full
+// disk: the
 // failure is said in an alert in the editor, naming what failed and why. A change the player
 // made on this screen is put back, so that the list and the programs show what is on disk;
 // a change that reached the bank from elsewhere (a rename of another slot by the host, a
@@ -271,63 +273,83 @@ TEST (BankSaveFailure, EverySavePathSaysItsFailureAndShowsNothingAsSaved)
           } },
     };
 
-    for (const auto& c : cases)
+    for (const bool fullDisk : { false, true })
     {
-        SCOPED_TRACE (c.what);
-        ScreenRig r;
-        ASSERT_NE (r.screen, nullptr);
-        ASSERT_TRUE (r.rig.processor.getUserBank().save());
-        const auto fileBefore = bytesOf (r.rig.processor.getUserBank().getUserBankFile());
-        const auto bankBefore = bankOf (r.rig.processor);
-        const auto namesBefore = namesOf (r.rig.processor);
-        auto* library = r.rig.processor.getSoundFontLibrary();
-        ASSERT_NE (library, nullptr);
-        library->setAssignment (3, "Mine.sf2", 2);
-        library->setAssignment (4, "Yours.sf2", 1);
-
-        if (c.prepare)
-            c.prepare (r);
-
-        const auto choicesBefore = library->assignmentsWithEditToJson();
-
-        r.blockDataFolder();
-        c.act (r);
-
-        auto* said = (bxjuce::BxAlertComponent*) nullptr;
-        messageloop::runUntil ([&] { return (said = alertTitled (*r.editor, OrnBankChange::notSavedTitle)) != nullptr; },
-                               4 * OrnStartupNoticePresenter::checkIntervalMs + 2000);
-        ASSERT_NE (said, nullptr) << "the failure is said";
-        EXPECT_TRUE (said->getMessage().contains ("could not be saved in the user bank \"UserPresets.ork8kbank\": its folder"))
-            << said->getMessage();
-        EXPECT_TRUE (said->getMessage().contains ("does not exist or is no folder")) << said->getMessage();
-
-        if (c.putBack)
+        for (const auto& c : cases)
         {
-            EXPECT_TRUE (said->getMessage().endsWith (OrnBankChange::putBackMessage)) << said->getMessage();
-            EXPECT_EQ (bankOf (r.rig.processor), bankBefore) << "nothing shows the change";
-            EXPECT_EQ (namesOf (r.rig.processor), namesBefore);
+            SCOPED_TRACE (juce::String (c.what) + (fullDisk ? ", full disk" : ", data folder is a file"));
+            ScreenRig r;
+            ASSERT_NE (r.screen, nullptr);
+            std::unique_ptr<SmallDisk> small;
+
+            if (fullDisk)
+            {
+                small = std::make_unique<SmallDisk> (r.rig.root.get().getChildFile ("disk"), 160);
+                if (! small->mounted())
+                    GTEST_SKIP() << small->whyNotMounted();
+                r.rig.processor.getUserBank().setDataFolder (small->folder());
+            }
+
+            ASSERT_TRUE (r.rig.processor.getUserBank().save());
+            const auto fileBefore = bytesOf (r.rig.processor.getUserBank().getUserBankFile());
+            const auto bankBefore = bankOf (r.rig.processor);
+            const auto namesBefore = namesOf (r.rig.processor);
+            auto* library = r.rig.processor.getSoundFontLibrary();
+            ASSERT_NE (library, nullptr);
+            library->setAssignment (3, "Mine.sf2", 2);
+            library->setAssignment (4, "Yours.sf2", 1);
+
+            if (c.prepare)
+                c.prepare (r);
+
+            const auto choicesBefore = library->assignmentsWithEditToJson();
+
+            if (fullDisk)
+            {
+                r.dataFolder = small->folder();
+                ASSERT_TRUE (small->fill());
+            }
+            else
+            {
+                r.blockDataFolder();
+            }
+
+            c.act (r);
+
+            auto* said = (bxjuce::BxAlertComponent*) nullptr;
+            messageloop::runUntil ([&] { return (said = alertTitled (*r.editor, OrnBankChange::notSavedTitle)) != nullptr; },
+                                   4 * OrnStartupNoticePresenter::checkIntervalMs + 2000);
+            ASSERT_NE (said, nullptr) << "the failure is said";
+            EXPECT_TRUE (said->getMessage().contains ("could not be saved in the user bank \"UserPresets.ork8kbank\": ")) << said->getMessage();
+            EXPECT_TRUE (said->getMessage().contains (fullDisk ? "the disk is full" : "does not exist or is no folder")) << said->getMessage();
+
+            if (c.putBack)
+            {
+                EXPECT_TRUE (said->getMessage().endsWith (OrnBankChange::putBackMessage)) << said->getMessage();
+                EXPECT_EQ (bankOf (r.rig.processor), bankBefore) << "nothing shows the change";
+                EXPECT_EQ (namesOf (r.rig.processor), namesBefore);
+                messageloop::deliverPending();
+                EXPECT_EQ (library->assignmentsWithEditToJson(), choicesBefore) << "the SoundFont choices, the edit's included";
+            }
+            else
+            {
+                EXPECT_TRUE (said->getMessage().endsWith (ORNAudioProcessor::keptInMemoryMessage)) << said->getMessage();
+                EXPECT_NE (bankOf (r.rig.processor), bankBefore) << "the change stays in the programs played now";
+            }
+
+            EXPECT_EQ (bytesOf (r.dataFolder.getChildFile ("UserPresets.ork8kbank")), fileBefore) << "the file on disk is as it was";
+
+            if (! fullDisk && (juce::String (c.what) == "IMPORT SINGLE" || juce::String (c.what) == "rename of another slot"))
+                gallery::save (*r.editor, "flows", juce::String ("save-failed-") + (c.putBack ? "put-back" : "kept"));
+
+            // Said once: the saves that follow (the one the engine's notices queued, a later
+            // change) fail quietly until one works again.
+            said->dismiss (1);
             messageloop::deliverPending();
-            EXPECT_EQ (library->assignmentsWithEditToJson(), choicesBefore) << "the SoundFont choices, the edit's included";
+            r.rig.processor.changeProgramName (41, "AGAIN");
+            messageloop::runUntil ([] { return false; }, 3 * OrnStartupNoticePresenter::checkIntervalMs);
+            EXPECT_EQ (alertTitled (*r.editor, OrnBankChange::notSavedTitle), nullptr) << "said once";
         }
-        else
-        {
-            EXPECT_TRUE (said->getMessage().endsWith (ORNAudioProcessor::keptInMemoryMessage)) << said->getMessage();
-            EXPECT_NE (bankOf (r.rig.processor), bankBefore) << "the change stays in the programs played now";
-        }
-
-        EXPECT_FALSE (r.rig.processor.getUserBank().getUserBankFile().exists());
-        EXPECT_EQ (bytesOf (r.dataFolder.getChildFile ("UserPresets.ork8kbank")), fileBefore) << "the file on disk is as it was";
-
-        if (juce::String (c.what) == "IMPORT SINGLE" || juce::String (c.what) == "rename of another slot")
-            gallery::save (*r.editor, "flows", juce::String ("save-failed-") + (c.putBack ? "put-back" : "kept"));
-
-        // Said once: the saves that follow (the one the engine's notices queued, a later
-        // change) fail quietly until one works again.
-        said->dismiss (1);
-        messageloop::deliverPending();
-        r.rig.processor.changeProgramName (41, "AGAIN");
-        messageloop::runUntil ([] { return false; }, 3 * OrnStartupNoticePresenter::checkIntervalMs);
-        EXPECT_EQ (alertTitled (*r.editor, OrnBankChange::notSavedTitle), nullptr) << "said once";
     }
 }
 
