@@ -245,6 +245,8 @@ TEST (ProgramList, WriteAndMoveAreRefusedWhileTheBankIsProtected)
         EXPECT_EQ (rig.chooser.requests.size(), requests) << "no chooser opens";
         EXPECT_EQ (alert->getTitle(), OrnProgramListBase::protectedTitle);
         EXPECT_EQ (alert->getMessage(), OrnProgramListBase::protectedMessage);
+        if (c.button == Role::importSingle)
+            saveToGallery (screen, "PT-import-refused-while-protected");
         EXPECT_EQ (alert->getNumButtons(), 1) << "a refusal asks nothing";
         alert->dismiss (1);
         messageloop::deliverPending();
