@@ -8,6 +8,7 @@
 #include "OrnCore.h"
 #include "OrnFX.h"
 #include "OrnNoiseRecording.h"
+#include "OrnBankChange.h"
 #include "OrnDataFolder.h"
 #include "OrnInterruptedSaves.h"
 #include "PluginStateReader.h"
@@ -134,8 +135,9 @@ ORNAudioProcessor::~ORNAudioProcessor()
     hostParameterSync.stopTimer();
     restoreEditBufferSnapshot();
 
-    // A change made just before the instance goes must still reach the disk.
-    userBankSaver.handleUpdateNowIfNeeded();
+    // A change made just before the instance goes, or one that could not be saved before,
+    // must still reach the disk.
+    userBankSaver.saveAtQuit();
 
     destroyRemoteLink();
     engine.removeListener (this);
@@ -884,11 +886,11 @@ void ORNAudioProcessor::migrateDataFolder()
         return;
 
     failedFolders.add (legacy);
-    addStartupNotice (TRANS ("Old Data Folder Not Moved"),
-                      TRANS ("Not every file of the data folder of an earlier version could be moved into the new one. "
+    addNotice ({ TRANS ("Old Data Folder Not Moved"),
+                 TRANS ("Not every file of the data folder of an earlier version could be moved into the new one. "
                              "What was not moved stays in \"%f\", nothing of it deleted; the next start tries again.")
-                              .replace ("%f", OrnDataFolder::getLegacyFolder().getFullPathName())
-                          + "\n\n" + moved.getErrorMessage());
+                         .replace ("%f", OrnDataFolder::getLegacyFolder().getFullPathName())
+                     + "\n\n" + moved.getErrorMessage() });
 }
 
 void ORNAudioProcessor::removeInterruptedSaves()
@@ -916,15 +918,57 @@ void ORNAudioProcessor::noteDamagedBank (const OrnUserBank::DamagedBank& damage)
     if (damage.keptAs != juce::File())
         message << "\n\n" << TRANS ("The damaged file was kept as \"%f\" in the data folder.").replace ("%f", damage.keptAs.getFileName());
 
-    addStartupNotice (TRANS ("User Bank Damaged"), message);
+    addNotice ({ TRANS ("User Bank Damaged"), message });
 }
 
-void ORNAudioProcessor::addStartupNotice (const juce::String& title, const juce::String& message)
+void ORNAudioProcessor::addNotice (StartupNotice notice)
 {
+    // One alert at a time: a notice that waits for an editor takes the next one below its own.
     if (startupNotice.has_value())
-        startupNotice->message << "\n\n" << title << ": " << message;
+        startupNotice->message << "\n\n" << notice.title << ": " << notice.message;
     else
-        startupNotice = StartupNotice { title, message };
+        startupNotice = std::move (notice);
+}
+
+void ORNAudioProcessor::noteUnsavedBank()
+{
+    addNotice ({ TRANS (OrnBankChange::notSavedTitle),
+                 OrnBankChange::failureMessage (unsavedChangesWhat, userBank.getUserBankFile(), TRANS (keptInMemoryMessage)) });
+}
+
+void ORNAudioProcessor::bankSaveFinished (bool saved)
+{
+    // After a failure that the caller has said, the later save still tries, but quietly.
+    userBankSaver.failureSaid = ! saved;
+
+    if (saved)
+    {
+        userBankSaver.cancelPendingUpdate();
+        userBankSaver.unsaved = false;
+    }
+}
+
+void ORNAudioProcessor::UserBankSaver::finished (bool saved)
+{
+    unsaved = ! saved;
+
+    if (saved)
+    {
+        failureSaid = false;
+        return;
+    }
+
+    if (! std::exchange (failureSaid, true))
+        owner.noteUnsavedBank();
+}
+
+void ORNAudioProcessor::UserBankSaver::saveAtQuit()
+{
+    if (isUpdatePending() || unsaved)
+    {
+        cancelPendingUpdate();
+        unsaved = ! owner.userBank.save();
+    }
 }
 
 std::optional<ORNAudioProcessor::StartupNotice> ORNAudioProcessor::takeStartupNotice()

@@ -131,9 +131,16 @@ public:
         saved to it on the message thread soon after the engine reports them. */
     OrnUserBank& getUserBank() noexcept { return userBank; }
 
+    /** A caller that saved the bank itself (WRITE, MOVE, a reset) hands over its result: a saved
+        bank needs no later save, and a failure that the caller said is not said again. */
+    void bankSaveFinished (bool saved);
+
+    static constexpr const char* unsavedChangesWhat = "The changed programs";
+    static constexpr const char* keptInMemoryMessage = "The changes stay in the programs you play now and are saved with the next change, or when the instrument closes.";
+
     /** What the player is to be told about the files this instance found (a damaged user bank
-        set aside, an old data folder that could not be moved): a title and a message in the
-        current language. */
+        set aside, an old data folder that could not be moved) or could not save: a title and a
+        message in the current language. */
     struct StartupNotice
     {
         juce::String title, message;
@@ -273,8 +280,6 @@ private:
     /** Removes what saves of our files in the data folder left when they were cut short. */
     void removeInterruptedSaves();
     void noteDamagedBank (const OrnUserBank::DamagedBank& damage);
-    /** Two findings of one start are told in one notice, under the first one's title. */
-    void addStartupNotice (const juce::String& title, const juce::String& message);
 
     void handleEvent (const juce::uint8* data, int size);
     void applyRemoteParameter (const juce::uint8* data, int size);
@@ -351,12 +356,23 @@ private:
     //==============================================================================
     class EditorResizeMessage;
 
+    /** Saves the bank soon after a change that the engine reported (a rename of another slot,
+        a received or stored program, a move). A save that fails is said once, in the first
+        editor on screen, until a save works again; the change stays in memory, and the next
+        change and the end of the instance try again. */
     struct UserBankSaver final : juce::AsyncUpdater
     {
-        explicit UserBankSaver (OrnUserBank& b) : bank (b) {}
-        void handleAsyncUpdate() override { bank.save(); }
-        OrnUserBank& bank;
+        explicit UserBankSaver (ORNAudioProcessor& p) : owner (p) {}
+        void handleAsyncUpdate() override { finished (owner.userBank.save()); }
+        void finished (bool saved);
+        void saveAtQuit();
+
+        ORNAudioProcessor& owner;
+        bool unsaved = false, failureSaid = false;
     };
+
+    void noteUnsavedBank();
+    void addNotice (StartupNotice notice);
 
     void programChanged (int program) override;
     void programStored (int program) override;
@@ -388,7 +404,7 @@ private:
 
     OrnUserBank userBank { engine, OrnDataFolder::get(), getFactoryBankFile() };
     std::optional<StartupNotice> startupNotice;
-    UserBankSaver userBankSaver { userBank };
+    UserBankSaver userBankSaver { *this };
 
     ZelPanelState panelState;
     std::atomic<int64_t> reloadCounter { 0 };

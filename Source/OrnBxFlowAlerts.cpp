@@ -55,6 +55,12 @@ void OrnBxFlowAlerts::ask (const juce::String& title, const juce::String& messag
                                   false, std::move (onResult));
 }
 
+void OrnBxFlowAlerts::confirm (const juce::String& title, const juce::String& message, std::function<void (int)> onResult)
+{
+    // The message is put together by the caller from names; only the title is a fixed text.
+    bxjuce::showConfirmAlert (list.getComponent(), TRANS (title), message, std::move (onResult));
+}
+
 std::shared_ptr<OrnFlowAlerts::Progress> OrnBxFlowAlerts::showProgress (const juce::String& title, const juce::String& message,
                                                                         std::function<void()> onCancel)
 {

@@ -14,6 +14,7 @@ public:
     void showError (const juce::String& title, const juce::String& message) override;
     void ask (const juce::String& title, const juce::String& message,
               const juce::StringArray& buttons, std::function<void (int)> onResult) override;
+    void confirm (const juce::String& title, const juce::String& message, std::function<void (int)> onResult) override;
     std::shared_ptr<Progress> showProgress (const juce::String& title, const juce::String& message,
                                             std::function<void()> onCancel) override;
 

@@ -498,12 +498,17 @@ void OrnExtInSelector::handleKnobDragEnd (juce::Slider& slider)
 
 void OrnExtInSelector::toggleFavourite (const juce::String& fileName, int presetIndex)
 {
+    juce::Result saved = juce::Result::ok();
+
     if (fileName.isNotEmpty())
         if (auto* lib = library())
-            lib->toggleFavourite (fileName, presetIndex);
+            saved = lib->toggleFavourite (fileName, presetIndex);
 
     applyPresetFilter();
     syncWithProcessor (false);
+
+    if (saved.failed())
+        bxjuce::showMessageAlert (&getComponent(), juce::translate (favouriteFailedTitle), saved.getErrorMessage());
 }
 
 //==============================================================================
@@ -788,12 +793,18 @@ void OrnExtInSelector::deleteBankFile (const juce::String& path)
     if (lib == nullptr)
         return;
 
-    const auto result = lib->deleteSoundFont (juce::File::createFileWithoutCheckingPath (path));
+    const auto file = juce::File::createFileWithoutCheckingPath (path);
+    const bool existed = file.existsAsFile();
+    const auto result = lib->deleteSoundFont (file);
 
     if (result.failed())
     {
-        bxjuce::showMessageAlert (&getComponent(), juce::translate ("Delete failed"), result.getErrorMessage());
-        return;
+        // A file that went, with favourites that could not be saved, still leaves the list.
+        const bool deleted = existed && ! file.exists();
+        bxjuce::showMessageAlert (&getComponent(), juce::translate (deleted ? favouriteFailedTitle : "Delete failed"),
+                                  result.getErrorMessage());
+        if (! deleted)
+            return;
     }
 
     for (int i = bankFiles.size(); --i >= 0;)

@@ -24,6 +24,9 @@ public:
     static const juce::String allBank;
     static const juce::String favouriteBank;
 
+    /** The title of the alert when the favourites file does not take a change. */
+    static constexpr const char* favouriteFailedTitle = "Favourites not saved";
+
     explicit OrnExtInSelector (ORNAudioProcessor& processor);
     virtual ~OrnExtInSelector();
 
@@ -56,6 +59,10 @@ public:
     void showDeleteMenu (int bankRow);
     void confirmDelete (const juce::String& path);
     void deleteBankFile (const juce::String& path);
+
+    /** What a click on a preset's star does: the favourite toggled and saved, or the reason
+        why not in an alert. */
+    void toggleFavourite (const juce::String& fileName, int presetIndex);
     static juce::String importTargetPath (const juce::String& sourcePath);
 
     /** Set by the screen; the selector calls it to close itself. */
@@ -142,7 +149,6 @@ private:
     void reloadPresetList();
     void applyPresetFilter();
     void selectSource (int value);
-    void toggleFavourite (const juce::String& fileName, int presetIndex);
     juce::String pathForSelectedBank() const;
     int rowForBankName (const juce::String& name) const;
     int currentExtSource() const;

@@ -2,6 +2,7 @@
 
 #include "ORNAudioProcessor.h"
 #include "OrnChooserFolders.h"
+#include "bxjuce/widgets/BxAlertComponent.h"
 #include "screenhost/OrnScreenHost.h"
 
 namespace
@@ -238,17 +239,34 @@ void OrnExtSrcCombo::startImport()
         if (url.isLocalFile())
             OrnChooserFolders::forProcess().remember (soundFontPatterns, url.getLocalFile());
 
-        if (url.getFileName().isEmpty() || safe->processor == nullptr)
+        safe->importChosen (url);
+    });
+}
+
+void OrnExtSrcCombo::importChosen (const juce::URL& url)
+{
+    if (url.getFileName().isEmpty() || processor == nullptr)
+        return;
+
+    auto* library = processor->getSoundFontLibrary();
+
+    if (library == nullptr)
+        return;
+
+    library->importAsync (url, [safe = juce::Component::SafePointer<OrnExtSrcCombo> (this), name = url.getFileName()] (juce::Result result)
+    {
+        if (safe == nullptr || safe->processor == nullptr)
             return;
 
-        if (auto* library = safe->processor->getSoundFontLibrary())
+        // A file that did not come in says which and why.
+        if (result.failed())
         {
-            library->importAsync (url, [safe] (juce::Result)
-            {
-                if (safe != nullptr && safe->processor != nullptr)
-                    if (auto* lib = safe->processor->getSoundFontLibrary())
-                        lib->rescan();
-            });
+            bxjuce::showMessageAlert (safe->getTopLevelComponent(), TRANS (importFailedTitle),
+                                      TRANS (importFailedFormat).replace ("%f", name).replace ("%r", result.getErrorMessage()));
+            return;
         }
+
+        if (auto* lib = safe->processor->getSoundFontLibrary())
+            lib->rescan();
     });
 }

@@ -38,12 +38,18 @@ public:
     static constexpr int loadingItemId = 2147483646;
     static constexpr int noPresetsItemId = 2147483647;
     static constexpr juce::uint32 clickGuardMs = 250;
+    static constexpr const char* importFailedTitle = "Import failed";
+    static constexpr const char* importFailedFormat = "\"%f\" could not be imported: %r.";
 
     const std::vector<MenuEntry>& getEntries() const noexcept { return entries; }
     int getMenuGeneration() const noexcept { return menuGeneration; }
 
     /** Acts on the menu item with this id as a choice in the menu showing. */
     void handleMenuResult (int id);
+
+    /** Imports the file that the import chooser gave into the library; a file that does not
+        come in is said in an alert over the window, with the library's reason. */
+    void importChosen (const juce::URL& url);
 
     /** The menu most recently built, for inspection. */
     const juce::PopupMenu& getLastMenu() const noexcept { return lastMenu; }

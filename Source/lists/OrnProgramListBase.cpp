@@ -1,5 +1,6 @@
 #include "OrnProgramListBase.h"
 
+#include "OrnBankChange.h"
 #include "OrnEmbeddedResources.h"
 #include "OrnJuceFileChooser.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
@@ -114,7 +115,7 @@ void OrnProgramListBase::createFlows()
 {
     auto* library = processor.getSoundFontLibrary();
 
-    OrnFlowContext context { engine, processor.getUserBank(), *fileChooser, alerts, {}, {}, {}, {}, {}, {}, {}, {}, {} };
+    OrnFlowContext context { engine, processor.getUserBank(), *fileChooser, alerts, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {} };
 
     context.getAssignment = [library] (int program)
     {
@@ -133,6 +134,18 @@ void OrnProgramListBase::createFlows()
         return library != nullptr ? library->getMissingAssignedFiles() : juce::StringArray();
     };
 
+    context.assignmentsToJson = [library]
+    {
+        return library != nullptr ? library->assignmentsWithEditToJson() : juce::String();
+    };
+
+    context.restoreAssignments = [library] (const juce::String& text)
+    {
+        if (library != nullptr)
+            library->restoreAssignmentsWithEdit (text);
+    };
+
+    context.bankSaveFinished = [&p = processor] (bool saved) { p.bankSaveFinished (saved); };
     context.saveStateIfStandalone = [] { ORNAudioProcessor::saveStateIfStandalone(); };
 
     context.refreshList = [safe = juce::Component::SafePointer<OrnProgramListBase> (this)]
@@ -235,15 +248,28 @@ void OrnProgramListBase::moveSelected (int step)
     if (refusedWhileProtected())
         return;
 
+    auto* library = processor.getSoundFontLibrary();
+    OrnBankChange change (engine, [library, row, target]
+    {
+        if (library != nullptr)
+            library->swapAssignments (row, target);
+    });
+
     {
         const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
         engine.swapPrograms (row, target);
     }
 
-    if (auto* library = processor.getSoundFontLibrary())
+    if (library != nullptr)
         library->swapAssignments (row, target);
 
-    saveBankAndState();
+    // A move that the bank file does not take is put back, so that the list shows the order
+    // that the next start will have.
+    const bool saved = change.save (processor.getUserBank(), alerts, movedWhat);
+    processor.bankSaveFinished (saved);
+
+    if (saved)
+        ORNAudioProcessor::saveStateIfStandalone();
 }
 
 void OrnProgramListBase::confirmWrite (int row)
@@ -254,10 +280,8 @@ void OrnProgramListBase::confirmWrite (int row)
     if (refusedWhileProtected())
         return;
 
-    const auto oldName = engine.getProgramName (row).trimEnd();
-    const auto newName = (nameEditor != nullptr ? nameEditor->getText() : juce::String()).trimEnd();
-    const auto message = TRANS ("Are you sure to overwrite ") + juce::String (row).paddedLeft ('0', 3) + ": "
-                         + oldName + " -> " + newName + " ?";
+    const auto message = OrnProgramFileFlows::overwriteQuestion (row, engine.getProgramName (row),
+                                                                 nameEditor != nullptr ? nameEditor->getText() : juce::String());
 
     bxjuce::showConfirmAlert (this, TRANS (writeTitle), message,
                               [safe = juce::Component::SafePointer<OrnProgramListBase> (this), row] (int result)
@@ -292,7 +316,10 @@ void OrnProgramListBase::writeConfirmed (int result, int row)
     // A write is done only once the bank file holds it. Otherwise the bank in memory goes back
     // to what the file holds, so that nothing shows the program as stored; the edits stay in
     // the edit buffer and the list stays open for another try.
-    if (! processor.getUserBank().save())
+    const bool saved = processor.getUserBank().save();
+    processor.bankSaveFinished (saved);
+
+    if (! saved)
     {
         {
             const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
@@ -319,14 +346,6 @@ void OrnProgramListBase::writeConfirmed (int result, int row)
     processor.setCurrentProgram (row);
     ORNAudioProcessor::saveStateIfStandalone();
     closeList();
-}
-
-void OrnProgramListBase::saveBankAndState()
-{
-    // A failed save is not reported: the bank in memory holds the change, and the next save
-    // writes it.
-    processor.getUserBank().save();
-    ORNAudioProcessor::saveStateIfStandalone();
 }
 
 //==============================================================================

@@ -45,9 +45,10 @@ public:
 
     static constexpr const char* browseHint = "Select a program to play.";
     static constexpr const char* writeHint = "Select a destination and click WRITE.";
-    static constexpr const char* writeTitle = "Write a program";
-    static constexpr const char* protectedTitle = "Programs are protected";
-    static constexpr const char* protectedMessage = "The programs cannot be written or reordered while the tutorial's program is playing.";
+    static constexpr const char* writeTitle = OrnProgramFileFlows::writeTitle;
+    static constexpr const char* protectedTitle = OrnFlowAlerts::protectedTitle;
+    static constexpr const char* protectedMessage = OrnFlowAlerts::protectedMessage;
+    static constexpr const char* movedWhat = "The moved programs";
     static constexpr const char* saveFailedMessage = "Could not save a file, please try again. If the problem persists, please reboot your device.";
 
     /** With reloadUserBank, picks up a user bank file that another instance saved since this one
@@ -141,7 +142,6 @@ private:
     void moveSelected (int step);
     bool refusedWhileProtected();
     void selectCurrentRow();
-    void saveBankAndState();
     void createFlows();
 
     ORNAudioProcessor& processor;

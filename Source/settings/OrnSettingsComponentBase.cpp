@@ -1,5 +1,7 @@
 #include "OrnSettingsComponentBase.h"
 
+#include "OrnBankChange.h"
+#include "OrnBxFlowAlerts.h"
 #include "OrnCore.h"
 #include "OrnEditorLayout.h"
 #include "OrnMobileAudioSettingsComponent.h"
@@ -472,17 +474,36 @@ void OrnSettingsComponentBase::confirmResetPrograms()
             return;
 
         auto& p = safe->processor;
+        OrnBxFlowAlerts alerts (*safe);
+
+        // The factory bank would replace the programs behind the tutorial's back.
+        if (OrnBankChange::refusedWhileProtected (p.getEngine(), alerts))
+            return;
+
+        auto* library = p.getSoundFontLibrary();
+        const auto oldAssignments = library != nullptr ? library->assignmentsWithEditToJson() : juce::String();
+
+        OrnBankChange change (p.getEngine(), [library, oldAssignments]
+        {
+            if (library != nullptr)
+                library->restoreAssignmentsWithEdit (oldAssignments);
+        });
 
         if (! p.getUserBank().loadFactoryBank())
             return;
 
         // Factory programs come without the user's SoundFont choices: an assignment left on a
         // slot would otherwise travel with the restored program into the saved bank.
-        if (auto* library = p.getSoundFontLibrary())
+        if (library != nullptr)
             library->clearAssignments();
 
-        p.getUserBank().save();
-        safe->saveState();
+        // A reset that the bank file does not take is put back: the player's programs stay
+        // what the next start will load.
+        const bool saved = change.save (p.getUserBank(), alerts, factoryProgramsWhat);
+        p.bankSaveFinished (saved);
+
+        if (saved)
+            safe->saveState();
     });
 }
 

@@ -65,6 +65,9 @@ public:
     /** The title over the reason when the switch to local storage copies nothing. */
     static constexpr const char* copySkippedTitle = "SoundFonts not copied";
 
+    /** What a RESET ALL PROGRAMS that cannot be saved names in its alert. */
+    static constexpr const char* factoryProgramsWhat = "The factory programs";
+
     /** The UI SIZE factors, item index 0 "TINY" to 4 "HUGE". */
     static constexpr float uiSizeFactors[5] { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f };
 

@@ -165,16 +165,25 @@ public:
     void importAsync (const juce::URL& url, ResultCallback callback);
     [[nodiscard]] juce::Result importFromUrl (const juce::URL& url);
     [[nodiscard]] juce::Result importFile (const juce::File& source, bool move);
+    /** Deletes the file and its favourites. A failure to save the favourites after the file
+        went fails with deletedButFavouritesFormat's text; the file is gone all the same. */
     [[nodiscard]] juce::Result deleteSoundFont (const juce::File& file);
 
     //==============================================================================
     // Favourites.
 
-    void toggleFavourite (const juce::String& fileName, int preset);
+    /** Adds the preset to the favourites or takes it out, and saves them. A save that fails
+        puts the favourite back as it was (so that the star shows what the file holds) and
+        the result says why. */
+    [[nodiscard]] juce::Result toggleFavourite (const juce::String& fileName, int preset);
     bool isFavourite (const juce::String& fileName, int preset) const;
     juce::Array<SoundFontAssignment> getFavourites() const;
-    /** True when the file was written and replaced; on failure the old file stays as it was. */
-    bool saveFavourites();
+    /** True when the file was written and replaced; on failure the old file stays as it was,
+        and so does the time that tells this library's own save from a change made outside. */
+    [[nodiscard]] bool saveFavourites();
+
+    static constexpr const char* favouritesNotSavedFormat = "The favourites could not be saved in \"%f\": %r.";
+    static constexpr const char* deletedButFavouritesFormat = "The SoundFont was deleted, but its favourites could not be taken out of \"%f\": %r.";
     void loadFavourites();
 
     //==============================================================================
@@ -240,6 +249,7 @@ private:
     static juce::String toCrLf (const juce::String& text);
     /** Any JSON value, scalars and null included; false when the text is not JSON. */
     static bool parseJson (const juce::String& text, juce::var& result);
+    static juce::String favouritesFailureText (const char* format);
 
     OrnEngine& engine;
     SoundFontPlayerState playerState;

@@ -5,6 +5,7 @@
 #include "OrnRegularFile.h"
 #include "OrnTextFile.h"
 #include "OrnUtf8.h"
+#include "OrnWriteFailure.h"
 
 namespace
 {
@@ -223,21 +224,32 @@ juce::Result OrnSoundFontLibrary::deleteSoundFont (const juce::File& file)
         }
     }
 
-    if (removed)
-        saveFavourites();
+    const bool favouritesSaved = ! removed || saveFavourites();
 
     rescan();
+
+    if (! favouritesSaved)
+        return fail (favouritesFailureText (deletedButFavouritesFormat));
+
     return juce::Result::ok();
 }
 
+juce::String OrnSoundFontLibrary::favouritesFailureText (const char* format)
+{
+    const auto file = getFavouritesFile();
+    return TRANS (format).replace ("%f", file.getFileName()).replace ("%r", OrnWriteFailure::reasonFor (file));
+}
+
 //==============================================================================
-void OrnSoundFontLibrary::toggleFavourite (const juce::String& fileName, int preset)
+juce::Result OrnSoundFontLibrary::toggleFavourite (const juce::String& fileName, int preset)
 {
     if (fileName.isEmpty())
-        return;
+        return juce::Result::ok();
 
+    juce::Array<SoundFontAssignment> before;
     {
         const juce::ScopedLock sl (listLock);
+        before = favourites;
         bool found = false;
 
         for (int i = 0; i < favourites.size() && ! found; ++i)
@@ -253,7 +265,15 @@ void OrnSoundFontLibrary::toggleFavourite (const juce::String& fileName, int pre
             favourites.add ({ fileName, preset });
     }
 
-    saveFavourites();
+    if (saveFavourites())
+        return juce::Result::ok();
+
+    {
+        const juce::ScopedLock sl (listLock);
+        favourites = before;
+    }
+
+    return fail (favouritesFailureText (favouritesNotSavedFormat));
 }
 
 bool OrnSoundFontLibrary::isFavourite (const juce::String& fileName, int preset) const
@@ -356,7 +376,11 @@ bool OrnSoundFontLibrary::saveFavourites()
                  && temporary.overwriteTargetFileWithTemporary();
     }
 
-    favouritesModifiedTime = target.existsAsFile() ? target.getLastModificationTime().toMilliseconds() : 0;
+    // Only a file that this save wrote is taken as read: after a failure, a change that
+    // another instance made meanwhile is still picked up.
+    if (saved)
+        favouritesModifiedTime = target.getLastModificationTime().toMilliseconds();
+
     return saved;
 }
 

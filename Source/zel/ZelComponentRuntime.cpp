@@ -97,10 +97,17 @@ class ZelComponent::Runtime::TapeFiles : public juce::Component
 {
 public:
     TapeFiles (ORNAudioProcessor& p)
-        : flows (OrnFlowContext { p.getEngine(), p.getUserBank(), chooser, alerts, {}, {}, {}, {}, {}, {}, {}, {}, {} })
+        : flows (contextFor (p, chooser, alerts))
     {
         setInterceptsMouseClicks (false, true);
         setWantsKeyboardFocus (false);
+    }
+
+    static OrnFlowContext contextFor (ORNAudioProcessor& p, OrnFileChooser& c, OrnFlowAlerts& a)
+    {
+        OrnFlowContext context { p.getEngine(), p.getUserBank(), c, a, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {} };
+        context.bankSaveFinished = [&p] (bool saved) { p.bankSaveFinished (saved); };
+        return context;
     }
 
     OrnJuceFileChooser chooser;

@@ -267,7 +267,12 @@ bool OrnEngine::isEditBufferModified() const noexcept
 
 juce::String OrnEngine::getProgramName (int n) const
 {
-    const uint8_t* field = (n == currentProgram ? editBuffer : bank[n]).name();
+    return nameOf (n == currentProgram ? editBuffer : bank[n]);
+}
+
+juce::String OrnEngine::nameOf (const ProgramRecord& record)
+{
+    const uint8_t* field = record.name();
 
     int length = 0;
     while (length < ProgramRecord::nameSize && field[length] != 0)

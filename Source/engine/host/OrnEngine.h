@@ -99,6 +99,9 @@ public:
         the stored byte 0xA5 reads as the yen sign. */
     juce::String getProgramName (int n) const;
 
+    /** A record's name as getProgramName shows it. */
+    static juce::String nameOf (const ProgramRecord& record);
+
     /** The same name bytes up to the NUL, unconverted. */
     std::string getRawProgramName (int n) const;
 

@@ -27,6 +27,19 @@ void OrnExportFiles::removeTemporaryFolder (const juce::File& folder)
         folder.deleteFile();
 }
 
+void OrnExportFiles::discardTemporaryFile (const juce::File& temporary)
+{
+    const auto folder = temporary.getParentDirectory();
+
+    if (temporary == juce::File() || ! folder.getFileName().startsWith ("temp_"))
+        return;
+
+    if (temporary.existsAsFile())
+        temporary.deleteFile();
+
+    removeTemporaryFolder (folder);
+}
+
 juce::String OrnExportFiles::legalFileName (const juce::String& name, const juce::String& fallback)
 {
     juce::String text;

@@ -14,8 +14,12 @@ public:
 
     /** Removes a folder of createTemporaryFolder once nothing is left in it: a finished, failed
         or dropped export leaves no empty folder behind. A folder that still holds something
-        (the file of a cancelled save, which the user may still want) stays. */
+        stays. */
     static void removeTemporaryFolder (const juce::File& folder);
+
+    /** Deletes an export written into a folder of createTemporaryFolder (cancelled, failed or
+        dropped with its chooser), then the folder once empty. Anything else is left alone. */
+    static void discardTemporaryFile (const juce::File& temporary);
 
     /** A file name made from a program name (which may come from any imported file or device):
         no separators, no characters that file systems refuse, no leading or trailing dots or

@@ -154,8 +154,7 @@ juce::Result ProgramFile::exportEditBuffer (OrnEngine& engine, const juce::File&
     return writeFile (target, record, assignment);
 }
 
-juce::Result ProgramFile::importIntoCurrentProgram (OrnEngine& engine, const juce::File& source,
-                                                    const Migration& migrate, const AssignmentStore& storeAssignment)
+juce::Result ProgramFile::readFile (const juce::File& source, const Migration& migrate, Contents& out)
 {
     const auto failure = juce::Result::fail (loadFailedMessage);
 
@@ -174,10 +173,20 @@ juce::Result ProgramFile::importIntoCurrentProgram (OrnEngine& engine, const juc
     if (migrate)
         migrate (contents.record.bytes, ProgramRecord::size, ProgramRecord::size, contents.version);
 
-    int program;
+    out = contents;
+    return juce::Result::ok();
+}
+
+bool ProgramFile::importIntoProgram (OrnEngine& engine, int program, const Contents& contents,
+                                     const AssignmentStore& storeAssignment)
+{
     {
         const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
-        program = engine.getCurrentProgramIndex();
+
+        // A protected bank ignores the record; its SoundFont choice must stay as well.
+        if (engine.isWriteProtected() || (unsigned int) program >= (unsigned int) OrnEngine::numPrograms)
+            return false;
+
         engine.setProgramRecord (program, contents.record);
     }
 
@@ -189,5 +198,5 @@ juce::Result ProgramFile::importIntoCurrentProgram (OrnEngine& engine, const juc
         engine.selectProgram (program);
     }
 
-    return juce::Result::ok();
+    return true;
 }

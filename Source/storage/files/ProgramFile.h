@@ -86,13 +86,16 @@ public:
         Takes the engine's edit guard while it copies the edit buffer. */
     [[nodiscard]] static juce::Result exportEditBuffer (OrnEngine& engine, const juce::File& target, const Assignment& assignment);
 
-    /** Reads a program file into the current program's slot: the record (migrated when it is
-        older) replaces the slot, the assignment goes to the store, and the program is selected
-        again so that the edit buffer and the listeners follow. A file that is not a complete,
-        valid program file changes nothing and fails with loadFailedMessage. Takes the engine's
-        edit guard itself; the caller must not hold it. */
-    static juce::Result importIntoCurrentProgram (OrnEngine& engine, const juce::File& source,
-                                                  const Migration& migrate, const AssignmentStore& storeAssignment);
+    /** Reads a whole program file and migrates its record when it is older. A file that is
+        not a complete, valid program file fails with loadFailedMessage. */
+    static juce::Result readFile (const juce::File& source, const Migration& migrate, Contents& out);
+
+    /** Puts a read file into a program's slot: the record replaces the slot, the assignment goes
+        to the store, and the program is selected so that the edit buffer and the listeners
+        follow. False, with nothing changed, while the bank is write-protected or program is no
+        slot. Takes the engine's edit guard itself; the caller must not hold it. */
+    static bool importIntoProgram (OrnEngine& engine, int program, const Contents& contents,
+                                   const AssignmentStore& storeAssignment);
 
 private:
     ProgramFile() = delete;

@@ -28,6 +28,15 @@ struct OrnFlowContext
     /** The SoundFont files that the assignments name and the library does not hold, each once. */
     std::function<juce::StringArray()> missingSoundFonts;
 
+    /** Every SoundFont assignment (the edit selection's included) as text, and the way back
+        from that text: an import that cannot be saved puts the choices back with them. */
+    std::function<juce::String()> assignmentsToJson;
+    std::function<void (const juce::String& text)> restoreAssignments;
+
+    /** Told whether each save of the user bank that a flow made worked (the processor's
+        deferred save then has nothing left to save, or nothing new to say). */
+    std::function<void (bool saved)> bankSaveFinished;
+
     /** The standalone program saves its state after an import. */
     std::function<void()> saveStateIfStandalone;
 

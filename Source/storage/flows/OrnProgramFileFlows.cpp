@@ -1,5 +1,6 @@
 #include "OrnProgramFileFlows.h"
 
+#include "OrnBankChange.h"
 #include "OrnBankFile.h"
 #include "OrnEngine.h"
 #include "OrnExportFiles.h"
@@ -9,6 +10,12 @@
 OrnProgramFileFlows::OrnProgramFileFlows (OrnFlowContext c)
     : context (std::move (c))
 {
+}
+
+OrnProgramFileFlows::~OrnProgramFileFlows()
+{
+    // A list that closes with its save chooser open takes the waiting export with it.
+    OrnExportFiles::discardTemporaryFile (pendingExport);
 }
 
 juce::String OrnProgramFileFlows::programExportFileName (const juce::String& programName)
@@ -21,11 +28,20 @@ juce::String OrnProgramFileFlows::bankExportFileName (juce::Time time)
     return "ORK8810 Bank " + OrnExportFiles::dateTimeForFileName (time) + ".ork8kbank";
 }
 
+juce::String OrnProgramFileFlows::overwriteQuestion (int program, const juce::String& oldName, const juce::String& newName)
+{
+    return TRANS ("Are you sure to overwrite ") + juce::String (program).paddedLeft ('0', 3) + ": "
+           + oldName.trimEnd() + " -> " + newName.trimEnd() + " ?";
+}
+
 //==============================================================================
 void OrnProgramFileFlows::importProgram()
 {
-    context.chooser.browse ({ "Select a program file to load...", {}, "*.ork8kprog", false },
-                            lifetime.wrap ([this] (const juce::File& chosen) { readProgramFile (chosen); }));
+    if (OrnBankChange::refusedWhileProtected (context.engine, context.alerts))
+        return;
+
+    browse ({ "Select a program file to load...", {}, "*.ork8kprog", false },
+            lifetime.wrap ([this] (const juce::File& chosen) { readProgramFile (chosen); }));
 }
 
 void OrnProgramFileFlows::readProgramFile (const juce::File& chosen)
@@ -38,21 +54,57 @@ void OrnProgramFileFlows::readProgramFile (const juce::File& chosen)
         return migrateProgramData (data, total, size, version);
     };
 
-    const auto result = ProgramFile::importIntoCurrentProgram (context.engine, chosen, migrate, context.setAssignment);
+    auto contents = std::make_shared<ProgramFile::Contents>();
 
-    if (result.failed())
+    if (ProgramFile::readFile (chosen, migrate, *contents).failed())
     {
         context.alerts.showError (loadProgramFailedTitle, loadProgramFailedMessage);
         return;
     }
 
-    afterImport();
+    // The file takes the current program's slot: the player is asked as WRITE asks.
+    int program;
+    juce::String oldName;
+    {
+        const OrnEngine::EditLock::ScopedLockType guard (context.engine.getEditLock());
+        program = context.engine.getCurrentProgramIndex();
+        oldName = OrnEngine::nameOf (context.engine.getProgramRecord (program));
+    }
+
+    context.alerts.confirm (writeTitle, overwriteQuestion (program, oldName, OrnEngine::nameOf (contents->record)),
+                            lifetime.wrap ([this, contents, program] (int result)
+                            {
+                                if (result == 1)
+                                    applyImportedProgram (program, *contents);
+                            }));
+}
+
+void OrnProgramFileFlows::applyImportedProgram (int program, const ProgramFile::Contents& contents)
+{
+    // A tutorial may have started while the question was open.
+    if (OrnBankChange::refusedWhileProtected (context.engine, context.alerts))
+        return;
+
+    const auto oldAssignment = context.getAssignment ? context.getAssignment (program) : ProgramFile::Assignment {};
+    OrnBankChange change (context.engine, [this, program, oldAssignment]
+    {
+        if (context.setAssignment)
+            context.setAssignment (program, oldAssignment);
+    });
+
+    if (! ProgramFile::importIntoProgram (context.engine, program, contents, context.setAssignment))
+        return;
+
+    afterImport (change, importedProgramWhat);
 }
 
 void OrnProgramFileFlows::importBank()
 {
-    context.chooser.browse ({ "Select an all programs file to load...", {}, "*.ork8kbank", false },
-                            lifetime.wrap ([this] (const juce::File& chosen) { readImportedBank (chosen); }));
+    if (OrnBankChange::refusedWhileProtected (context.engine, context.alerts))
+        return;
+
+    browse ({ "Select an all programs file to load...", {}, "*.ork8kbank", false },
+            lifetime.wrap ([this] (const juce::File& chosen) { readImportedBank (chosen); }));
 }
 
 void OrnProgramFileFlows::readImportedBank (const juce::File& chosen)
@@ -79,6 +131,17 @@ void OrnProgramFileFlows::applyImportedBank (int result, const OrnBankFile::Cont
     if (result != 1 || contents.programs.size() != (size_t) OrnEngine::bankSize)
         return;
 
+    // setBank does not ask whether a tutorial protects the bank; this flow must.
+    if (OrnBankChange::refusedWhileProtected (context.engine, context.alerts))
+        return;
+
+    const auto oldAssignments = context.assignmentsToJson ? context.assignmentsToJson() : juce::String();
+    OrnBankChange change (context.engine, [this, oldAssignments]
+    {
+        if (context.restoreAssignments)
+            context.restoreAssignments (oldAssignments);
+    });
+
     // The SoundFont choices travel with the programs they were made for. They go in first, so
     // that selecting the program again loads the choice of the imported one. A bank without
     // the block (an older writer's) leaves them as they are.
@@ -90,7 +153,8 @@ void OrnProgramFileFlows::applyImportedBank (int result, const OrnBankFile::Cont
         context.engine.selectProgram (context.engine.getCurrentProgramIndex());
     }
 
-    afterImport();
+    if (! afterImport (change, importedBankWhat))
+        return;
 
     if (assignmentsImported && context.missingSoundFonts)
         reportMissingSoundFonts (context.missingSoundFonts());
@@ -115,16 +179,22 @@ void OrnProgramFileFlows::reportMissingSoundFonts (const juce::StringArray& miss
     context.alerts.showError (missingSoundFontsTitle, TRANS (missingSoundFontsMessage) + "\n" + names.joinIntoString (", ") + more);
 }
 
-void OrnProgramFileFlows::afterImport()
+bool OrnProgramFileFlows::afterImport (OrnBankChange& change, const char* what)
 {
-    // A failed save is not reported: the bank in memory keeps the imported programs.
-    context.userBank.save();
+    // An import that the bank file does not take is put back, and the list shows the bank
+    // as it is on disk; the chosen file is still there for another try.
+    const bool saved = change.save (context.userBank, context.alerts, what);
 
-    if (context.saveStateIfStandalone)
+    if (context.bankSaveFinished)
+        context.bankSaveFinished (saved);
+
+    if (saved && context.saveStateIfStandalone)
         context.saveStateIfStandalone();
 
     if (context.refreshList)
         context.refreshList();
+
+    return saved;
 }
 
 //==============================================================================
@@ -157,8 +227,9 @@ void OrnProgramFileFlows::exportProgram()
         return;
     }
 
-    context.chooser.browse (context.saveRequest (temporary.getFileName(), "*.ork8kprog"),
-                            lifetime.wrap ([this, temporary] (const juce::File& chosen) { finishExport (temporary, chosen, false); }));
+    browse (context.saveRequest (temporary.getFileName(), "*.ork8kprog"),
+            lifetime.wrap ([this, temporary] (const juce::File& chosen) { finishExport (temporary, chosen, false); }),
+            temporary);
 }
 
 void OrnProgramFileFlows::exportBank()
@@ -179,14 +250,20 @@ void OrnProgramFileFlows::exportBank()
         return;
     }
 
-    context.chooser.browse (context.saveRequest (temporary.getFileName(), "*.ork8kbank"),
-                            lifetime.wrap ([this, temporary] (const juce::File& chosen) { finishExport (temporary, chosen, true); }));
+    browse (context.saveRequest (temporary.getFileName(), "*.ork8kbank"),
+            lifetime.wrap ([this, temporary] (const juce::File& chosen) { finishExport (temporary, chosen, true); }),
+            temporary);
 }
 
 void OrnProgramFileFlows::finishExport (const juce::File& temporary, const juce::File& chosen, bool bank)
 {
+    pendingExport = juce::File();
+
     if (chosen == juce::File())
+    {
+        OrnExportFiles::discardTemporaryFile (temporary);
         return;
+    }
 
     if (OrnExportFiles::moveOntoTarget (temporary, chosen).wasOk())
     {
@@ -194,8 +271,21 @@ void OrnProgramFileFlows::finishExport (const juce::File& temporary, const juce:
         return;
     }
 
+    // The export is made again from the bank for another try; the one that could not be
+    // placed is of no use to anybody in a folder nobody sees.
+    OrnExportFiles::discardTemporaryFile (temporary);
+
     if (bank)
         context.alerts.showError (saveBankFailedTitle, saveBankFailedMessage);
     else
         context.alerts.showError ("Error", saveProgramFailedMessage);
+}
+
+void OrnProgramFileFlows::browse (const OrnFileChooser::Request& request, OrnFileChooser::Completion completion,
+                                  const juce::File& waitingExport)
+{
+    // A new chooser replaces an open one, whose completion then never comes: the export that
+    // waited for it goes now.
+    OrnExportFiles::discardTemporaryFile (std::exchange (pendingExport, waitingExport));
+    context.chooser.browse (request, std::move (completion));
 }

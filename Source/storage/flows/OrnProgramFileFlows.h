@@ -10,13 +10,18 @@
     whole bank as a bank file (ALL). Each flow opens the file chooser, finishes in its completion
     and reports failures in alerts. Imports change the bank in memory, then save the user bank;
     exports write into a private temporary folder first and put the finished file in the
-    user's place only once it is complete.
+    user's place only once it is complete. An import is refused while a tutorial protects the
+    bank, asks before it overwrites, and is put back when the user bank cannot be saved; an
+    export that is cancelled, fails or whose chooser goes leaves no temporary file.
 
     Message thread only. Callbacks that arrive after this object is gone do nothing. */
+class OrnBankChange;
+
 class OrnProgramFileFlows
 {
 public:
     explicit OrnProgramFileFlows (OrnFlowContext context);
+    ~OrnProgramFileFlows();
 
     void importProgram();
     void importBank();
@@ -28,6 +33,14 @@ public:
 
     /** "ORK8810 Bank 5 Mar 2025 9-07-03.ork8kbank". */
     static juce::String bankExportFileName (juce::Time time);
+
+    /** WRITE's question before a program's slot is overwritten: "Are you sure to overwrite
+        005: FLUTE -> FLUTE 2 ?". */
+    static juce::String overwriteQuestion (int program, const juce::String& oldName, const juce::String& newName);
+
+    static constexpr const char* writeTitle = "Write a program";
+    static constexpr const char* importedProgramWhat = "The imported program";
+    static constexpr const char* importedBankWhat = "The imported programs";
 
     static constexpr const char* loadProgramFailedTitle = "Failed to load a program";
     static constexpr const char* loadProgramFailedMessage = "The specified file is unable to load or not a ORK8810 program file.";
@@ -47,13 +60,17 @@ public:
 
 private:
     void readProgramFile (const juce::File& chosen);
+    void applyImportedProgram (int program, const ProgramFile::Contents& contents);
     void readImportedBank (const juce::File& chosen);
     void applyImportedBank (int result, const OrnBankFile::Contents& contents);
     void reportMissingSoundFonts (const juce::StringArray& missing);
     void finishExport (const juce::File& temporary, const juce::File& chosen, bool bank);
-    void afterImport();
+    bool afterImport (OrnBankChange& change, const char* what);
+    void browse (const OrnFileChooser::Request& request, OrnFileChooser::Completion completion,
+                 const juce::File& waitingExport = {});
 
     OrnFlowContext context;
+    juce::File pendingExport;   ///< an export whose save chooser is open
     OrnLifetimeGuard lifetime; // last, so that it goes first
 
     JUCE_DECLARE_NON_COPYABLE (OrnProgramFileFlows)

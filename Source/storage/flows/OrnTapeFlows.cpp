@@ -1,5 +1,6 @@
 #include "OrnTapeFlows.h"
 
+#include "OrnBankChange.h"
 #include "OrnEngine.h"
 #include "OrnExportFiles.h"
 #include "OrnRegularFile.h"
@@ -34,6 +35,12 @@ namespace
 OrnTapeFlows::OrnTapeFlows (OrnFlowContext c)
     : context (std::move (c))
 {
+}
+
+OrnTapeFlows::~OrnTapeFlows()
+{
+    // Gone with its save chooser open: the recording that waited for it goes too.
+    OrnExportFiles::discardTemporaryFile (pendingExport);
 }
 
 juce::String OrnTapeFlows::exportFileName (const juce::String& label, juce::Time time)
@@ -120,11 +127,9 @@ void OrnTapeFlows::onTapeEncodeFinished (const TapeEncodeResult& result, const s
     if (progress != nullptr)
         progress->close();
 
-    const auto folder = result.temporaryFile.getParentDirectory();
-
     if (result.cancelled)
     {
-        OrnExportFiles::removeTemporaryFolder (folder);
+        OrnExportFiles::discardTemporaryFile (result.temporaryFile);
         return;
     }
 
@@ -132,31 +137,48 @@ void OrnTapeFlows::onTapeEncodeFinished (const TapeEncodeResult& result, const s
     if (! result.ok || result.wav == nullptr || result.wav->getSize() == 0
         || ! writeTapeWavFile (*result.wav, result.temporaryFile, error))
     {
-        OrnExportFiles::removeTemporaryFolder (folder);
+        // A recording written part of the way is of no use.
+        OrnExportFiles::discardTemporaryFile (result.temporaryFile);
         context.alerts.showError ("Error", encodeFailedMessage);
         return;
     }
 
     const auto temporary = result.temporaryFile;
-    context.chooser.browse (context.saveRequest (temporary.getFileName(), "*" + result.suffix),
-                            lifetime.wrap ([this, temporary] (const juce::File& chosen) { onTapeSaveChosen (temporary, chosen); }));
+    browse (context.saveRequest (temporary.getFileName(), "*" + result.suffix),
+            lifetime.wrap ([this, temporary] (const juce::File& chosen) { onTapeSaveChosen (temporary, chosen); }),
+            temporary);
 }
 
 void OrnTapeFlows::onTapeSaveChosen (const juce::File& temporary, const juce::File& chosen)
 {
-    if (chosen == juce::File())
-        temporary.deleteFile();
-    else if (OrnExportFiles::moveOntoTarget (temporary, chosen).failed())
-        context.alerts.showError (saveFailedTitle, saveFailedMessage);
+    pendingExport = juce::File();
 
-    OrnExportFiles::removeTemporaryFolder (temporary.getParentDirectory());
+    const bool failed = chosen != juce::File() && OrnExportFiles::moveOntoTarget (temporary, chosen).failed();
+
+    // Cancelled or not placed: the recording is made again for another try.
+    OrnExportFiles::discardTemporaryFile (temporary);
+
+    if (failed)
+        context.alerts.showError (saveFailedTitle, saveFailedMessage);
 }
 
 //==============================================================================
 void OrnTapeFlows::importTape()
 {
-    context.chooser.browse ({ "Select an ZEL4400 tape audio file...", {}, "*.wav;*.mp3;*.m4a;*.aac;*.aif;*.aiff", false },
-                            lifetime.wrap ([this] (const juce::File& chosen) { importTapeFile (chosen); }));
+    if (OrnBankChange::refusedWhileProtected (context.engine, context.alerts))
+        return;
+
+    browse ({ "Select an ZEL4400 tape audio file...", {}, "*.wav;*.mp3;*.m4a;*.aac;*.aif;*.aiff", false },
+            lifetime.wrap ([this] (const juce::File& chosen) { importTapeFile (chosen); }));
+}
+
+void OrnTapeFlows::browse (const OrnFileChooser::Request& request, OrnFileChooser::Completion completion,
+                           const juce::File& waitingExport)
+{
+    // A new chooser replaces an open one, whose completion then never comes: the recording
+    // that waited for it goes now.
+    OrnExportFiles::discardTemporaryFile (std::exchange (pendingExport, waitingExport));
+    context.chooser.browse (request, std::move (completion));
 }
 
 void OrnTapeFlows::importTapeFile (const juce::File& chosen)
@@ -208,6 +230,11 @@ void OrnTapeFlows::confirmTapeImport (int result, const std::shared_ptr<std::vec
 
 void OrnTapeFlows::applyTapeDump (const std::vector<uint8_t>& dump, int base)
 {
+    // A tutorial may have started while the questions were open.
+    if (OrnBankChange::refusedWhileProtected (context.engine, context.alerts))
+        return;
+
+    OrnBankChange change (context.engine);
     const EngineLimits limits (context.engine);
     {
         const OrnEngine::EditLock::ScopedLockType guard (context.engine.getEditLock());
@@ -223,9 +250,14 @@ void OrnTapeFlows::applyTapeDump (const std::vector<uint8_t>& dump, int base)
         context.engine.selectProgram (context.engine.getCurrentProgramIndex());
     }
 
-    context.userBank.save();
+    // Programs that the bank file does not take are put back: the list shows what is on disk,
+    // and the recording is still there for another try.
+    const bool saved = change.save (context.userBank, context.alerts, importedWhat);
 
-    if (context.saveStateIfStandalone)
+    if (context.bankSaveFinished)
+        context.bankSaveFinished (saved);
+
+    if (saved && context.saveStateIfStandalone)
         context.saveStateIfStandalone();
 
     if (context.refreshList)

@@ -8,7 +8,9 @@
 
 /** Half a bank to and from ZEL4400 tape recordings. Export renders programs 0-63 or 64-127 as a
     WAV recording, encoded on a thread of its own, that the user then saves where they like.
-    Import decodes a recording and, after two questions, overwrites programs 0-63 or 64-127.
+    Import decodes a recording and, after two questions, overwrites programs 0-63 or 64-127;
+    it is refused while a tutorial protects the bank and put back when the user bank cannot be
+    saved.
 
     Message thread only (the encoder reports back through the context's post). Callbacks that
     arrive after this object is gone do nothing. */
@@ -16,6 +18,7 @@ class OrnTapeFlows
 {
 public:
     explicit OrnTapeFlows (OrnFlowContext context);
+    ~OrnTapeFlows();
 
     void exportTape();
     void importTape();
@@ -42,6 +45,7 @@ public:
     static constexpr const char* importQuestion = "Overwrite which program bank with the 64 decoded programs?";
     static constexpr const char* confirmTitle = "Confirm overwrite";
     static constexpr const char* confirmFormat = "Overwrite programs %s with the imported ZEL4400 programs?";
+    static constexpr const char* importedWhat = "The programs from the tape";
     static constexpr const char* noDecoderReason = "this system has no decoder for AAC or M4A recordings; convert the recording to WAV first";
 
 private:
@@ -51,8 +55,11 @@ private:
     void importTapeFile (const juce::File& chosen);
     void confirmTapeImport (int result, const std::shared_ptr<std::vector<uint8_t>>& dump);
     void applyTapeDump (const std::vector<uint8_t>& dump, int base);
+    void browse (const OrnFileChooser::Request& request, OrnFileChooser::Completion completion,
+                 const juce::File& waitingExport = {});
 
     OrnFlowContext context;
+    juce::File pendingExport;   ///< a recording whose save chooser is open
     OrnLifetimeGuard lifetime; // last, so that it goes first
 
     JUCE_DECLARE_NON_COPYABLE (OrnTapeFlows)

@@ -334,8 +334,8 @@ TEST (ExtInSelector, DeleteRemovesTheFileAndItsFavouritesAndReportsAMissingFile)
     ASSERT_TRUE (rig.waitForFileCount (2));
 
     OrnMobileExtInSelectorComponent selector (rig.processor);
-    rig.library().toggleFavourite ("TimGM6mb.sf2", 4);
-    rig.library().toggleFavourite ("Keys.sf2", 1);
+    EXPECT_TRUE (rig.library().toggleFavourite ("TimGM6mb.sf2", 4).wasOk());
+    EXPECT_TRUE (rig.library().toggleFavourite ("Keys.sf2", 1).wasOk());
     selector.getBankList()->selectRow (bankRowNamed (selector, "TimGM6mb.sf2"));
     ASSERT_TRUE (settle (selector, [&] { return ! selector.getShownPresets().isEmpty(); }));
 
@@ -359,6 +359,44 @@ TEST (ExtInSelector, DeleteRemovesTheFileAndItsFavouritesAndReportsAMissingFile)
     EXPECT_EQ (alert->getTitle(), "Delete failed");
     EXPECT_EQ (alert->getMessage(), "SoundFont not found");
     EXPECT_NE (bankRowNamed (selector, "Keys.sf2"), -1);   // the panel is left as it was
+}
+
+// The favourites file cannot be replaced (a folder stands in its place, which stops root as
+// well): a star that is toggled says so and stays as the file has it; a deleted SoundFont whose
+// favourites cannot be taken out of the file leaves the list all the same, and that is said.
+TEST (ExtInSelector, FavouritesTheFileCannotTakeAreSaid)
+{
+    ExtInRig rig;
+    writePianoFont (OrnSoundFontLibrary::getSoundFontsFolder());
+    ASSERT_TRUE (rig.waitForFileCount (1));
+    EXPECT_TRUE (rig.library().toggleFavourite ("Keys.sf2", 1).wasOk());
+
+    OrnMobileExtInSelectorComponent selector (rig.processor);
+    selector.setSize (288, 400);
+    const auto favourites = OrnSoundFontLibrary::getFavouritesFile();
+    ASSERT_TRUE (favourites.deleteFile());
+    ASSERT_TRUE (favourites.getChildFile ("in-the-way").create().wasOk());
+
+    selector.toggleFavourite ("Keys.sf2", 2);
+    messageloop::deliverPending();
+    auto* alert = findAlert (selector);
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getTitle(), OrnExtInSelector::favouriteFailedTitle);
+    EXPECT_TRUE (alert->getMessage().startsWith ("The favourites could not be saved in \"SoundFontFavorites.json\"")) << alert->getMessage();
+    EXPECT_FALSE (rig.library().isFavourite ("Keys.sf2", 2));
+    gallery::save (selector, "extin", "favourite-not-saved");
+    alert->dismiss (1);
+    messageloop::deliverPending();
+
+    const auto keys = selector.getBankFiles()[bankRowNamed (selector, "Keys.sf2") - 2];
+    selector.deleteBankFile (keys);
+    messageloop::deliverPending();
+    alert = findAlert (selector);
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getTitle(), OrnExtInSelector::favouriteFailedTitle);
+    EXPECT_TRUE (alert->getMessage().startsWith ("The SoundFont was deleted, but")) << alert->getMessage();
+    EXPECT_FALSE (juce::File (keys).exists());
+    EXPECT_TRUE (settle (selector, [&] { return bankRowNamed (selector, "Keys.sf2") == -1; }, 5000)) << "the file is gone from the list";
 }
 
 TEST (ExtInSelector, SourcesKnobsAndTheScreenThatHostsThePanel)
@@ -435,7 +473,7 @@ TEST (ExtInSelector, BothPanelsWithASoundFontArePictured)
     ASSERT_TRUE (rig.import (juce::File (timidityFont)).wasOk());
     ASSERT_TRUE (rig.waitForFileCount (1));
     rig.processor.selectSoundFontPreset ("TimGM6mb.sf2", 2);
-    rig.library().toggleFavourite ("TimGM6mb.sf2", 2);
+    EXPECT_TRUE (rig.library().toggleFavourite ("TimGM6mb.sf2", 2).wasOk());
 
     const char* names[] = { "mobile", "desktop" };
     int n = 0;

@@ -1,6 +1,8 @@
 #include "soundfontlib/LibraryTestSupport.h"
 
+#include "Gallery.h"
 #include "ORNAudioProcessor.h"
+#include "bxjuce/widgets/BxAlertComponent.h"
 #include "extin/OrnExtSrcCombo.h"
 #include "screens/OrnMainMobileLSComponent.h"
 
@@ -149,4 +151,59 @@ TEST (ExtSrcCombo, OnAScreenClicksToggleTheSelectorOnceWithinTheGuard)
     rig.combo.showPopup();
     EXPECT_FALSE (screen.isExtInSelectorOpen());
     EXPECT_TRUE (rig.combo.getEntries().empty());   // its own menu never opened
+}
+
+// The combo's own import: a file that the library does not take is said over the window with
+// the library's reason; a good one comes into the list without a word.
+TEST (ExtSrcCombo, AnImportThatFailsIsSaidWithItsReason)
+{
+    ComboRig rig;
+    juce::Component window;
+    window.setSize (600, 400);
+    window.addAndMakeVisible (rig.combo);
+
+    const auto findAlert = [&window]() -> bxjuce::BxAlertComponent*
+    {
+        for (auto* c : window.getChildren())
+            if (auto* a = dynamic_cast<bxjuce::BxAlertComponent*> (c); a != nullptr && ! a->isClosing())
+                return a;
+        return nullptr;
+    };
+
+    struct Case { const char* what; std::string bytes; bool fails; };
+    const auto good = buildSineSoundFont (44100, 100, 0);
+    const Case cases[] = {
+        { "not a SoundFont", "this is no RIFF file at all", true },
+        { "empty", "", true },
+        { "a SoundFont", std::string (good.begin(), good.end()), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto source = rig.root.get().getChildFile ("picked").getChildFile (juce::String (c.what).replace (" ", "-") + ".sf2");
+        ASSERT_TRUE (source.getParentDirectory().createDirectory());
+        ASSERT_TRUE (source.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        rig.combo.importChosen (juce::URL (source));
+        pumpUntil ([&] { return findAlert() != nullptr || rig.library().getSoundFontFiles().size() == 3; }, 5000);
+        pumpFor (100);
+
+        auto* alert = findAlert();
+        if (c.fails)
+        {
+            ASSERT_NE (alert, nullptr) << "a bad file says so";
+            EXPECT_EQ (alert->getTitle(), OrnExtSrcCombo::importFailedTitle);
+            EXPECT_TRUE (alert->getMessage().startsWith ("\"" + source.getFileName() + "\" could not be imported: ")) << alert->getMessage();
+            if (juce::String (c.what) == "not a SoundFont")
+                gallery::save (window, "extin", "ext-src-import-failed");
+            alert->dismiss (1);
+            pumpFor (20);
+        }
+        else
+        {
+            EXPECT_EQ (alert, nullptr);
+            EXPECT_EQ (rig.library().getSoundFontFiles().size(), 3);
+        }
+    }
 }

@@ -5,6 +5,20 @@
 
 namespace
 {
+    /** What IMPORT SINGLE does once the player said yes: the file read whole, then put into
+        the current program. */
+    juce::Result importIntoCurrent (OrnEngine& engine, const juce::File& file, const ProgramFile::Migration& migrate,
+                                    const ProgramFile::AssignmentStore& store)
+    {
+        ProgramFile::Contents contents;
+        const auto read = ProgramFile::readFile (file, migrate, contents);
+
+        if (read.wasOk() && ! ProgramFile::importIntoProgram (engine, engine.getCurrentProgramIndex(), contents, store))
+            return juce::Result::fail ("refused");
+
+        return read;
+    }
+
     struct ProgramFileFixture : ::testing::Test
     {
         juce::TemporaryFile folder { juce::String(), juce::TemporaryFile::useHiddenFile };
@@ -48,8 +62,8 @@ TEST_F (ProgramFileFixture, WrittenFileHasTheHeaderAndRoundTripsByteForByte)
     engine->selectProgram (20);
     ProgramFile::Assignment stored;
     int storedFor = -1;
-    ASSERT_TRUE (ProgramFile::importIntoCurrentProgram (*engine, target, nullptr,
-                                                        [&] (int p, const ProgramFile::Assignment& a) { storedFor = p; stored = a; }).wasOk());
+    ASSERT_TRUE (importIntoCurrent (*engine, target, nullptr,
+                                   [&] (int p, const ProgramFile::Assignment& a) { storedFor = p; stored = a; }).wasOk());
     EXPECT_EQ (storedFor, 20);
     EXPECT_TRUE (stored == assignment);
 
@@ -116,7 +130,7 @@ TEST_F (ProgramFileFixture, DamagedFilesAreRefusedAndLeaveTheBankAlone)
     {
         const auto file = dir.getChildFile ("bad.ork8kprog");
         ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
-        const auto result = ProgramFile::importIntoCurrentProgram (*engine, file, nullptr, [&] (int, const ProgramFile::Assignment&) { ++stores; });
+        const auto result = importIntoCurrent (*engine, file, nullptr, [&] (int, const ProgramFile::Assignment&) { ++stores; });
         EXPECT_EQ (result.getErrorMessage(), ProgramFile::loadFailedMessage) << c.what;
     }
 
@@ -126,11 +140,11 @@ TEST_F (ProgramFileFixture, DamagedFilesAreRefusedAndLeaveTheBankAlone)
     // Accepted variants: no chunk at all, and bytes after a complete chunk.
     const auto plain = dir.getChildFile ("plain.ork8kprog");
     ASSERT_TRUE (plain.replaceWithData (good.getData(), ProgramFile::sizeWithoutChunk));
-    EXPECT_TRUE (ProgramFile::importIntoCurrentProgram (*engine, plain, nullptr, nullptr).wasOk());
+    EXPECT_TRUE (importIntoCurrent (*engine, plain, nullptr, nullptr).wasOk());
     auto trailing = withChunk (chunkText ("{\"file\": \"a\", \"preset\": 3}"));
     trailing.append ("junk", 4);
     ASSERT_TRUE (plain.replaceWithData (trailing.getData(), trailing.getSize()));
-    EXPECT_TRUE (ProgramFile::importIntoCurrentProgram (*engine, plain, nullptr, nullptr).wasOk());
+    EXPECT_TRUE (importIntoCurrent (*engine, plain, nullptr, nullptr).wasOk());
 }
 
 TEST_F (ProgramFileFixture, OlderFilesAreMigratedAndFailedWritesReportAndKeepTheTarget)
@@ -149,11 +163,37 @@ TEST_F (ProgramFileFixture, OlderFilesAreMigratedAndFailedWritesReportAndKeepThe
         data[0] = 42;
         return true;
     };
-    ASSERT_TRUE (ProgramFile::importIntoCurrentProgram (*engine, file, migrate, nullptr).wasOk());
+    ASSERT_TRUE (importIntoCurrent (*engine, file, migrate, nullptr).wasOk());
     EXPECT_EQ (seenVersion, 0x01001A00u);
     EXPECT_EQ (engine->getProgramRecord (engine->getCurrentProgramIndex()).bytes[0], 42);
 
     const auto unreachable = dir.getChildFile ("missing-folder").getChildFile ("x.ork8kprog");
     EXPECT_EQ (ProgramFile::exportEditBuffer (*engine, unreachable, {}).getErrorMessage(), ProgramFile::writeFailedMessage);
     EXPECT_FALSE (unreachable.exists());
+}
+
+// A protected bank (a tutorial playing its own program) takes no record, and then no SoundFont
+// choice either: the slot and its choice stay together.
+TEST_F (ProgramFileFixture, AProtectedBankTakesNeitherTheRecordNorTheAssignment)
+{
+    const auto file = dir.getChildFile ("p.ork8kprog");
+    const auto bytes = validFile ({ "Bell.sf2", 3 });
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    ProgramFile::Contents contents;
+    ASSERT_TRUE (ProgramFile::readFile (file, nullptr, contents).wasOk());
+
+    engine->selectProgram (4);
+    const juce::MemoryBlock bankBefore (engine->getBankData(), OrnEngine::bankSize);
+    engine->setWriteProtected (true);
+    int stores = 0;
+
+    EXPECT_FALSE (ProgramFile::importIntoProgram (*engine, 4, contents, [&] (int, const ProgramFile::Assignment&) { ++stores; }));
+    EXPECT_FALSE (ProgramFile::importIntoProgram (*engine, OrnEngine::numPrograms, contents, nullptr)) << "no such slot";
+    EXPECT_EQ (stores, 0);
+    EXPECT_EQ (juce::MemoryBlock (engine->getBankData(), OrnEngine::bankSize), bankBefore);
+
+    engine->setWriteProtected (false);
+    EXPECT_TRUE (ProgramFile::importIntoProgram (*engine, 4, contents, [&] (int, const ProgramFile::Assignment&) { ++stores; }));
+    EXPECT_EQ (stores, 1);
 }

@@ -179,5 +179,5 @@ struct FlowRig
     PostedWork posted;
     std::map<int, ProgramFile::Assignment> assignments;
     int stateSaves = 0, refreshes = 0;
-    OrnFlowContext context { engine, userBank, chooser, alerts, {}, {}, {}, {}, {}, {}, {}, {}, {} };
+    OrnFlowContext context { engine, userBank, chooser, alerts, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {} };
 };

@@ -91,6 +91,13 @@ TEST_F (FileFlowFixture, ProgramExportWritesTheEditBufferAndImportBringsItBackBy
     EXPECT_FALSE (rig.chooser.requests[1].forSaving);
     rig.chooser.choose (target);
 
+    // Asked first, as WRITE asks.
+    ASSERT_EQ (rig.alerts.questions.size(), 1u);
+    EXPECT_EQ (rig.alerts.questions[0].title, "Write a program");
+    EXPECT_EQ (rig.alerts.questions[0].message, "Are you sure to overwrite 040: " + rig.engine.getProgramName (40).trimEnd() + " -> FLUTE ?");
+    EXPECT_EQ (rig.alerts.questions[0].buttons, juce::StringArray ("Yes", "No"));
+    rig.alerts.answer (1);
+
     EXPECT_TRUE (rig.alerts.errors.empty());
     EXPECT_EQ (std::memcmp (rig.engine.getProgramRecord (40).bytes, editBuffer.bytes, ProgramRecord::numParameters), 0);
     EXPECT_EQ (rig.engine.getRawProgramName (40), "FLUTE");
@@ -218,6 +225,8 @@ TEST_F (FileFlowFixture, DamagedProgramFilesAreRefusedAndChangeNothing)
     // A file that ends after the record has no assignment: it imports and clears it.
     flows.importProgram();
     rig.chooser.choose (write (rig.scratch.getChildFile ("out/bare.ork8kprog"), bytes, (size_t) ProgramFile::sizeWithoutChunk));
+    EXPECT_TRUE (rig.alerts.questions.size() == 1u) << "a damaged file is refused before any question";
+    rig.alerts.answer (1);
     EXPECT_TRUE (rig.alerts.errors.size() == 1u);
     EXPECT_EQ (rig.engine.getProgramRecord (7).getValue (0), record.getValue (0));
     EXPECT_EQ (rig.assignments[7], ProgramFile::Assignment {});
@@ -431,6 +440,7 @@ TEST_F (FileFlowFixture, FilesOfOlderVersionsAreMigratedBeforeTheyReachTheBank)
     rig.edit ([] (OrnEngine& e) { e.selectProgram (20); });
     flows.importProgram();
     rig.chooser.choose (write (rig.scratch.getChildFile ("out/old.ork8kprog"), program));
+    rig.alerts.answer (1);
     ASSERT_TRUE (rig.alerts.errors.empty());
     EXPECT_TRUE (rig.engine.getProgramRecord (20).parametersEqual (migrated));
 
@@ -438,6 +448,7 @@ TEST_F (FileFlowFixture, FilesOfOlderVersionsAreMigratedBeforeTheyReachTheBank)
     static_cast<uint8_t*> (program.getData())[8] = 0x09;
     flows.importProgram();
     rig.chooser.choose (write (rig.scratch.getChildFile ("out/new.ork8kprog"), program));
+    rig.alerts.answer (1);
     ASSERT_TRUE (rig.alerts.errors.empty());
     EXPECT_TRUE (rig.engine.getProgramRecord (20).parametersEqual (old));
 
@@ -468,14 +479,18 @@ TEST_F (FileFlowFixture, ExportsLeaveNoEmptyTemporaryFolderBehind)
         const char* what;
         bool bank;
         std::function<void()> finish;
-        int foldersLeft;    ///< each holding the export that the user may still save
     };
+    auto dropped = std::make_unique<Flows> (rig.context);
     const std::vector<Case> cases {
-        { "program saved", false, [&] { rig.chooser.choose (rig.scratch.getChildFile ("out/p.ork8kprog")); }, 0 },
-        { "bank saved", true, [&] { rig.chooser.choose (rig.scratch.getChildFile ("out/b.ork8kbank")); }, 0 },
-        { "program save cancelled", false, [&] { rig.chooser.cancel(); }, 1 },
-        { "bank save cancelled", true, [&] { rig.chooser.cancel(); }, 1 },
-        { "bank move failed", true, [&] { rig.chooser.choose (occupied); }, 1 },
+        { "program saved", false, [&] { rig.chooser.choose (rig.scratch.getChildFile ("out/p.ork8kprog")); } },
+        { "bank saved", true, [&] { rig.chooser.choose (rig.scratch.getChildFile ("out/b.ork8kbank")); } },
+        { "program save cancelled", false, [&] { rig.chooser.cancel(); } },
+        { "bank save cancelled", true, [&] { rig.chooser.cancel(); } },
+        { "program move failed", false, [&] { rig.chooser.choose (occupied); } },
+        { "bank move failed", true, [&] { rig.chooser.choose (occupied); } },
+        { "chooser replaced by an import's", true, [&] { flows.importProgram(); rig.chooser.cancel(); } },
+        // The list closed with its save chooser open: the flows go, the chooser's answer never comes.
+        { "flows gone with the chooser open", false, [&] { dropped.reset(); rig.chooser.pending = nullptr; } },
     };
 
     for (const auto& c : cases)
@@ -484,16 +499,17 @@ TEST_F (FileFlowFixture, ExportsLeaveNoEmptyTemporaryFolderBehind)
         tmp.deleteRecursively();
         tmp.createDirectory();
 
+        auto& exporting = dropped != nullptr && juce::String (c.what).startsWith ("flows gone") ? *dropped : flows;
         if (c.bank)
-            flows.exportBank();
+            exporting.exportBank();
         else
-            flows.exportProgram();
+            exporting.exportProgram();
 
+        ASSERT_EQ (tmp.findChildFiles (juce::File::findFiles, true).size(), 1) << "written before the chooser opens";
         c.finish();
 
-        const auto folders = tmp.findChildFiles (juce::File::findDirectories, false);
-        ASSERT_EQ (folders.size(), c.foldersLeft);
-        EXPECT_EQ (tmp.findChildFiles (juce::File::findFiles, true).size(), c.foldersLeft);
+        // The export went to the chosen place or is of no use: no temp_* folder stays.
+        EXPECT_EQ (tmp.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     }
 
     // A bank that cannot be written (assignments beyond what any reader takes) leaves nothing.

@@ -146,6 +146,31 @@ TEST_F (TapeFlowFixture, CancellingOrDismissingLeavesNoRecording)
     rig.chooser.cancel();
     EXPECT_TRUE (rig.filesBelowScratch().isEmpty());
     EXPECT_EQ (rig.scratch.getChildFile ("tmp").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    // The chosen place cannot take it (a folder of that name): said, and the temporary goes.
+    const auto occupied = rig.scratch.getChildFile ("out/occupied.wav");
+    ASSERT_TRUE (occupied.getChildFile ("inside.txt").create().wasOk());
+    exportAndWait (1);
+    rig.chooser.choose (occupied);
+    ASSERT_EQ (rig.alerts.errors.size(), 1u);
+    EXPECT_EQ (rig.alerts.errors[0], std::make_pair (juce::String (OrnTapeFlows::saveFailedTitle), juce::String (OrnTapeFlows::saveFailedMessage)));
+    EXPECT_EQ (rig.scratch.getChildFile ("tmp").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    // The chooser replaced by an import's, or the flows gone with it open: the recording goes.
+    exportAndWait (1);
+    flows.importTape();
+    rig.chooser.cancel();
+    EXPECT_EQ (rig.scratch.getChildFile ("tmp").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    {
+        OrnTapeFlows dropped (rig.context);
+        dropped.exportTape();
+        rig.alerts.answer (1);
+        ASSERT_TRUE (rig.posted.pumpUntil ([this] { return rig.chooser.isOpen(); }));
+        EXPECT_EQ (rig.scratch.getChildFile ("tmp").findChildFiles (juce::File::findFiles, true).size(), 1);
+    }
+    rig.chooser.pending = nullptr;
+    EXPECT_EQ (rig.scratch.getChildFile ("tmp").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 TEST_F (TapeFlowFixture, ImportOverwritesTheChosenHalfAfterTwoQuestions)

@@ -230,18 +230,26 @@ TEST (ProgramList, WriteAndMoveAreRefusedWhileTheBankIsProtected)
     const Bytes bankBefore (rig.engine().getBankData(), rig.engine().getBankData() + OrnEngine::bankSize);
     const auto fileBefore = rig.bankFileRecord (3);
 
+    // The imports are refused at their buttons as well, before any chooser opens.
     struct Case { bool writeMode; Role button; int row; };
-    for (const auto& c : { Case { true, Role::write, 7 }, Case { false, Role::moveUp, 3 }, Case { false, Role::moveDown, 3 } })
+    for (const auto& c : { Case { true, Role::write, 7 }, Case { false, Role::moveUp, 3 }, Case { false, Role::moveDown, 3 },
+                           Case { false, Role::importSingle, 3 }, Case { false, Role::importAll, 3 }, Case { false, Role::tapeImport, 3 } })
     {
         screen.showProgramList (true, c.writeMode);
         auto* list = rig.listOf (screen);
         ASSERT_NE (list, nullptr);
+        rig.prepare (*list);
         list->getListBox()->selectRow (c.row);
 
+        const auto requests = rig.chooser.requests.size();
         ListRig::click (*list, c.button);
-        auto* alert = findAlert (*list);
+        auto* alert = findAlert (screen);
         ASSERT_NE (alert, nullptr) << (int) c.button;
+        EXPECT_EQ (rig.chooser.requests.size(), requests) << "no chooser opens";
         EXPECT_EQ (alert->getTitle(), OrnProgramListBase::protectedTitle);
+        EXPECT_EQ (alert->getMessage(), OrnProgramListBase::protectedMessage);
+        if (c.button == Role::importSingle)
+            saveToGallery (screen, "PT-import-refused-while-protected");
         EXPECT_EQ (alert->getNumButtons(), 1) << "a refusal asks nothing";
         alert->dismiss (1);
         messageloop::deliverPending();
@@ -299,7 +307,30 @@ TEST (ProgramList, ExportSingleCarriesTheEditsAndTheAssignmentAndImportsBackInto
     ListRig::click (*list, Role::importSingle);
     ASSERT_EQ (rig.chooser.requests.size(), 2u);
     EXPECT_FALSE (rig.chooser.requests.back().forSaving);
+    const auto slotBefore = recordBytes (rig.engine().getProgramRecord (9));
     rig.chooser.choose (target);
+
+    // WRITE's question first; No leaves the slot as it was, Yes takes the file.
+    for (const int answer : { 2, 1 })
+    {
+        auto* question = findAlert (*list);
+        ASSERT_NE (question, nullptr);
+        EXPECT_EQ (question->getTitle(), "Write a program");
+        EXPECT_EQ (question->getMessage(), "Are you sure to overwrite 009: " + rig.engine().getProgramName (9).trimEnd() + " -> REED 1 ?");
+        EXPECT_EQ (question->getNumButtons(), 2);
+        if (answer == 1)
+            saveToGallery (*list, "LS-import-single-question");
+        question->dismiss (answer);
+        messageloop::deliverPending();
+
+        if (answer == 2)
+        {
+            EXPECT_EQ (recordBytes (rig.engine().getProgramRecord (9)), slotBefore);
+            EXPECT_TRUE (library->getAssignment (9).file.isEmpty());
+            ListRig::click (*list, Role::importSingle);
+            rig.chooser.choose (target);
+        }
+    }
 
     EXPECT_EQ (rig.processor.getCurrentProgram(), 9);
     EXPECT_EQ (recordBytes (rig.engine().getProgramRecord (9)), edited);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SettingsTestSupport.h"
+#include "OrnFlowAlerts.h"
 #include "OrnCore.h"
 #include "OrnSoundFontLibrary.h"
 #include "settings/OrnMobileIcloudSettingsComponent.h"
@@ -245,6 +246,32 @@ TEST (SettingsPages, AllProgramsNeedsTwoYesAndDropsTheUsersSoundFontChoices)
     ORNAudioProcessor restarted;
     EXPECT_EQ (restarted.getEngine().getProgramName (3), factoryName);
     EXPECT_TRUE (restarted.getSoundFontLibrary()->getAssignment (3).file.isEmpty());
+}
+
+// While a tutorial plays its own program the bank is protected: the reset is refused after its
+// two questions, as WRITE is, and the programs stay.
+TEST (SettingsPages, AllProgramsIsRefusedWhileTheTutorialProtectsTheBank)
+{
+    Rig rig;
+    auto& engine = rig.processor.getEngine();
+    {
+        const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
+        engine.setProgramName (3, "MINE");
+    }
+    const std::vector<uint8_t> bankBefore (engine.getBankData(), engine.getBankData() + OrnEngine::bankSize);
+    rig.processor.saveEditBufferSnapshot (0);
+
+    OrnMobileResetSettingsComponent page (rig.processor);
+    page.get<juce::Button> (Slot::resetProgramsButton)->triggerClick();
+    messageloop::deliverPending();
+    ASSERT_TRUE (answer (page, 1));
+    ASSERT_TRUE (answer (page, 1));
+
+    ASSERT_NE (findAlert (page), nullptr);
+    EXPECT_EQ (findAlert (page)->getTitle(), OrnFlowAlerts::protectedTitle);
+    EXPECT_EQ (std::vector<uint8_t> (engine.getBankData(), engine.getBankData() + OrnEngine::bankSize), bankBefore);
+    rig.processor.restoreEditBufferSnapshot();
+    EXPECT_EQ (engine.getProgramName (3), "MINE");
 }
 
 TEST (SettingsPages, SaveLocationOffersOnlyLocalAndShowsTheSavedOne)

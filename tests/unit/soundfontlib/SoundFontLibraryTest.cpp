@@ -1,5 +1,6 @@
 #include "LibraryTestSupport.h"
 
+#include "TinyDisk.h"
 #include "OrnCore.h"
 
 #include <gtest/gtest.h>
@@ -418,9 +419,9 @@ TEST (SoundFontLibrary, DeleteForgetsFavouritesAndRescans)
     LibraryRig rig;
     const auto file = rig.put ("Sine.sf2", sineFont());
     rig.put ("Other.sf2", sineFont());
-    rig.library->toggleFavourite ("Sine.sf2", 0);
-    rig.library->toggleFavourite ("Other.sf2", 0);
-    rig.library->toggleFavourite ("Sine.sf2", 4);
+    EXPECT_TRUE (rig.library->toggleFavourite ("Sine.sf2", 0).wasOk());
+    EXPECT_TRUE (rig.library->toggleFavourite ("Other.sf2", 0).wasOk());
+    EXPECT_TRUE (rig.library->toggleFavourite ("Sine.sf2", 4).wasOk());
     ASSERT_TRUE (rig.waitForFiles ([] (const juce::StringArray& f) { return f.size() == 2; }));
 
     EXPECT_TRUE (rig.library->deleteSoundFont (file).wasOk());
@@ -439,11 +440,11 @@ TEST (SoundFontLibrary, FavouritesFileFormatAndToggling)
     LibraryRig rig;
     const auto file = OrnSoundFontLibrary::getFavouritesFile();
 
-    rig.library->toggleFavourite ("", 3);
+    EXPECT_TRUE (rig.library->toggleFavourite ("", 3).wasOk());
     EXPECT_FALSE (file.exists()) << "an empty name writes nothing";
 
-    rig.library->toggleFavourite ("Piano.sf2", 0);
-    rig.library->toggleFavourite ("Piano.sf2", 2);
+    EXPECT_TRUE (rig.library->toggleFavourite ("Piano.sf2", 0).wasOk());
+    EXPECT_TRUE (rig.library->toggleFavourite ("Piano.sf2", 2).wasOk());
     EXPECT_TRUE (rig.library->isFavourite ("Piano.sf2", 2));
     EXPECT_FALSE (rig.library->isFavourite ("Piano.sf2", 1));
     EXPECT_EQ (file.loadFileAsString(),
@@ -451,8 +452,8 @@ TEST (SoundFontLibrary, FavouritesFileFormatAndToggling)
                "    {\r\n      \"file\": \"Piano.sf2\",\r\n      \"preset\": 2\r\n    }\r\n  ]\r\n}");
 
     const auto before = file.loadFileAsString();
-    rig.library->toggleFavourite ("Piano.sf2", 5);
-    rig.library->toggleFavourite ("Piano.sf2", 5);
+    EXPECT_TRUE (rig.library->toggleFavourite ("Piano.sf2", 5).wasOk());
+    EXPECT_TRUE (rig.library->toggleFavourite ("Piano.sf2", 5).wasOk());
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_EQ (rig.library->getFavourites().size(), 2);
 }
@@ -461,7 +462,7 @@ TEST (SoundFontLibrary, FavouritesReadBackAndReloadFromOutside)
 {
     LibraryRig rig;
     const auto file = OrnSoundFontLibrary::getFavouritesFile();
-    rig.library->toggleFavourite ("Keep.sf2", 1);
+    EXPECT_TRUE (rig.library->toggleFavourite ("Keep.sf2", 1).wasOk());
 
     struct Case { const char* text; int count; };
     const Case cases[] = {
@@ -474,9 +475,11 @@ TEST (SoundFontLibrary, FavouritesReadBackAndReloadFromOutside)
 
     for (const auto& c : cases)
     {
-        rig.library->toggleFavourite ("Keep.sf2", 1);
+        EXPECT_TRUE (rig.library->toggleFavourite ("Keep.sf2", 1).wasOk());
         if (! rig.library->isFavourite ("Keep.sf2", 1))
-            rig.library->toggleFavourite ("Keep.sf2", 1);
+        {
+            EXPECT_TRUE (rig.library->toggleFavourite ("Keep.sf2", 1).wasOk());
+        }
         ASSERT_EQ (rig.library->getFavourites().size(), 1);
 
         file.replaceWithText (c.text);
@@ -489,7 +492,7 @@ TEST (SoundFontLibrary, FavouritesReadBackAndReloadFromOutside)
     EXPECT_EQ (rig.library->getFavourites()[1].preset, 3);
 
     // Our own save is not read back by the timer; a change from outside is, within a second.
-    rig.library->toggleFavourite ("Mine.sf2", 0);
+    EXPECT_TRUE (rig.library->toggleFavourite ("Mine.sf2", 0).wasOk());
     const int serial = rig.library->getFileListSerial();
     pumpFor (1300);
     EXPECT_EQ (rig.library->getFileListSerial(), serial);
@@ -509,7 +512,7 @@ TEST (SoundFontLibrary, DamagedListFilesAreSetAsideForTheUser)
     {
         SCOPED_TRACE (bytes.substr (0, 40));
         LibraryRig rig;
-        rig.library->toggleFavourite ("Keep.sf2", 1);
+        EXPECT_TRUE (rig.library->toggleFavourite ("Keep.sf2", 1).wasOk());
 
         const auto favourites = OrnSoundFontLibrary::getFavouritesFile();
         ASSERT_TRUE (favourites.replaceWithData (bytes.data(), bytes.size()));
@@ -536,10 +539,14 @@ TEST (SoundFontLibrary, FavouritesFileIsReplacedOnlyByAGoodCopy)
     const auto file = OrnSoundFontLibrary::getFavouritesFile();
 
     // The target cannot be replaced (a folder stands in its place): the save says so, and what
-    // was there stays.
+    // was there stays. The star goes back to what the file holds, and the alert's text names
+    // the file.
     file.createDirectory();
     file.getChildFile ("keep").replaceWithText ("x");
-    rig.library->toggleFavourite ("Piano.sf2", 0);
+    const auto toggled = rig.library->toggleFavourite ("Piano.sf2", 0);
+    EXPECT_TRUE (toggled.failed());
+    EXPECT_TRUE (toggled.getErrorMessage().startsWith ("The favourites could not be saved in \"SoundFontFavorites.json\": ")) << toggled.getErrorMessage();
+    EXPECT_FALSE (rig.library->isFavourite ("Piano.sf2", 0));
     EXPECT_FALSE (rig.library->saveFavourites());
     EXPECT_TRUE (file.getChildFile ("keep").existsAsFile());
 
@@ -804,4 +811,36 @@ TEST (SoundFontLibrary, LoadsRacingAVoiceThatKeepsPlaying)
     EXPECT_EQ (rig.library->getLoadStatus(), 2) << "the last request wins";
     ASSERT_NE (rig.library->getPlayerState().getPublishedModel(), nullptr);
     EXPECT_EQ (rig.library->getPlayerState().getLoadedPreset(), 40);
+}
+
+// On a full disk the favourites cannot be saved: the toggle says why and goes back, and the
+// file's time is not taken as this library's own, so that a change another instance made to the
+// file meanwhile is still read.
+TEST (SoundFontLibrary, AFavouriteTheDiskCannotTakeIsSaidAndTheFileIsStillWatched)
+{
+    TemporaryRoot root;
+    TinyDisk disk (OrnDataFolder::get(), 128);
+    if (! disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+
+    OrnEngine engine;
+    auto library = std::make_unique<OrnSoundFontLibrary> (engine);
+    const auto file = OrnSoundFontLibrary::getFavouritesFile();
+    ASSERT_TRUE (library->toggleFavourite ("Mine.sf2", 0).wasOk());
+
+    // Another instance writes its favourites, and then the disk is full.
+    ASSERT_TRUE (file.replaceWithText ("{\"favorites\": [{\"file\": \"Outside.sf2\", \"preset\": 9}]}"));
+    file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (3));
+    ASSERT_TRUE (disk.fill());
+
+    const auto toggled = library->toggleFavourite ("Full.sf2", 1);
+    ASSERT_TRUE (toggled.failed());
+    EXPECT_TRUE (toggled.getErrorMessage().contains ("the disk is full")) << toggled.getErrorMessage();
+    EXPECT_FALSE (library->isFavourite ("Full.sf2", 1)) << "the star shows what the file holds";
+
+    EXPECT_TRUE (pumpUntil ([&] { return library->isFavourite ("Outside.sf2", 9); }, 2500)) << "the other instance's change is read";
+    EXPECT_FALSE (library->isFavourite ("Mine.sf2", 0));
+
+    library.reset();
+    pumpFor (5);
 }

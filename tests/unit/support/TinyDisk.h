@@ -10,8 +10,9 @@
 
 /** A small file system of its own (tmpfs) mounted on a folder for one test: a disk that fills
     up as a real one does, with the short write and the "No space left on device" a real one
-    gives. Mounting needs the rights of root; where it is refused, isMounted is false and
-    whyNot says why, for the test to skip with. */
+    gives; fill() leaves it without a free byte, so that a save into it meets a full disk as
+    the player's would. Mounting needs the rights of root (tests and CI run as root); where it
+    is refused, isMounted is false and whyNot says why, for the test to skip with. */
 class TinyDisk
 {
 public:
@@ -43,6 +44,23 @@ public:
     bool isMounted() const noexcept { return mounted; }
     std::string whyNot() const { return reason.toStdString(); }
     const juce::File& get() const noexcept { return folder; }
+
+    /** Takes every free block with a filler file; true when none is left. */
+    bool fill()
+    {
+        {
+            juce::FileOutputStream out (folder.getChildFile ("filler"));
+            const juce::HeapBlock<char> block (4096, true);
+
+            for (int i = 0; i < 1 << 16 && out.openedOk() && out.getStatus().wasOk(); ++i)
+                if (! out.write (block, 4096))
+                    break;
+
+            out.flush();
+        }
+
+        return folder.getBytesFreeOnVolume() == 0;
+    }
 
 private:
     juce::File folder;
