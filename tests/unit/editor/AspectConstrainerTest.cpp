@@ -47,13 +47,12 @@ TEST (AspectConstrainer, KeepsTheSizesFittedToADisplay)
     EXPECT_EQ (dragged.getHeight(), 450);
 }
 
-TEST (AspectConstrainer, ConstrainsOtherSizesAsTheFrameworkDoes)
+TEST (AspectConstrainer, ConstrainsADraggedEdgeAsTheFrameworkDoes)
 {
     const Case cases[] = {
-        { "a size off the ratio", landscape, { 0, 0, 852, 480 }, { 0, 0, 800, 470 }, false, false },
         { "widening by the right edge", desktop, { 0, 0, 1024, 768 }, { 0, 0, 2048, 768 }, false, true },
         { "off the ratio by the left edge", landscape, { 48, 0, 852, 480 }, { 100, 0, 800, 480 }, true, false },
-        { "two pixels off", portrait, { 0, 0, 480, 852 }, { 0, 0, 480, 855 }, false, false },
+        { "two pixels off by the right edge", portrait, { 0, 0, 480, 852 }, { 0, 0, 484, 852 }, false, true },
     };
 
     for (const auto& c : cases)
@@ -63,6 +62,41 @@ TEST (AspectConstrainer, ConstrainsOtherSizesAsTheFrameworkDoes)
         juce::ComponentBoundsConstrainer framework;
         EXPECT_EQ (constrained (ours, c), constrained (framework, c));
         EXPECT_NE (constrained (ours, c), c.asked);
+    }
+}
+
+// A size given whole comes from the window around the editor, perhaps forced on it by a tiling
+// window manager: the framework kept one side and grew the other past the window (1900 x 1010
+// became 1900 x 1425 for the edit view, cutting off its bottom rows).
+TEST (AspectConstrainer, FitsTheWholeEditorInsideASizeGivenWhole)
+{
+    struct Whole
+    {
+        const char* what;
+        double ratio;
+        juce::Rectangle<int> previous, asked;
+        juce::Point<int> expected;
+    };
+
+    const Whole cases[] = {
+        { "edit view in a window forced wide", desktop, { 0, 0, 1024, 768 }, { 0, 0, 1900, 1010 }, { 1346, 1010 } },
+        { "edit view in a window forced tall", desktop, { 0, 0, 1024, 768 }, { 0, 0, 1400, 1500 }, { 1400, 1050 } },
+        { "landscape a little off the ratio", landscape, { 0, 0, 852, 480 }, { 0, 0, 800, 470 }, { 800, 450 } },
+        { "portrait two pixels too tall", portrait, { 0, 0, 480, 852 }, { 7, 9, 480, 855 }, { 480, 852 } },
+        { "landscape from a portrait-shaped start", landscape, { 0, 0, 320, 568 }, { 0, 0, 761, 430 }, { 761, 429 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OrnAspectConstrainer constrainer;
+        constrainer.setFixedAspectRatio (c.ratio);
+        auto bounds = c.asked;
+        constrainer.checkBounds (bounds, c.previous, {}, false, false, false, false);
+        EXPECT_EQ (bounds.getPosition(), c.asked.getPosition());
+        EXPECT_EQ (juce::Point<int> (bounds.getWidth(), bounds.getHeight()), c.expected);
+        EXPECT_TRUE (c.asked.contains (bounds));
+        EXPECT_TRUE (constrainer.isOnAspect (bounds.getWidth(), bounds.getHeight()));
     }
 }
 
