@@ -245,6 +245,21 @@ void ORNAudioProcessorEditor::computeDefaultSize (int& width, int& height) const
     }
 }
 
+bool ORNAudioProcessorEditor::fitToRoom()
+{
+    if (OrnEditorRoom::fits (this, getWidth(), getHeight()))
+        return false;
+
+    int width = 0, height = 0;
+    computeDefaultSize (width, height);
+
+    if (width == getWidth() && height == getHeight())
+        return false;
+
+    setSize (width, height);
+    return true;
+}
+
 void ORNAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff404040));

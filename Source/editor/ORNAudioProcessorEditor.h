@@ -34,6 +34,11 @@ public:
     Screen getScreen() const override;
 
     int getLayoutType() const;
+
+    /** Takes the default size when the present one does not fit the room its window has on the
+        display now: a window manager's frame arrives only after the window is shown, and a
+        notice bar may come or go. Returns whether the size changed. */
+    bool fitToRoom();
     juce::Component* getActiveLayoutComponent() const override;
 
     /** Stores the flag in the processor and shows the desktop view it selects. */

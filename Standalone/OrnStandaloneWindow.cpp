@@ -1,0 +1,85 @@
+#include "OrnStandaloneWindow.h"
+
+#include "editor/ORNAudioProcessorEditor.h"
+
+namespace
+{
+// How often the window looks for the frame while the window manager has not reported it.
+constexpr int framePollMilliseconds = 50;
+}
+
+OrnStandaloneWindow::~OrnStandaloneWindow()
+{
+    stopTimer();
+    cancelPendingUpdate();
+}
+
+bool OrnStandaloneWindow::fitToDisplay()
+{
+    auto* peer = getPeer();
+
+    if (peer == nullptr || ! isShowing())
+        return false;
+
+    const auto frame = peer->getFrameSizeIfPresent();
+
+    if (! frame)
+        return false;
+
+    const auto before = frame->addedTo (getBounds());
+    bool rescaled = false;
+
+    if (auto* processor = getAudioProcessor())
+        if (auto* editor = dynamic_cast<ORNAudioProcessorEditor*> (processor->getActiveEditor()))
+            rescaled = editor->fitToRoom();
+
+    // The framework sizes the window around its content at once; a window scaled down stays
+    // centred where it was, then the whole of it, title bar included, moves onto the display.
+    auto framed = frame->addedTo (getBounds());
+
+    if (rescaled)
+        framed.setCentre (before.getCentre());
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+
+    if (const auto* display = displays.getDisplayForRect (framed))
+        framed = framed.constrainedWithin (display->userArea);
+
+    const juce::Point<int> topLeft { framed.getX() + frame->getLeft(), framed.getY() + frame->getTop() };
+
+    if (topLeft != getPosition())
+        setTopLeftPosition (topLeft);
+
+    return true;
+}
+
+void OrnStandaloneWindow::visibilityChanged()
+{
+    juce::StandaloneFilterWindow::visibilityChanged();
+
+    if (isShowing())
+        startTimer (framePollMilliseconds);
+    else
+        stopTimer();
+}
+
+void OrnStandaloneWindow::resized()
+{
+    juce::StandaloneFilterWindow::resized();
+
+    // Not from inside the framework's resize: the fit resizes the window again.
+    triggerAsyncUpdate();
+}
+
+void OrnStandaloneWindow::timerCallback()
+{
+    // The frame comes with no event of its own (the framework reads it on a property change);
+    // once it is there, every later change of the window's size brings the next fit.
+    if (fitToDisplay())
+        stopTimer();
+}
+
+void OrnStandaloneWindow::handleAsyncUpdate()
+{
+    fitToDisplay();
+}
