@@ -26,17 +26,16 @@ void OrnAspectConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce
         return;
     }
 
-    // A size given whole, with no edge dragged, comes from the window around the editor, which
-    // may have had it forced by a window manager: the framework keeps one side and lets the other
-    // run past that window, cutting off the editor's far edge. The whole editor goes inside.
-    const bool givenWhole = ! (isStretchingTop || isStretchingLeft || isStretchingBottom || isStretchingRight);
-
-    if (givenWhole && (bounds.getWidth() > asked.getWidth() || bounds.getHeight() > asked.getHeight()))
+    // The limits are the area around the editor: its parent (the standalone window's content,
+    // whose size a window manager may force), else the display. Asked to fill a size within them,
+    // the framework keeps one side and lets the other run past them, which cuts off the editor's
+    // far edge. The whole editor stays inside what it was asked to fill.
+    if (! limits.isEmpty() && limits.contains (asked) && ! limits.contains (bounds))
     {
         const auto inside = largestWithin (asked.getWidth(), asked.getHeight());
 
         if (inside.getWidth() >= getMinimumWidth() && inside.getHeight() >= getMinimumHeight())
-            bounds.setSize (inside.getWidth(), inside.getHeight());
+            bounds = inside.withPosition (asked.getPosition());
     }
 }
 
