@@ -4,6 +4,7 @@
 #include "OrnEditorLayout.h"
 #include "editor/OrnAspectConstrainer.h"
 #include "editor/OrnStartupNoticePresenter.h"
+#include "editor/OrnXEventWake.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -58,6 +59,7 @@ private:
 
     ORNAudioProcessor& ornProcessor;
     OrnAspectConstrainer aspectConstrainer;
+    OrnXEventWake xEventWake;
     std::unique_ptr<PlayComponent> playView;
     std::unique_ptr<OrnMainLargeComponent> editView;
     std::unique_ptr<OrnMainMobileLSComponent> landscape;
