@@ -4,8 +4,11 @@
 
 namespace
 {
-// How often the window looks for the frame while the window manager has not reported it.
+// How often the window looks for the frame while the window manager has not reported it, and
+// how many more looks follow the frame's arrival: the manager may still act on the place the
+// framework asked for before the frame was known and move the window after the first fit.
 constexpr int framePollMilliseconds = 50;
+constexpr int looksAfterFrame = 40;
 }
 
 OrnStandaloneWindow::~OrnStandaloneWindow()
@@ -58,7 +61,10 @@ void OrnStandaloneWindow::visibilityChanged()
     juce::StandaloneFilterWindow::visibilityChanged();
 
     if (isShowing())
+    {
+        looksLeft = looksAfterFrame;
         startTimer (framePollMilliseconds);
+    }
     else
         stopTimer();
 }
@@ -74,8 +80,9 @@ void OrnStandaloneWindow::resized()
 void OrnStandaloneWindow::timerCallback()
 {
     // The frame comes with no event of its own (the framework reads it on a property change);
-    // once it is there, every later change of the window's size brings the next fit.
-    if (fitToDisplay())
+    // once the manager has settled, every later change of the window's size brings the next fit
+    // and the player may move the window where they like.
+    if (fitToDisplay() && --looksLeft <= 0)
         stopTimer();
 }
 

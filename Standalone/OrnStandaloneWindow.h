@@ -11,9 +11,10 @@
     A window manager that draws a title bar and a frame reports their size only after the window
     is shown (`_NET_FRAME_EXTENTS`, the peer's frame size); until then the editor and the window's
     place were chosen as if there were none, and the title bar or the bottom rows end up off the
-    display. Once the frame is known, and whenever the window's size changes after that, the
-    editor scales down to the room the frame leaves and the framed window moves onto the display
-    (a saved position included). */
+    display. Once the frame is known (and for the next two seconds, while the manager may still
+    move the window), and whenever the window's size changes after that, the editor scales down
+    to the room the frame leaves and the framed window moves onto the display (a saved position
+    included). */
 class OrnStandaloneWindow final : public juce::StandaloneFilterWindow,
                                   private juce::Timer,
                                   private juce::AsyncUpdater
@@ -32,6 +33,8 @@ public:
 private:
     void timerCallback() override;
     void handleAsyncUpdate() override;
+
+    int looksLeft = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrnStandaloneWindow)
 };
