@@ -40,6 +40,19 @@ void coverAndUncover (juce::Rectangle<int> area)
     XCloseDisplay (other);
 }
 
+// One of the program's own windows over the area closes, as the framework's file chooser or
+// its overwrite question does: taking its window down waits for the server, which reads the
+// uncovered window's Expose events into the queue on the way.
+void closeOwnWindowOver (juce::Rectangle<int> area)
+{
+    auto dialog = std::make_unique<CountedPaints>();
+    dialog->setBounds (area);
+    dialog->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    dialog->setVisible (true);
+    messageloop::runUntil ([&dialog] { return dialog->paints > 0; }, 2000);
+    dialog.reset();
+}
+
 int queuedEvents()
 {
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
@@ -54,18 +67,31 @@ int queuedEvents()
 // The window a closed dialog uncovers repaints at once, not when the mouse next moves.
 TEST (XEventWake, HandlesTheEventsThatWaitInTheLibrarysQueue)
 {
-    CountedPaints window;
-    window.setOpaque (true);
-    window.setBounds (120, 120, 240, 160);
-    ASSERT_TRUE (onscreen::show (window));
-    ASSERT_TRUE (messageloop::runUntil ([&window] { return window.paints > 0; }, 2000));
-    messageloop::runUntil ([] { return false; }, 200);
+    const struct
+    {
+        const char* what;
+        void (*uncover) (juce::Rectangle<int>);
+    } cases[] = {
+        { "another program's window", coverAndUncover },
+        { "a window of the program's own", closeOwnWindowOver },
+    };
 
-    const OrnXEventWake wake;
-    const int paintsBefore = window.paints;
-    coverAndUncover (window.getScreenBounds().expanded (20));
-    ASSERT_GT (queuedEvents(), 0) << "the uncovered window's events are not waiting in the queue";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        CountedPaints window;
+        window.setOpaque (true);
+        window.setBounds (120, 120, 240, 160);
+        ASSERT_TRUE (onscreen::show (window));
+        ASSERT_TRUE (messageloop::runUntil ([&window] { return window.paints > 0; }, 2000));
+        messageloop::runUntil ([] { return false; }, 200);
 
-    EXPECT_TRUE (messageloop::runUntil ([&] { return window.paints > paintsBefore; }, 2000))
-        << "the uncovered window was not repainted while nothing else reached the display";
+        const OrnXEventWake wake;
+        const int paintsBefore = window.paints;
+        c.uncover (window.getScreenBounds().reduced (20));
+        ASSERT_GT (queuedEvents(), 0) << "the uncovered window's events are not waiting in the queue";
+
+        EXPECT_TRUE (messageloop::runUntil ([&] { return window.paints > paintsBefore; }, 2000))
+            << "the uncovered window was not repainted while nothing else reached the display";
+    }
 }
