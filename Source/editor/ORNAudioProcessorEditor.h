@@ -49,6 +49,12 @@ public:
     void resized() override;
 
 private:
+    /** The smallest part of its layout's design size an editor in a window of its own takes. */
+    static constexpr double smallestScale = 0.5;
+    static int smallestWidth (const juce::Component& layout);
+    static int smallestHeight (const juce::Component& layout);
+    bool isThumbnail (int width, int height) const;
+
     void applyAspectRatio (juce::Component& layout);
     void showPlayView();
     void showEditView();
@@ -58,6 +64,7 @@ private:
     void requestDesktopView (bool showEditView);
 
     ORNAudioProcessor& ornProcessor;
+    const bool ownWindow;
     OrnAspectConstrainer aspectConstrainer;
     OrnXEventWake xEventWake;
     std::unique_ptr<PlayComponent> playView;
