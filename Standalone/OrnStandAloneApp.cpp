@@ -4,6 +4,7 @@
 #include "OrnPropertiesFileCheck.h"
 #include "OrnDataFolder.h"
 #include "OrnInterruptedSaves.h"
+#include "OrnStandaloneWindow.h"
 
 namespace juce
 {
@@ -47,13 +48,13 @@ StandaloneFilterWindow* OrnStandAloneApp::createWindow()
     OrnInterruptedSaves::removeLeftovers (settingsFile.getParentDirectory(), { settingsFile.getFileName() });
     auto* settings = OrnPropertiesFileCheck::admit (settingsFile, "standalone settings") ? appProperties.getUserSettings() : nullptr;
 
-    return new StandaloneFilterWindow (getApplicationName(),
-                                       LookAndFeel::getDefaultLookAndFeel().findColour (ResizableWindow::backgroundColourId),
-                                       settings,
-                                       false,
-                                       {},
-                                       nullptr,
-                                       channels);
+    return new OrnStandaloneWindow (getApplicationName(),
+                                    LookAndFeel::getDefaultLookAndFeel().findColour (ResizableWindow::backgroundColourId),
+                                    settings,
+                                    false,
+                                    {},
+                                    nullptr,
+                                    channels);
 }
 
 void OrnStandAloneApp::initialise (const String&)

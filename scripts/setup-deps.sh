@@ -64,7 +64,7 @@ PACKAGES=(
     zlib1g-dev libflac-dev libvorbis-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev
     fonts-ipafont-gothic locales
-    xvfb xauth x11-utils imagemagick xdotool
+    xvfb xauth x11-utils imagemagick xdotool openbox
     ardour sox
     g++-aarch64-linux-gnu qemu-user
     timgm6mb-soundfont fluid-soundfont-gm fluidsynth libfluidsynth-dev valgrind

@@ -20,10 +20,10 @@ juce::Rectangle<int> mainUserArea()
 
 ORNAudioProcessorEditor::ORNAudioProcessorEditor (ORNAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
-      ornProcessor (p)
+      ornProcessor (p),
+      ownWindow (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone
+                 || p.wrapperType == juce::AudioProcessor::wrapperType_AudioUnitv3)
 {
-    const bool ownWindow = p.wrapperType == juce::AudioProcessor::wrapperType_Standalone
-                        || p.wrapperType == juce::AudioProcessor::wrapperType_AudioUnitv3;
     setConstrainer (&aspectConstrainer);
     setResizable (true, ! ownWindow);
     bxjuce::setGlobalUiScale (1.5f);
@@ -35,8 +35,9 @@ ORNAudioProcessorEditor::ORNAudioProcessorEditor (ORNAudioProcessor& p)
     setLayout (saved >= 0 && saved <= 2 ? saved : chooseLayoutForDisplay(), false);
 
     // None saved (-1), or a damaged or foreign state: a size whose window the display cannot
-    // show, or no size at all, gives way to the default.
-    if (! OrnEditorRoom::fits (this, width, height))
+    // show, or no size at all, gives way to the default; so does a thumbnail that a window of
+    // its own was once left at.
+    if (! OrnEditorRoom::fits (this, width, height) || isThumbnail (width, height))
         computeDefaultSize (width, height);
 
     setSize (width, height);
@@ -174,7 +175,30 @@ void ORNAudioProcessorEditor::applyAspectRatio (juce::Component& layout)
     const double ratio = layout.getHeight() > 0 ? (double) layout.getWidth() / layout.getHeight() : 0.0;
 
     if (auto* sizeLimits = getConstrainer())
+    {
         sizeLimits->setFixedAspectRatio (ratio);
+
+        // A window of its own is never a thumbnail of its layout, whatever size its window was
+        // given for a moment; a host's window keeps the whole range its player may drag.
+        if (ownWindow)
+            sizeLimits->setMinimumSize (smallestWidth (layout), smallestHeight (layout));
+    }
+}
+
+bool ORNAudioProcessorEditor::isThumbnail (int width, int height) const
+{
+    const auto* layout = getActiveLayoutComponent();
+    return ownWindow && layout != nullptr && (width < smallestWidth (*layout) || height < smallestHeight (*layout));
+}
+
+int ORNAudioProcessorEditor::smallestWidth (const juce::Component& layout)
+{
+    return (int) (layout.getWidth() * smallestScale);
+}
+
+int ORNAudioProcessorEditor::smallestHeight (const juce::Component& layout)
+{
+    return (int) (layout.getHeight() * smallestScale);
 }
 
 juce::Component* ORNAudioProcessorEditor::getActiveLayoutComponent() const
@@ -243,6 +267,28 @@ void ORNAudioProcessorEditor::computeDefaultSize (int& width, int& height) const
         width = largestWidth;
         height = largestHeight;
     }
+
+    // A room that is tiny for a moment (a window manager's first answer) leaves no thumbnail.
+    if (isThumbnail (width, height))
+    {
+        width = smallestWidth (*layout);
+        height = smallestHeight (*layout);
+    }
+}
+
+bool ORNAudioProcessorEditor::fitToRoom()
+{
+    if (OrnEditorRoom::fits (this, getWidth(), getHeight()))
+        return false;
+
+    int width = 0, height = 0;
+    computeDefaultSize (width, height);
+
+    if (width == getWidth() && height == getHeight())
+        return false;
+
+    setSize (width, height);
+    return true;
 }
 
 void ORNAudioProcessorEditor::paint (juce::Graphics& g)

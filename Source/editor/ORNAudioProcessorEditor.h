@@ -4,6 +4,7 @@
 #include "OrnEditorLayout.h"
 #include "editor/OrnAspectConstrainer.h"
 #include "editor/OrnStartupNoticePresenter.h"
+#include "editor/OrnXEventWake.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -34,6 +35,11 @@ public:
     Screen getScreen() const override;
 
     int getLayoutType() const;
+
+    /** Takes the default size when the present one does not fit the room its window has on the
+        display now: a window manager's frame arrives only after the window is shown, and a
+        notice bar may come or go. Returns whether the size changed. */
+    bool fitToRoom();
     juce::Component* getActiveLayoutComponent() const override;
 
     /** Stores the flag in the processor and shows the desktop view it selects. */
@@ -43,6 +49,12 @@ public:
     void resized() override;
 
 private:
+    /** The smallest part of its layout's design size an editor in a window of its own takes. */
+    static constexpr double smallestScale = 0.5;
+    static int smallestWidth (const juce::Component& layout);
+    static int smallestHeight (const juce::Component& layout);
+    bool isThumbnail (int width, int height) const;
+
     void applyAspectRatio (juce::Component& layout);
     void showPlayView();
     void showEditView();
@@ -52,7 +64,9 @@ private:
     void requestDesktopView (bool showEditView);
 
     ORNAudioProcessor& ornProcessor;
+    const bool ownWindow;
     OrnAspectConstrainer aspectConstrainer;
+    OrnXEventWake xEventWake;
     std::unique_ptr<PlayComponent> playView;
     std::unique_ptr<OrnMainLargeComponent> editView;
     std::unique_ptr<OrnMainMobileLSComponent> landscape;

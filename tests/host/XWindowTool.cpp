@@ -6,6 +6,11 @@
 //   ork_xwindow close <pid> <title>             sends that window the close request
 //   ork_xwindow desktop <ready-file>            gives the display a desktop's window-manager atoms
 //                                               and keeps them until ended (SIGTERM)
+//   ork_xwindow tiling <ready-file> <W>x<H>     manages the display as a tiling window manager
+//                                               places a new window: every window it maps is
+//                                               given W x H at the top left, whatever size the
+//                                               program asked for; later requests are granted;
+//                                               no frame (until ended)
 // Windows are matched by owner process as well as title, so several instances may share a display.
 // While the framework sets a program's window up it makes it anew several times, and shows each
 // one: the window that counts carries the desktop's title bar (the program asks for it) and stays
@@ -148,6 +153,52 @@ const char* const windowManagerAtoms[] = {
     for (;;)
         pause();
 }
+void setFrameExtents (Display* d, Window w, long left, long right, long top, long bottom)
+{
+    const long extents[] { left, right, top, bottom };
+    XChangeProperty (d, w, XInternAtom (d, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (extents), 4);
+}
+
+[[noreturn]] void manageAsTiling (Display* d, const char* readyFile, int width, int height)
+{
+    for (const char* name : windowManagerAtoms)
+        XInternAtom (d, name, False);
+
+    XSelectInput (d, DefaultRootWindow (d), SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync (d, False);
+    std::ofstream (readyFile) << "ready\n";
+
+    for (;;)
+    {
+        XEvent ev {};
+        XNextEvent (d, &ev);
+
+        if (ev.type == MapRequest)
+        {
+            const Window w = ev.xmaprequest.window;
+            setFrameExtents (d, w, 0, 0, 0, 0);
+            XMoveResizeWindow (d, w, 0, 0, (unsigned int) width, (unsigned int) height);
+            XMapWindow (d, w);
+        }
+        else if (ev.type == ConfigureRequest)
+        {
+            // Once placed, a window may change its own size and place.
+            const auto& request = ev.xconfigurerequest;
+            XWindowChanges changes {};
+            changes.x = request.x;
+            changes.y = request.y;
+            changes.width = request.width;
+            changes.height = request.height;
+            changes.border_width = request.border_width;
+            changes.sibling = request.above;
+            changes.stack_mode = request.detail;
+            XConfigureWindow (d, request.window, (unsigned int) request.value_mask, &changes);
+        }
+
+        XFlush (d);
+    }
+}
 } // namespace
 
 // Other programs on the display (tests running side by side) open and close windows while the
@@ -167,10 +218,19 @@ int main (int argc, char** argv)
 {
     XSetErrorHandler (ignoreVanishedWindows);
     const bool desktop = argc == 3 && std::strcmp (argv[1], "desktop") == 0;
+    const bool tiling = argc == 4 && std::strcmp (argv[1], "tiling") == 0;
+    int tileWidth = 0, tileHeight = 0;
 
-    if (! desktop && (argc < 4 || (std::strcmp (argv[1], "wait") != 0 && std::strcmp (argv[1], "close") != 0)))
+    if (tiling && (std::sscanf (argv[3], "%dx%d", &tileWidth, &tileHeight) != 2 || tileWidth <= 0 || tileHeight <= 0))
     {
-        std::fprintf (stderr, "usage: %s wait|close <pid> <title> [seconds]\n       %s desktop <ready-file>\n", argv[0], argv[0]);
+        std::fprintf (stderr, "tiling: a size WxH, not \"%s\"\n", argv[3]);
+        return 2;
+    }
+
+    if (! desktop && ! tiling && (argc < 4 || (std::strcmp (argv[1], "wait") != 0 && std::strcmp (argv[1], "close") != 0)))
+    {
+        std::fprintf (stderr, "usage: %s wait|close <pid> <title> [seconds]\n       %s desktop <ready-file>\n"
+                              "       %s tiling <ready-file> <W>x<H>\n", argv[0], argv[0], argv[0]);
         return 2;
     }
 
@@ -183,6 +243,9 @@ int main (int argc, char** argv)
 
     if (desktop)
         holdDesktopAtoms (d, argv[2]);
+
+    if (tiling)
+        manageAsTiling (d, argv[2], tileWidth, tileHeight);
 
     const unsigned long pid = std::strtoul (argv[2], nullptr, 10);
     const std::string title = argv[3];

@@ -275,6 +275,56 @@ TEST (EditorShell, ASavedSizeTheDisplayCannotShowGivesWayToTheDefault)
     }
 }
 
+// A window of its own once opened as a 128 x 102 thumbnail of its layout: neither a saved
+// thumbnail nor a tiny size its window is given brings that back. A host's window may still be
+// dragged as small as its player likes.
+TEST (EditorShell, AWindowOfItsOwnIsNeverAThumbnailOfItsLayout)
+{
+    struct Case
+    {
+        const char* what;
+        juce::AudioProcessor::WrapperType wrapper;
+        int layout;
+        juce::Point<int> design;
+        bool floored;
+    };
+
+    const Case cases[] = {
+        { "standalone, landscape", juce::AudioProcessor::wrapperType_Standalone, 1, { 568, 320 }, true },
+        { "standalone, portrait", juce::AudioProcessor::wrapperType_Standalone, 2, { 320, 568 }, true },
+        { "plug-in, landscape", juce::AudioProcessor::wrapperType_VST3, 1, { 568, 320 }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        ShellRig rig;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        const int thumbWidth = c.design.x / 4, thumbHeight = c.design.y / 4;
+        rig.processor.setEditorState (thumbWidth, thumbHeight, c.layout);
+
+        auto editor = rig.open();
+        ASSERT_EQ (editor->getLayoutType(), c.layout);
+
+        if (c.floored)
+        {
+            EXPECT_GE (editor->getWidth(), c.design.x / 2);
+            EXPECT_GE (editor->getHeight(), c.design.y / 2);
+
+            editor->setBoundsConstrained ({ 0, 0, thumbWidth, thumbHeight });
+            EXPECT_GE (editor->getWidth(), c.design.x / 2) << "a tiny size given by the window";
+            EXPECT_GE (editor->getHeight(), c.design.y / 2);
+            EXPECT_GE (rig.processor.getEditorWidth(), c.design.x / 2) << "the size saved";
+        }
+        else
+        {
+            EXPECT_EQ (editor->getWidth(), thumbWidth);
+            EXPECT_EQ (editor->getHeight(), thumbHeight);
+        }
+    }
+}
+
 TEST (EditorShell, ThePanelLogoAndTheEditViewsSwitchAreaChangeViewsByClicks)
 {
     ShellRig rig;
