@@ -111,8 +111,6 @@ ORNAudioProcessor::ORNAudioProcessor (RemotePortsFactory makeRemotePorts)
                                    [this] { if (soundFontLibrary != nullptr) soundFontLibrary->clearAssignments(); },
                                    [this] { if (soundFontLibrary != nullptr) soundFontLibrary->loadLegacyAssignments(); } });
 
-    lookAndFeel.makeDefault();
-
     engine.addListener (this);
 
     userBank.onDamagedBank = [this] (const OrnUserBank::DamagedBank& damage) { noteDamagedBank (damage); };
@@ -205,6 +203,10 @@ void ORNAudioProcessor::changeProgramName (int index, const juce::String& newNam
 
 juce::AudioProcessorEditor* ORNAudioProcessor::createEditor()
 {
+    // Only an editor needs the desktop: making the look its default opens the display, which an
+    // instance that is never shown has no use for.
+    lookAndFeel.makeDefault();
+
     auto* editor = new ORNAudioProcessorEditor (*this);
 
     // The framework's own title bar in the standalone program only adds its options dialog, and
