@@ -1,8 +1,8 @@
 #include "OrnHostRunLoopKeeper.h"
 
 #if JUCE_LINUX || JUCE_BSD
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wshadow", "-Wzero-as-null-pointer-constant", "-Wextra-semi",
-                                     "-Wold-style-cast", "-Wsign-conversion", "-Wunused-parameter")
+// The SDK's headers are not written to this project's warnings.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
 #include <pluginterfaces/gui/iplugview.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 

@@ -95,3 +95,28 @@ TEST (LookAndFeel, EveryOpenEditorKeepsTheLookUntilTheLastInstanceHasGone)
         EXPECT_EQ (dynamic_cast<OrnLookAndFeel*> (&desktop.getDefaultLookAndFeel()), nullptr);
     }
 }
+
+TEST (LookAndFeel, BecomesTheDesktopDefaultWithTheFirstEditorAndStaysWhileAnInstanceLives)
+{
+    TemporaryRoot root;
+    auto& desktop = juce::Desktop::getInstance();
+    auto isOurs = [&] { return dynamic_cast<OrnLookAndFeel*> (&desktop.getDefaultLookAndFeel()) != nullptr; };
+
+    {
+        // An instance that is never shown leaves the desktop alone: a host's instance without
+        // an editor has no use for it.
+        ORNAudioProcessor hidden;
+        EXPECT_FALSE (isOurs());
+
+        auto shown = std::make_unique<OpenInstance>();
+        EXPECT_TRUE (isOurs());
+        EXPECT_EQ (&desktop.getDefaultLookAndFeel(), &shown->editor->getLookAndFeel());
+
+        // The instance that made it the default goes; the one without an editor still holds
+        // the look, so it stays the default.
+        shown.reset();
+        EXPECT_TRUE (isOurs());
+    }
+
+    EXPECT_FALSE (isOurs());
+}
