@@ -22,9 +22,10 @@ void giveUp (Steinberg::FUnknown*& reference)
 
 void OrnHostRunLoopKeeper::setIHostApplication (Steinberg::FUnknown* host)
 {
-    Steinberg::FUnknown* loop = nullptr;
+    Steinberg::Linux::IRunLoop* loop = nullptr;
 
-    if (host != nullptr && host->queryInterface (Steinberg::Linux::IRunLoop_iid, reinterpret_cast<void**> (&loop)) != Steinberg::kResultOk)
+    if (host != nullptr
+        && host->queryInterface (Steinberg::Linux::IRunLoop_iid, reinterpret_cast<void**> (&loop)) != Steinberg::kResultOk)
         loop = nullptr;
 
     // Taken before any is given up, so that the host's shared run loop keeps a holder.
