@@ -111,6 +111,12 @@ ORNAudioProcessor::ORNAudioProcessor (RemotePortsFactory makeRemotePorts)
                                    [this] { if (soundFontLibrary != nullptr) soundFontLibrary->clearAssignments(); },
                                    [this] { if (soundFontLibrary != nullptr) soundFontLibrary->loadLegacyAssignments(); } });
 
+    // Making the look the default creates the desktop, which opens the display. An instance in
+    // a plug-in host may never show an editor: there the first editor does it. The standalone
+    // program shows one at once.
+    if (wrapperType == wrapperType_Standalone || wrapperType == wrapperType_Undefined)
+        lookAndFeel.makeDefault();
+
     engine.addListener (this);
 
     userBank.onDamagedBank = [this] (const OrnUserBank::DamagedBank& damage) { noteDamagedBank (damage); };
@@ -203,8 +209,6 @@ void ORNAudioProcessor::changeProgramName (int index, const juce::String& newNam
 
 juce::AudioProcessorEditor* ORNAudioProcessor::createEditor()
 {
-    // Only an editor needs the desktop: making the look its default opens the display, which an
-    // instance that is never shown has no use for.
     lookAndFeel.makeDefault();
 
     auto* editor = new ORNAudioProcessorEditor (*this);

@@ -96,25 +96,33 @@ TEST (LookAndFeel, EveryOpenEditorKeepsTheLookUntilTheLastInstanceHasGone)
     }
 }
 
-TEST (LookAndFeel, BecomesTheDesktopDefaultWithTheFirstEditorAndStaysWhileAnInstanceLives)
+TEST (LookAndFeel, APlugInsInstanceMakesItTheDefaultWithItsFirstEditorAndKeepsItWhileItLives)
 {
     TemporaryRoot root;
     auto& desktop = juce::Desktop::getInstance();
     auto isOurs = [&] { return dynamic_cast<OrnLookAndFeel*> (&desktop.getDefaultLookAndFeel()) != nullptr; };
 
     {
-        // An instance that is never shown leaves the desktop alone: a host's instance without
-        // an editor has no use for it.
-        ORNAudioProcessor hidden;
+        // Made as the VST3 wrapper makes it. Never shown, it leaves the desktop alone: a host's
+        // instance without an editor has no use for it.
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        auto hidden = std::make_unique<ORNAudioProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         EXPECT_FALSE (isOurs());
 
-        auto shown = std::make_unique<OpenInstance>();
-        EXPECT_TRUE (isOurs());
-        EXPECT_EQ (&desktop.getDefaultLookAndFeel(), &shown->editor->getLookAndFeel());
+        {
+            const auto settings = UpdateCheck::getSettingsFile();
+            settings->setValue ("updateServiceAddress", "http://127.0.0.1:9");
+            settings->saveIfNeeded();
+        }
 
-        // The instance that made it the default goes; the one without an editor still holds
-        // the look, so it stays the default.
-        shown.reset();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (hidden->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_TRUE (isOurs());
+        EXPECT_EQ (&desktop.getDefaultLookAndFeel(), &editor->getLookAndFeel());
+
+        // The editor closes, the instance lives on: its next editor finds the look in place.
+        editor.reset();
         EXPECT_TRUE (isOurs());
     }
 

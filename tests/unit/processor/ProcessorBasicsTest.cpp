@@ -45,6 +45,16 @@ TEST (ProcessorBasics, ProgramCallsOutsideTheBankChangeNothing)
     EXPECT_EQ (p.getProgramName (5), "FLUTE");
 }
 
+TEST (ProcessorBasics, BecomesTheDesktopLookAndFeelWhileItLives)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    {
+        ORNAudioProcessor p;
+        EXPECT_NE (dynamic_cast<OrnLookAndFeel*> (&desktop.getDefaultLookAndFeel()), nullptr);
+    }
+    EXPECT_EQ (dynamic_cast<OrnLookAndFeel*> (&desktop.getDefaultLookAndFeel()), nullptr);
+}
+
 //==============================================================================
 // Host parameters.
 
