@@ -112,7 +112,11 @@ ORNAudioProcessor::ORNAudioProcessor (RemotePortsFactory makeRemotePorts)
                                    [this] { if (soundFontLibrary != nullptr) soundFontLibrary->clearAssignments(); },
                                    [this] { if (soundFontLibrary != nullptr) soundFontLibrary->loadLegacyAssignments(); } });
 
-    lookAndFeel.makeDefault();
+    // Making the look the default creates the desktop, which opens the display. An instance in
+    // a plug-in host may never show an editor: there the first editor does it. The standalone
+    // program shows one at once.
+    if (wrapperType == wrapperType_Standalone || wrapperType == wrapperType_Undefined)
+        lookAndFeel.makeDefault();
 
     engine.addListener (this);
 
@@ -207,6 +211,8 @@ void ORNAudioProcessor::changeProgramName (int index, const juce::String& newNam
 
 juce::AudioProcessorEditor* ORNAudioProcessor::createEditor()
 {
+    lookAndFeel.makeDefault();
+
     auto* editor = new ORNAudioProcessorEditor (*this);
 
     // The framework's own title bar in the standalone program only adds its options dialog, and

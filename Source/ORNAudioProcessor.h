@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "OrnEngine.h"
+#include "OrnHostRunLoopKeeper.h"
 #include "OrnProcessLookAndFeel.h"
 #include "OrnRemoteMidiPorts.h"
 #include "ZelPanelState.h"
@@ -54,6 +55,7 @@ public:
     bool isMidiEffect() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &hostRunLoop; }
     int getNumPrograms() override { return OrnEngine::numPrograms; }
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
@@ -327,6 +329,7 @@ private:
     juce::MidiBuffer deferredMidi;
 
     OrnProcessLookAndFeel lookAndFeel;
+    OrnHostRunLoopKeeper hostRunLoop;
 
     bool icloudSyncEnabled = false;
     juce::StringArray seenTutorials;

@@ -4,6 +4,10 @@ namespace
 {
 // How many holders share the look; instances come and go on the message thread only.
 int holders = 0;
+
+// Whether a holder made it the default: until then the desktop may not exist, and an instance
+// without an editor must not create it (that opens the display).
+bool madeDefault = false;
 }
 
 OrnProcessLookAndFeel::OrnProcessLookAndFeel()
@@ -19,6 +23,7 @@ void OrnProcessLookAndFeel::makeDefault()
         return;
 
     desktop.setDefaultLookAndFeel (&get());
+    madeDefault = true;
 
     for (int i = desktop.getNumComponents(); --i >= 0;)
         if (auto* c = desktop.getComponent (i))
@@ -27,10 +32,13 @@ void OrnProcessLookAndFeel::makeDefault()
 
 OrnProcessLookAndFeel::~OrnProcessLookAndFeel()
 {
-    auto& desktop = juce::Desktop::getInstance();
+    if (--holders != 0 || ! std::exchange (madeDefault, false))
+        return;
 
     // The look is deleted with its last holder, right after this: the framework must not keep
     // drawing with it.
-    if (--holders == 0 && &desktop.getDefaultLookAndFeel() == &get())
+    auto& desktop = juce::Desktop::getInstance();
+
+    if (&desktop.getDefaultLookAndFeel() == &get())
         desktop.setDefaultLookAndFeel (nullptr);
 }

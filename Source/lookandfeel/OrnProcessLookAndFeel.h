@@ -4,7 +4,7 @@
 
 /** The product's look, one for the whole process: every instance of the instrument holds it,
     and it is the framework's default for every component without a look of its own from the
-    first instance that asks until the last instance has gone. A look of each instance's own
+    first instance that asks (the first editor made) until the last instance has gone. A look of each instance's own
     would be taken from the open editors of the others when the newest instance closed.
 
     Message thread only. */

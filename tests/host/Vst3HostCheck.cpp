@@ -6,11 +6,18 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <vector>
 
 namespace
@@ -38,6 +45,7 @@ struct Options
     juce::File editorSnapshot;
     juce::File viewsFolder;   // with it, only the editor's two desktop views are checked
     bool firstRun = false;    // only the first-run tour in editors made, shown and closed
+    int churnCycles = 0;      // with it, only instances made and deleted inside the run loop
 };
 
 bool parseCount (const juce::String& text, int& out)
@@ -78,6 +86,14 @@ bool parseArgs (const juce::StringArray& args, Options& o)
             o.viewsFolder = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (a == "--first-run")
             o.firstRun = true;
+        else if (a == "--churn")
+        {
+            if (! parseCount (next(), o.churnCycles) || o.churnCycles == 0)
+            {
+                std::fprintf (stderr, "--churn needs a number of cycles\n");
+                return false;
+            }
+        }
         else if (o.bundle.isEmpty() && ! a.startsWith ("--"))
             o.bundle = a;
         else
@@ -927,6 +943,167 @@ void checkFirstRun (juce::VST3PluginFormat& format, const juce::PluginDescriptio
         p->releaseResources();
     }
 }
+/** The descriptors this process holds open. */
+std::vector<int> openDescriptors()
+{
+    std::vector<int> fds;
+    for (int fd = 0; fd < 4096; ++fd)
+        if (::fcntl (fd, F_GETFD) != -1)
+            fds.push_back (fd);
+    return fds;
+}
+
+bool isReadable (int fd)
+{
+    pollfd p { fd, POLLIN, 0 };
+    return ::poll (&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+/** A local connection to an X server: its peer is the server's socket in .X11-unix. */
+bool isDisplayConnection (int fd)
+{
+    sockaddr_un peer {};
+    socklen_t length = sizeof (peer);
+    if (::getpeername (fd, reinterpret_cast<sockaddr*> (&peer), &length) != 0 || peer.sun_family != AF_UNIX
+        || length <= offsetof (sockaddr_un, sun_path))
+        return false;
+
+    // An abstract address starts with a zero byte; the name follows it either way.
+    const auto* name = peer.sun_path + (peer.sun_path[0] == 0 ? 1 : 0);
+    const auto nameLength = (size_t) length - offsetof (sockaddr_un, sun_path) - (size_t) (name - peer.sun_path);
+    return std::string (name, nameLength).find (".X11-unix") != std::string::npos;
+}
+
+int countDisplayConnections()
+{
+    int n = 0;
+    for (auto fd : openDescriptors())
+        n += isDisplayConnection (fd) ? 1 : 0;
+    return n;
+}
+
+/** Instances made and deleted from inside the host's run-loop dispatch, as a validator opening
+    plug-ins cold does. Each is deleted by a message that waits in the host's queue while the
+    plug-in's own descriptors (its message queue, its display) become ready, so that one poll
+    of the run loop finds both: the host's comes first and deletes the last instance, and the
+    run loop then calls the plug-in's handler in the same dispatch. */
+class InstanceChurn
+{
+public:
+    InstanceChurn (juce::VST3PluginFormat& f, const juce::PluginDescription& d, int cyclesIn, bool editorsIn)
+        : format (f), desc (d), cycles (cyclesIn), editors (editorsIn)
+    {
+    }
+
+    /** Runs every cycle; false if they did not end within the time given. */
+    bool run (int timeoutMs)
+    {
+        juce::MessageManager::callAsync ([this] { create(); });
+
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! finished && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        return finished;
+    }
+
+    int readyAtDeletion = 0;   // cycles whose deletion met a ready descriptor of the plug-in's
+    int displaysOpened = 0;    // cycles whose instance opened a connection to the display
+    int made = 0;
+
+private:
+    void create()
+    {
+        const auto before = openDescriptors();
+        const auto displaysBefore = countDisplayConnections();
+
+        instance = load (format, desc, 48000.0, 256);
+        if (instance == nullptr)
+        {
+            finished = true;
+            return;
+        }
+        ++made;
+
+        if (editors)
+            editor = showEditor (*instance);
+        else if (countDisplayConnections() > displaysBefore)
+            ++displaysOpened;
+
+        for (auto fd : openDescriptors())
+            if (std::find (before.begin(), before.end(), fd) == before.end())
+                pluginDescriptors.push_back (fd);
+
+        // An editor is left on the screen for a while, to attach and draw; an instance without
+        // one is deleted about as soon as a cold open does.
+        juce::Timer::callAfterDelay (editors ? 150 : 10, [this] { armDeletion(); });
+    }
+
+    void armDeletion()
+    {
+        juce::MessageManager::callAsync ([this] { remove(); });
+
+        // The plug-in's timers post to its queue meanwhile; the host's run loop polls neither.
+        juce::Thread::sleep (50);
+
+        if (std::any_of (pluginDescriptors.begin(), pluginDescriptors.end(), isReadable))
+            ++readyAtDeletion;
+    }
+
+    void remove()
+    {
+        editor.reset();
+        instance.reset();
+        pluginDescriptors.clear();
+
+        if (made < cycles)
+            juce::MessageManager::callAsync ([this] { create(); });
+        else
+            finished = true;
+    }
+
+    juce::VST3PluginFormat& format;
+    const juce::PluginDescription& desc;
+    const int cycles;
+    const bool editors;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::vector<int> pluginDescriptors;
+    bool finished = false;
+};
+
+/** Cycles without editors first, while the host itself has opened no display: such an instance
+    must open none either. Then cycles with the editor on the screen, if there is one. */
+void checkInstanceChurn (juce::VST3PluginFormat& format, const juce::PluginDescription& desc, int cycles)
+{
+    const bool display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+
+    for (const bool editors : { false, true })
+    {
+        if (editors && ! display)
+        {
+            std::printf ("churn: no X display, no cycles with editors\n");
+            break;
+        }
+
+        const int count = editors ? juce::jmax (1, cycles / 2) : cycles;
+        InstanceChurn churn (format, desc, count, editors);
+        const bool ended = churn.run (25000);
+        const auto what = juce::String (editors ? "with editors" : "without editors");
+
+        std::printf ("churn %s: %d instances made and deleted, %d deleted with the plug-in's descriptor ready\n",
+                     what.toRawUTF8(), churn.made, churn.readyAtDeletion);
+        check (ended, "churn " + what + ": the cycles did not end within 25 s");
+        check (churn.made == count, "churn " + what + ": " + juce::String (churn.made) + " of " + juce::String (count) + " instances made");
+
+        // Without it the run proves nothing: no deletion met a descriptor the run loop would call.
+        check (churn.readyAtDeletion > 0, "churn " + what + ": no deletion met a ready descriptor of the plug-in's");
+
+        if (! editors)
+            check (churn.displaysOpened == 0, "churn: " + juce::String (churn.displaysOpened)
+                                                  + " instances without an editor opened a connection to the display");
+    }
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -939,7 +1116,7 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
     if (! parseArgs (args, o))
     {
-        std::fprintf (stderr, "usage: %s <bundle.vst3> [--name NAME] [--parameters COUNT|FILE] [--editor] [--editor-snapshot PNG] [--editor-views FOLDER] [--first-run]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s <bundle.vst3> [--name NAME] [--parameters COUNT|FILE] [--editor] [--editor-snapshot PNG] [--editor-views FOLDER] [--first-run] [--churn CYCLES]\n", argv[0]);
         return 2;
     }
 
@@ -954,6 +1131,16 @@ int main (int argc, char** argv)
     }
 
     const auto& desc = *types[0];
+
+    if (o.churnCycles > 0)
+    {
+        checkInstanceChurn (format, desc, o.churnCycles);
+        if (failures > 0)
+            std::printf ("%d check(s) failed\n", failures);
+        else
+            std::printf ("churn checks passed\n");
+        return failures > 0 ? 1 : 0;
+    }
 
     if (o.firstRun)
     {

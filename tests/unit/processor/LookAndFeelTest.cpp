@@ -95,3 +95,36 @@ TEST (LookAndFeel, EveryOpenEditorKeepsTheLookUntilTheLastInstanceHasGone)
         EXPECT_EQ (dynamic_cast<OrnLookAndFeel*> (&desktop.getDefaultLookAndFeel()), nullptr);
     }
 }
+
+TEST (LookAndFeel, APlugInsInstanceMakesItTheDefaultWithItsFirstEditorAndKeepsItWhileItLives)
+{
+    TemporaryRoot root;
+    auto& desktop = juce::Desktop::getInstance();
+    auto isOurs = [&] { return dynamic_cast<OrnLookAndFeel*> (&desktop.getDefaultLookAndFeel()) != nullptr; };
+
+    {
+        // Made as the VST3 wrapper makes it. Never shown, it leaves the desktop alone: a host's
+        // instance without an editor has no use for it.
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        auto hidden = std::make_unique<ORNAudioProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        EXPECT_FALSE (isOurs());
+
+        {
+            const auto settings = UpdateCheck::getSettingsFile();
+            settings->setValue ("updateServiceAddress", "http://127.0.0.1:9");
+            settings->saveIfNeeded();
+        }
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (hidden->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_TRUE (isOurs());
+        EXPECT_EQ (&desktop.getDefaultLookAndFeel(), &editor->getLookAndFeel());
+
+        // The editor closes, the instance lives on: its next editor finds the look in place.
+        editor.reset();
+        EXPECT_TRUE (isOurs());
+    }
+
+    EXPECT_FALSE (isOurs());
+}
