@@ -173,9 +173,14 @@ public:
     void toggleFavourite (const juce::String& fileName, int preset);
     bool isFavourite (const juce::String& fileName, int preset) const;
     juce::Array<SoundFontAssignment> getFavourites() const;
-    /** True when the file was written and replaced; on failure the old file stays as it was. */
-    bool saveFavourites();
+    /** True when the file was written and replaced; on failure the old file stays as it was.
+        While a favourites file that is there cannot be opened, nothing is saved over it. */
+    [[nodiscard]] bool saveFavourites();
+    /** Reads the favourites file. One that is there but cannot be opened leaves the favourites
+        as they are and is tried again every second until it reads. */
     void loadFavourites();
+    /** Why the favourites file that is there could not be opened; empty once it was read. */
+    juce::String getFavouritesUnreadableReason() const { return favouritesUnreadable; }
 
     //==============================================================================
     // Storage copy between local storage (direction 0 copies from it) and the cloud folder.
@@ -264,6 +269,7 @@ private:
     juce::StringArray placeholderNames;
     juce::StringArray downloadingNames;
     juce::int64 favouritesModifiedTime = 0;
+    juce::String favouritesUnreadable;
 
     std::atomic<int> fileListSerial { 0 };
     std::atomic<int> loadStatus { 0 };

@@ -228,8 +228,8 @@ juce::Result OrnSoundFontLibrary::deleteSoundFont (const juce::File& file)
         }
     }
 
-    if (removed)
-        saveFavourites();
+    if (removed && ! saveFavourites())
+        juce::Logger::writeToLog ("ORK8810: the SoundFont favourites could not be saved");
 
     rescan();
     return juce::Result::ok();
@@ -258,7 +258,8 @@ void OrnSoundFontLibrary::toggleFavourite (const juce::String& fileName, int pre
             favourites.add ({ fileName, preset });
     }
 
-    saveFavourites();
+    if (! saveFavourites())
+        juce::Logger::writeToLog ("ORK8810: the SoundFont favourites could not be saved");
 }
 
 bool OrnSoundFontLibrary::isFavourite (const juce::String& fileName, int preset) const
@@ -314,7 +315,7 @@ bool OrnSoundFontLibrary::saveFavourites()
 {
     const auto target = getFavouritesFile();
 
-    if (target == juce::File())
+    if (target == juce::File() || favouritesUnreadable.isNotEmpty())
         return false;
 
     juce::Array<juce::var> list;
@@ -373,13 +374,22 @@ void OrnSoundFontLibrary::loadFavourites()
         return;
 
     favouritesModifiedTime = file.existsAsFile() ? file.getLastModificationTime().toMilliseconds() : 0;
+    favouritesUnreadable.clear();
     juce::Array<SoundFontAssignment> loaded;
 
     if (file.existsAsFile())
     {
         juce::String text;
         juce::var value;
-        const auto status = OrnTextFile::read (file, text);
+        juce::String reason;
+        const auto status = OrnTextFile::read (file, text, OrnTextFile::defaultMaxBytes, &reason);
+
+        // The player's favourites are there: the ones in memory stay, and no save replaces them.
+        if (status == OrnTextFile::Status::unreadable)
+        {
+            favouritesUnreadable = reason.isNotEmpty() ? reason : juce::String ("it could not be opened");
+            return;
+        }
 
         if (status == OrnTextFile::Status::ok && text.isEmpty())
             return;
