@@ -40,16 +40,27 @@ juce::File OrnDataFolder::getApplicationDataRoot()
 
 juce::File OrnDataFolder::get()
 {
+    // Where everything goes even when it cannot be made: the processor says why, once, at start.
+    [[maybe_unused]] const auto made = create();
+    return getApplicationDataRoot().getChildFile ("BELMORAX").getChildFile ("ORK8810");
+}
+
+juce::Result OrnDataFolder::create()
+{
     const auto folder = getApplicationDataRoot().getChildFile ("BELMORAX").getChildFile ("ORK8810");
 
     if (folder.isDirectory())
-        return folder;
+        return juce::Result::ok();
+
+    const auto cannot = TRANS ("The data folder \"%f\" could not be made").replace ("%f", folder.getFullPathName());
 
     if (folder.exists() && ! folder.deleteFile())
-        return folder;
+        return juce::Result::fail (cannot + " " + TRANS ("(a file that cannot be removed stands in its place)."));
 
-    folder.createDirectory();
-    return folder;
+    if (const auto made = folder.createDirectory(); made.failed())
+        return juce::Result::fail (cannot + " (" + made.getErrorMessage() + ").");
+
+    return juce::Result::ok();
 }
 
 juce::File OrnDataFolder::getLegacyFolder()
