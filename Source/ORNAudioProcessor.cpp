@@ -95,6 +95,7 @@ ORNAudioProcessor::ORNAudioProcessor (RemotePortsFactory makeRemotePorts)
 
     cloudManager = std::make_unique<bxjuce::BxCloudStorageManager>();
 
+    noteDataFolderProblem();
     migrateDataFolder();
     removeInterruptedSaves();
     loadSystemSettings();
@@ -115,7 +116,17 @@ ORNAudioProcessor::ORNAudioProcessor (RemotePortsFactory makeRemotePorts)
 
     engine.addListener (this);
 
+    if (const auto reason = soundFontLibrary->getFavouritesUnreadableReason(); reason.isNotEmpty())
+        noteUnreadableFile (TRANS ("Favourites Not Read"), OrnSoundFontLibrary::getFavouritesFile().getFileName(), reason,
+                            TRANS ("Favourites marked now are not saved over it until it can be read."));
+
     userBank.onDamagedBank = [this] (const OrnUserBank::DamagedBank& damage) { noteDamagedBank (damage); };
+    userBank.onUnreadableBank = [this] (const juce::String& reason)
+    {
+        noteUnreadableFile (TRANS ("User Bank Not Read"), userBank.getUserBankFile().getFileName(), reason,
+                            TRANS ("The factory programs play, and nothing is saved over the bank until it can be read: "
+                                   "it is tried again when a program list opens and at the next start."));
+    };
     userBank.load (false);
     editEngine (engine, [this] { engine.selectProgram (0); });
 
@@ -884,7 +895,11 @@ void ORNAudioProcessor::noteDamagedBank (const OrnUserBank::DamagedBank& damage)
 {
     juce::String message;
 
-    if (damage.intactPrograms >= OrnEngine::numPrograms)
+    if (damage.fromKeptCopy)
+        message = TRANS ("The user bank was missing: its first %n programs were taken from the copy of it kept as \"%f\" when it was found damaged.")
+                      .replace ("%n", juce::String (damage.intactPrograms))
+                      .replace ("%f", damage.keptAs.getFileName());
+    else if (damage.intactPrograms >= OrnEngine::numPrograms)
         message = TRANS ("The user bank was cut short after its programs: all of them were kept, but the SoundFont choices stored with them could not be read.");
     else if (damage.intactPrograms > 0)
         message = TRANS ("The user bank was cut short: its first %n programs were kept, and the others are factory programs again.")
@@ -892,10 +907,37 @@ void ORNAudioProcessor::noteDamagedBank (const OrnUserBank::DamagedBank& damage)
     else
         message = TRANS ("The user bank could not be read: the factory programs were loaded in its place.");
 
-    if (damage.keptAs != juce::File())
+    if (damage.keptAs != juce::File() && ! damage.fromKeptCopy)
         message << "\n\n" << TRANS ("The damaged file was kept as \"%f\" in the data folder.").replace ("%f", damage.keptAs.getFileName());
 
-    startupNotice = StartupNotice { TRANS ("User Bank Damaged"), message };
+    if (damage.writeBackFailure.isNotEmpty())
+        message << "\n\n" << TRANS ("The kept programs could not be saved (%r). They play now, and the next start keeps them again.")
+                                   .replace ("%r", damage.writeBackFailure);
+
+    addStartupNotice (TRANS ("User Bank Damaged"), message);
+}
+
+void ORNAudioProcessor::noteUnreadableFile (const juce::String& title, const juce::String& file, const juce::String& reason,
+                                            const juce::String& consequence)
+{
+    addStartupNotice (title, TRANS ("\"%f\" in the data folder could not be opened (%r).").replace ("%f", file).replace ("%r", reason)
+                                 + "\n\n" + consequence);
+}
+
+void ORNAudioProcessor::noteDataFolderProblem()
+{
+    if (const auto made = OrnDataFolder::create(); made.failed())
+        addStartupNotice (TRANS ("Data Folder Missing"),
+                          made.getErrorMessage() + "\n\n"
+                              + TRANS ("Programs, settings and SoundFonts cannot be saved: the factory programs play, and changes last only until the instrument closes."));
+}
+
+void ORNAudioProcessor::addStartupNotice (const juce::String& title, const juce::String& message)
+{
+    if (startupNotice.has_value())
+        startupNotice->message << "\n\n" << title << ": " << message;
+    else
+        startupNotice = StartupNotice { title, message };
 }
 
 std::optional<ORNAudioProcessor::StartupNotice> ORNAudioProcessor::takeStartupNotice()
@@ -907,8 +949,24 @@ bool ORNAudioProcessor::loadSystemSettings()
 {
     const auto file = getSystemSettingsFile();
     std::unique_ptr<juce::XmlElement> xml;
+    juce::String reason;
+    const auto status = OrnTextFile::readXml (file, xml, &reason);
+    const bool toldBefore = systemSettingsUnreadable.isNotEmpty();
+    systemSettingsUnreadable.clear();
 
-    if (const auto status = OrnTextFile::readXml (file, xml); status != OrnTextFile::Status::ok)
+    if (status == OrnTextFile::Status::unreadable)
+    {
+        // The player's settings are there: the defaults apply now, and no save replaces them.
+        systemSettingsUnreadable = reason.isNotEmpty() ? reason : juce::String ("it could not be opened");
+
+        if (! toldBefore)
+            noteUnreadableFile (TRANS ("Settings Not Read"), file.getFileName(), systemSettingsUnreadable,
+                                TRANS ("The default settings apply, and changes to them are not saved over the file until it can be read at a later start."));
+
+        return false;
+    }
+
+    if (status != OrnTextFile::Status::ok)
     {
         // The next save writes the defaults; the damaged file stays for the user to look at.
         if (status == OrnTextFile::Status::damaged)
@@ -967,6 +1025,9 @@ void ORNAudioProcessor::saveStateIfStandalone()
 
 bool ORNAudioProcessor::saveSystemSettings() const
 {
+    if (systemSettingsUnreadable.isNotEmpty())
+        return false;
+
     juce::XmlElement root ("OrnSettings");
     root.createNewChildElement ("IcloudSyncEnabled")->addTextElement (icloudSyncEnabled ? "1" : "0");
     root.createNewChildElement ("PresetSaveLocation")->addTextElement (getStorageLocationName (saveLocation));
@@ -993,9 +1054,10 @@ void ORNAudioProcessor::setStorageLocation (int location)
     if (cloudManager != nullptr)
         cloudManager->selectProvider (location);
 
+    // The bank and the SoundFont choices stored with it stay where they are: only the library's
+    // files are looked up again.
     if (soundFontLibrary != nullptr)
     {
-        soundFontLibrary->loadLegacyAssignments();
         soundFontLibrary->loadFavourites();
         soundFontLibrary->rescan();
         soundFontLibrary->programChanged();

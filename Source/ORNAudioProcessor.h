@@ -89,10 +89,12 @@ public:
     static juce::File getSystemSettingsFile();
     static void migrateDataFolder();
 
-    /** True when the file could be read as XML; a missing or broken file changes nothing. */
+    /** True when the file could be read as XML; a missing or broken file changes nothing. A
+        file that is there but cannot be opened changes nothing either, and is not saved over
+        until a later load reads it; the player is told once. */
     bool loadSystemSettings();
 
-    /** True when the file was written. */
+    /** True when the file was written; false also while the file there could not be read. */
     bool saveSystemSettings() const;
 
     /** The standalone program writes its whole state (plug-in state and window settings) at
@@ -270,6 +272,12 @@ private:
     /** Removes what saves of our files in the data folder left when they were cut short. */
     void removeInterruptedSaves();
     void noteDamagedBank (const OrnUserBank::DamagedBank& damage);
+    void noteUnreadableFile (const juce::String& title, const juce::String& file, const juce::String& reason,
+                             const juce::String& consequence);
+    void noteDataFolderProblem();
+
+    /** Adds to the notice that the first editor on screen shows: a second one joins the first. */
+    void addStartupNotice (const juce::String& title, const juce::String& message);
 
     void handleEvent (const juce::uint8* data, int size);
     void applyRemoteParameter (const juce::uint8* data, int size);
@@ -321,6 +329,8 @@ private:
     bool icloudSyncEnabled = false;
     juce::StringArray seenTutorials;
     int saveLocation = 0;
+    // Why "SystemSettings.xml" could not be opened; empty once it was read or was not there.
+    juce::String systemSettingsUnreadable;
 
     juce::AudioProcessLoadMeasurer loadMeasurer;
     std::atomic<bool> sampleRateSupported { true };
@@ -349,7 +359,11 @@ private:
     struct UserBankSaver final : juce::AsyncUpdater
     {
         explicit UserBankSaver (OrnUserBank& b) : bank (b) {}
-        void handleAsyncUpdate() override { bank.save(); }
+        void handleAsyncUpdate() override
+        {
+            if (const auto saved = bank.save(); saved.failed())
+                juce::Logger::writeToLog ("ORK8810: the bank change could not be saved: " + saved.getErrorMessage());
+        }
         OrnUserBank& bank;
     };
 

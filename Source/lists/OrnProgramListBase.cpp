@@ -323,9 +323,11 @@ void OrnProgramListBase::writeConfirmed (int result, int row)
 
 void OrnProgramListBase::saveBankAndState()
 {
-    // A failed save is not reported: the bank in memory holds the change, and the next save
-    // writes it.
-    processor.getUserBank().save();
+    // The bank in memory holds the change, and the next save writes it; the player learns it is
+    // not on disk yet.
+    if (const auto saved = processor.getUserBank().save(); saved.failed())
+        alerts.showError ("Error", saved.getErrorMessage());
+
     ORNAudioProcessor::saveStateIfStandalone();
 }
 

@@ -481,7 +481,9 @@ void OrnSettingsComponentBase::confirmResetPrograms()
         if (auto* library = p.getSoundFontLibrary())
             library->clearAssignments();
 
-        p.getUserBank().save();
+        if (const auto saved = p.getUserBank().save(); saved.failed())
+            return bxjuce::showMessageAlert (safe->findRootSettingsComponent(), juce::translate ("Error"), saved.getErrorMessage());
+
         safe->saveState();
     });
 }
@@ -599,10 +601,10 @@ void OrnSettingsComponentBase::chooseSaveLocation (int index)
                 p.setIcloudSyncEnabled (true);
                 p.setStorageLocation (1);
 
-                if (answer == 1)
-                    p.getUserBank().save();
-                else
+                if (answer != 1)
                     p.getUserBank().load (true);
+                else if (const auto saved = p.getUserBank().save(); saved.failed())
+                    bxjuce::showMessageAlert (safe->findRootSettingsComponent(), juce::translate ("Error"), saved.getErrorMessage());
 
                 p.saveSystemSettings();
                 safe->disableSignOut();
@@ -644,13 +646,14 @@ void OrnSettingsComponentBase::copySoundFontsToStorage (int destination, int pre
         return selectSaveLocationItem (previousIndex);
 
     if (soundFontCopy == nullptr)
-        soundFontCopy = std::make_unique<OrnSoundFontCopyFlow> (OrnSoundFontCopyFlow::Context::of (*library, [&p = processor] (int to)
+        soundFontCopy = std::make_unique<OrnSoundFontCopyFlow> (OrnSoundFontCopyFlow::Context::of (*library, [&p = processor, owner = juce::Component::SafePointer<OrnSettingsComponentBase> (this)] (int to)
         {
             p.setIcloudSyncEnabled (to == 1);
             p.setStorageLocation (to);
 
             if (to == 1)
-                p.getUserBank().save();
+                if (const auto saved = p.getUserBank().save(); saved.failed() && owner != nullptr)
+                    bxjuce::showMessageAlert (owner->findRootSettingsComponent(), juce::translate ("Error"), saved.getErrorMessage());
 
             p.saveSystemSettings();
         }));

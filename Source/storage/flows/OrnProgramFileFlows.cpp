@@ -118,8 +118,10 @@ void OrnProgramFileFlows::reportMissingSoundFonts (const juce::StringArray& miss
 
 void OrnProgramFileFlows::afterImport()
 {
-    // A failed save is not reported: the bank in memory keeps the imported programs.
-    context.userBank.save();
+    // The bank in memory keeps the imported programs either way; the player learns they are not
+    // on disk yet.
+    if (const auto saved = context.userBank.save(); saved.failed())
+        context.alerts.showError ("Error", saved.getErrorMessage());
 
     if (context.saveStateIfStandalone)
         context.saveStateIfStandalone();

@@ -221,7 +221,8 @@ void OrnTapeFlows::applyTapeDump (const std::vector<uint8_t>& dump, int base)
         context.engine.selectProgram (context.engine.getCurrentProgramIndex());
     }
 
-    context.userBank.save();
+    if (const auto saved = context.userBank.save(); saved.failed())
+        context.alerts.showError ("Error", saved.getErrorMessage());
 
     if (context.saveStateIfStandalone)
         context.saveStateIfStandalone();

@@ -371,7 +371,7 @@ TEST (ProgramList, MoveExchangesNeighboursAndTheOrderSurvivesARestart)
         library->setAssignment (c.row, "Moved.sf2", 3);
         library->setAssignment (c.other, "Stays.sf2", 8);
         rig.processor.changeProgramName (c.other, "NEIGHBOUR");
-        rig.processor.getUserBank().save();
+        ASSERT_TRUE (rig.processor.getUserBank().save().wasOk());
 
         auto list = rig.open<OrnProgramListLS> (false);
         list->getListBox()->selectRow (c.row);
