@@ -1023,17 +1023,39 @@ void ORNAudioProcessor::saveStateIfStandalone()
         saver();
 }
 
-bool ORNAudioProcessor::saveSystemSettings() const
+juce::Result ORNAudioProcessor::saveSystemSettings() const
 {
+    const auto file = getSystemSettingsFile();
+
     if (systemSettingsUnreadable.isNotEmpty())
-        return false;
+        return juce::Result::fail (TRANS ("\"%f\" could not be opened at the start (%r), so nothing is saved over it.")
+                                       .replace ("%f", file.getFileName())
+                                       .replace ("%r", systemSettingsUnreadable));
 
     juce::XmlElement root ("OrnSettings");
     root.createNewChildElement ("IcloudSyncEnabled")->addTextElement (icloudSyncEnabled ? "1" : "0");
     root.createNewChildElement ("PresetSaveLocation")->addTextElement (getStorageLocationName (saveLocation));
     root.createNewChildElement ("SeenTutorials")->addTextElement (seenTutorials.joinIntoString (","));
 
-    return root.writeTo (getSystemSettingsFile());
+    if (! root.writeTo (file))
+        return juce::Result::fail (TRANS ("\"%f\" could not be written in the data folder \"%d\".")
+                                       .replace ("%f", file.getFileName())
+                                       .replace ("%d", file.getParentDirectory().getFullPathName()));
+
+    return juce::Result::ok();
+}
+
+void ORNAudioProcessor::keepSystemSettings()
+{
+    const auto saved = saveSystemSettings();
+
+    if (saved.wasOk())
+        return;
+
+    juce::Logger::writeToLog ("ORK8810: " + saved.getErrorMessage());
+
+    if (! std::exchange (systemSettingsFailureTold, true))
+        addStartupNotice (TRANS ("Settings Not Saved"), saved.getErrorMessage());
 }
 
 void ORNAudioProcessor::addSeenTutorial (const juce::String& id)

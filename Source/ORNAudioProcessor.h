@@ -94,8 +94,13 @@ public:
         until a later load reads it; the player is told once. */
     bool loadSystemSettings();
 
-    /** True when the file was written; false also while the file there could not be read. */
-    bool saveSystemSettings() const;
+    /** Writes the file; a failure says why (also the refusal while the file there could not be
+        read). For a save that the player asked for, who hears of a failure at once. */
+    [[nodiscard]] juce::Result saveSystemSettings() const;
+
+    /** saveSystemSettings where no one waits on the answer (a page closing, a tutorial's end):
+        the first failure is told in the editor on screen, later ones only logged. */
+    void keepSystemSettings();
 
     /** The standalone program writes its whole state (plug-in state and window settings) at
         once after a change the player expects to survive a crash; a plug-in leaves that to its
@@ -331,6 +336,7 @@ private:
     int saveLocation = 0;
     // Why "SystemSettings.xml" could not be opened; empty once it was read or was not there.
     juce::String systemSettingsUnreadable;
+    bool systemSettingsFailureTold = false;
 
     juce::AudioProcessLoadMeasurer loadMeasurer;
     std::atomic<bool> sampleRateSupported { true };

@@ -119,7 +119,7 @@ OrnSettingsComponentBase::~OrnSettingsComponentBase()
     if (soundFontCopy != nullptr)
         soundFontCopy->cancel();
 
-    processor.saveSystemSettings();
+    processor.keepSystemSettings();
 
     if (auto* holder = juce::StandalonePluginHolder::getInstance())
         holder->savePluginState();
@@ -578,7 +578,7 @@ void OrnSettingsComponentBase::chooseSaveLocation (int index)
         if (previous == 1)
         {
             processor.setStorageLocation (1);
-            processor.saveSystemSettings();
+            saveSystemSettings();
             return;
         }
 
@@ -606,7 +606,7 @@ void OrnSettingsComponentBase::chooseSaveLocation (int index)
                 else if (const auto saved = p.getUserBank().save(); saved.failed())
                     bxjuce::showMessageAlert (safe->findRootSettingsComponent(), juce::translate ("Error"), saved.getErrorMessage());
 
-                p.saveSystemSettings();
+                safe->saveSystemSettings();
                 safe->disableSignOut();
                 return;
             }
@@ -618,7 +618,7 @@ void OrnSettingsComponentBase::chooseSaveLocation (int index)
 
     disableSignOut();
     processor.setStorageLocation (index);
-    processor.saveSystemSettings();
+    saveSystemSettings();
 }
 
 void OrnSettingsComponentBase::switchToLocalStorage()
@@ -626,7 +626,13 @@ void OrnSettingsComponentBase::switchToLocalStorage()
     disableSignOut();
     processor.setStorageLocation (0);
     processor.setIcloudSyncEnabled (false);
-    processor.saveSystemSettings();
+    saveSystemSettings();
+}
+
+void OrnSettingsComponentBase::saveSystemSettings()
+{
+    if (const auto saved = processor.saveSystemSettings(); saved.failed())
+        bxjuce::showMessageAlert (findRootSettingsComponent(), juce::translate ("Error"), saved.getErrorMessage());
 }
 
 bool OrnSettingsComponentBase::isStorageCopyRunning() const noexcept
@@ -655,7 +661,10 @@ void OrnSettingsComponentBase::copySoundFontsToStorage (int destination, int pre
                 if (const auto saved = p.getUserBank().save(); saved.failed() && owner != nullptr)
                     bxjuce::showMessageAlert (owner->findRootSettingsComponent(), juce::translate ("Error"), saved.getErrorMessage());
 
-            p.saveSystemSettings();
+            if (owner != nullptr)
+                owner->saveSystemSettings();
+            else
+                p.keepSystemSettings();
         }));
 
     const juce::Component::SafePointer<OrnSettingsComponentBase> safe (this);

@@ -56,7 +56,7 @@ TEST (UnreadableFiles, AreToldOnceAndNeverWrittenOver)
 
                 // Every save that would replace it is refused while it cannot be read.
                 EXPECT_TRUE (p->getUserBank().save().failed() == (juce::String (c.name) == "UserPresets.ork8kbank"));
-                EXPECT_EQ (p->saveSystemSettings(), juce::String (c.name) != "SystemSettings.xml");
+                EXPECT_EQ (p->saveSystemSettings().wasOk(), juce::String (c.name) != "SystemSettings.xml");
                 EXPECT_EQ (p->getSoundFontLibrary()->saveFavourites(), juce::String (c.name) != "SoundFontFavorites.json");
             }
 
@@ -65,6 +65,21 @@ TEST (UnreadableFiles, AreToldOnceAndNeverWrittenOver)
             EXPECT_EQ (notice->title, c.title);
             EXPECT_TRUE (notice->message.contains (c.name)) << notice->message;
             EXPECT_FALSE (p->takeStartupNotice().has_value()) << "told once";
+
+            // A page that closes saves the settings with no one waiting on the answer: the
+            // refusal is told once in the editor, however many pages close.
+            p->keepSystemSettings();
+            p->keepSystemSettings();
+            const auto refused = p->takeStartupNotice();
+            EXPECT_EQ (refused.has_value(), juce::String (c.name) == "SystemSettings.xml");
+
+            if (refused.has_value())
+            {
+                EXPECT_EQ (refused->title, "Settings Not Saved");
+                EXPECT_TRUE (refused->message.contains ("could not be opened")) << refused->message;
+            }
+
+            EXPECT_FALSE (p->takeStartupNotice().has_value());
         }
 
         juce::MemoryBlock after;
