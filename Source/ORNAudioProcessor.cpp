@@ -124,8 +124,7 @@ ORNAudioProcessor::ORNAudioProcessor (RemotePortsFactory makeRemotePorts)
     userBank.onUnreadableBank = [this] (const juce::String& reason)
     {
         noteUnreadableFile (TRANS ("User Bank Not Read"), userBank.getUserBankFile().getFileName(), reason,
-                            TRANS ("The factory programs play, and nothing is saved over the bank until it can be read: "
-                                   "it is tried again when a program list opens and at the next start."));
+                            TRANS ("The factory programs play, and nothing is saved over the bank until it can be read again."));
     };
     userBank.load (false);
     editEngine (engine, [this] { engine.selectProgram (0); });
@@ -907,12 +906,11 @@ void ORNAudioProcessor::noteDamagedBank (const OrnUserBank::DamagedBank& damage)
     else
         message = TRANS ("The user bank could not be read: the factory programs were loaded in its place.");
 
-    if (damage.keptAs != juce::File() && ! damage.fromKeptCopy)
-        message << "\n\n" << TRANS ("The damaged file was kept as \"%f\" in the data folder.").replace ("%f", damage.keptAs.getFileName());
-
+    // The alert holds a few lines: why the save failed goes to the log.
     if (damage.writeBackFailure.isNotEmpty())
-        message << "\n\n" << TRANS ("The kept programs could not be saved (%r). They play now, and the next start keeps them again.")
-                                   .replace ("%r", damage.writeBackFailure);
+        message << "\n\n" << TRANS ("They could not be saved yet (is the disk full?): the damaged file stays in place, and the next start tries again.");
+    else if (damage.keptAs != juce::File() && ! damage.fromKeptCopy)
+        message << "\n\n" << TRANS ("The damaged file was kept as \"%f\" in the data folder.").replace ("%f", damage.keptAs.getFileName());
 
     addStartupNotice (TRANS ("User Bank Damaged"), message);
 }
@@ -928,21 +926,22 @@ void ORNAudioProcessor::noteDataFolderProblem()
 {
     if (const auto made = OrnDataFolder::create(); made.failed())
         addStartupNotice (TRANS ("Data Folder Missing"),
-                          made.getErrorMessage() + "\n\n"
-                              + TRANS ("Programs, settings and SoundFonts cannot be saved: the factory programs play, and changes last only until the instrument closes."));
+                          made.getErrorMessage() + "\n\n" + TRANS ("Nothing can be saved: changes last only until the instrument closes."));
 }
 
 void ORNAudioProcessor::addStartupNotice (const juce::String& title, const juce::String& message)
 {
-    if (startupNotice.has_value())
-        startupNotice->message << "\n\n" << title << ": " << message;
-    else
-        startupNotice = StartupNotice { title, message };
+    startupNotices.push_back ({ title, message });
 }
 
 std::optional<ORNAudioProcessor::StartupNotice> ORNAudioProcessor::takeStartupNotice()
 {
-    return std::exchange (startupNotice, std::nullopt);
+    if (startupNotices.empty())
+        return std::nullopt;
+
+    auto notice = std::move (startupNotices.front());
+    startupNotices.pop_front();
+    return notice;
 }
 
 bool ORNAudioProcessor::loadSystemSettings()
@@ -961,7 +960,7 @@ bool ORNAudioProcessor::loadSystemSettings()
 
         if (! toldBefore)
             noteUnreadableFile (TRANS ("Settings Not Read"), file.getFileName(), systemSettingsUnreadable,
-                                TRANS ("The default settings apply, and changes to them are not saved over the file until it can be read at a later start."));
+                                TRANS ("The default settings apply, and nothing is saved over the file until a later start reads it."));
 
         return false;
     }

@@ -16,6 +16,7 @@
 #include "editor/UpdateCheck.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -143,8 +144,8 @@ public:
         juce::String title, message;
     };
 
-    /** The notice waiting to be shown, which is then gone: the first editor on screen shows it,
-        and no other does. Message thread. */
+    /** The first of the notices waiting to be shown, which is then gone: the first editor on
+        screen shows them one after another, and no other does. Message thread. */
     std::optional<StartupNotice> takeStartupNotice();
 
     ZelPanelState& getPanelState() noexcept { return panelState; }
@@ -281,7 +282,7 @@ private:
                              const juce::String& consequence);
     void noteDataFolderProblem();
 
-    /** Adds to the notice that the first editor on screen shows: a second one joins the first. */
+    /** Queues a notice for the first editor on screen, after those already waiting. */
     void addStartupNotice (const juce::String& title, const juce::String& message);
 
     void handleEvent (const juce::uint8* data, int size);
@@ -402,7 +403,7 @@ private:
     static juce::MemoryBlock getFactoryBankFile();
 
     OrnUserBank userBank { engine, OrnDataFolder::get(), getFactoryBankFile() };
-    std::optional<StartupNotice> startupNotice;
+    std::deque<StartupNotice> startupNotices;
     UserBankSaver userBankSaver { userBank };
 
     ZelPanelState panelState;

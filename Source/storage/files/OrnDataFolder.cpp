@@ -57,6 +57,11 @@ juce::Result OrnDataFolder::create()
     if (folder.exists() && ! folder.deleteFile())
         return juce::Result::fail (cannot + " " + TRANS ("(a file that cannot be removed stands in its place)."));
 
+    // The system's word for a file where a folder above it should be is a puzzle ("File exists").
+    for (auto above = folder.getParentDirectory(); above != above.getParentDirectory(); above = above.getParentDirectory())
+        if (above.exists() && ! above.isDirectory())
+            return juce::Result::fail (cannot + " " + TRANS ("(\"%p\" on its way is a file, not a folder).").replace ("%p", above.getFileName()));
+
     if (const auto made = folder.createDirectory(); made.failed())
         return juce::Result::fail (cannot + " (" + made.getErrorMessage() + ").");
 

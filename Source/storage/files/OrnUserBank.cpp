@@ -152,8 +152,7 @@ void OrnUserBank::load (bool force)
 
 void OrnUserBank::logFailedSave (const juce::Result& saved) const
 {
-    // Nobody asked for this save; the player hears of a data folder that cannot be written from
-    // the owner, and of the bank at the next save that someone asks for.
+    // For those who look into why; what the player is told is short.
     if (saved.failed())
         juce::Logger::writeToLog ("ORK8810: user bank " + getUserBankFile().getFullPathName() + " could not be saved: " + saved.getErrorMessage());
 }
@@ -279,6 +278,7 @@ juce::String OrnUserBank::writeBackKept (const juce::File& keptAs, juce::int64 d
         // The damaged file stays in the bank's place; the programs kept from it play, and the
         // next start keeps them again. Until then an unforced load has nothing newer to read.
         userBankTime = damagedFileTime;
+        logFailedSave (saved);
         return saved.getErrorMessage();
     }
 
@@ -322,7 +322,10 @@ bool OrnUserBank::loadFromKeptCopy()
     DamagedBank damage { copy, intact, true, {} };
 
     if (const auto saved = save(); saved.failed())
+    {
+        logFailedSave (saved);
         damage.writeBackFailure = saved.getErrorMessage();
+    }
 
     if (onDamagedBank != nullptr)
         onDamagedBank (damage);

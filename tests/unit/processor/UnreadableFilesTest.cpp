@@ -110,6 +110,7 @@ TEST (UnreadableFiles, ADataFolderThatCannotBeMadeIsToldOnce)
     ASSERT_TRUE (notice.has_value());
     EXPECT_EQ (notice->title, "Data Folder Missing");
     EXPECT_TRUE (notice->message.contains (OrnDataFolder::get().getFullPathName())) << notice->message;
+    EXPECT_TRUE (notice->message.contains ("\"BELMORAX\" on its way is a file, not a folder")) << notice->message;
     EXPECT_FALSE (p.takeStartupNotice().has_value());
     EXPECT_TRUE (p.getUserBank().save().failed());
 }

@@ -39,17 +39,23 @@ namespace filefaults
         JUCE_DECLARE_NON_COPYABLE (ScopedFileSizeLimit)
     };
 
-    /** A file that is there and that the calling thread cannot open, as for a player whose
+    /** Files that are there and that the calling thread cannot open, as for a player whose
         permissions forbid it: mode 000, and for root the thread's file-system identity is an
         ordinary user's meanwhile (Linux keeps it per thread, and drops root's overrides with
-        it), so that the open really fails. Its folder is opened to everyone, so that a save
-        over the file would go through: nothing but the code under test keeps it. */
+        it), so that the open really fails. Their folders are opened to everyone, so that a save
+        over them would go through: nothing but the code under test keeps them. One scope per
+        thread at a time: the identity it takes could not change the next file's mode. */
     struct ScopedUnreadableFile
     {
-        explicit ScopedUnreadableFile (const juce::File& f) : file (f)
+        explicit ScopedUnreadableFile (const juce::File& f) : ScopedUnreadableFile (juce::Array<juce::File> { f }) {}
+
+        explicit ScopedUnreadableFile (const juce::Array<juce::File>& f) : files (f)
         {
-            ::chmod (file.getFullPathName().toRawUTF8(), 0);
-            ::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0777);
+            for (const auto& file : files)
+            {
+                ::chmod (file.getFullPathName().toRawUTF8(), 0);
+                ::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0777);
+            }
 
            #if JUCE_LINUX
             if (::geteuid() == 0)
@@ -71,15 +77,25 @@ namespace filefaults
             }
            #endif
 
-            ::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0755);
-            ::chmod (file.getFullPathName().toRawUTF8(), 0644);
+            for (const auto& file : files)
+            {
+                ::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0755);
+                ::chmod (file.getFullPathName().toRawUTF8(), 0644);
+            }
         }
 
-        /** True when the thread indeed cannot open it (the test's own check of the fault). */
-        bool holds() const { return file.existsAsFile() && ! juce::FileInputStream (file).openedOk(); }
+        /** True when the thread indeed cannot open any of them (the test's own check of the fault). */
+        bool holds() const
+        {
+            for (const auto& file : files)
+                if (! file.existsAsFile() || juce::FileInputStream (file).openedOk())
+                    return false;
+
+            return true;
+        }
 
         static constexpr unsigned nobody = 65534;
-        juce::File file;
+        juce::Array<juce::File> files;
         bool dropped = false;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedUnreadableFile)
