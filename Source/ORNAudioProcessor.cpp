@@ -1075,13 +1075,13 @@ void ORNAudioProcessor::setStorageLocation (int location)
     if (cloudManager != nullptr)
         cloudManager->selectProvider (location);
 
-    // The bank and the SoundFont choices stored with it stay where they are: only the library's
-    // files are looked up again.
+    // The bank and the SoundFont choices stored with it stay where they are, and so does a pick
+    // not yet stored: only the library's files are looked up again, and what plays with them.
     if (soundFontLibrary != nullptr)
     {
         soundFontLibrary->loadFavourites();
         soundFontLibrary->rescan();
-        soundFontLibrary->programChanged();
+        soundFontLibrary->loadCurrentAssignment();
     }
 }
 
