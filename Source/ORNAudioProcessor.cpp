@@ -877,7 +877,28 @@ juce::File ORNAudioProcessor::getSystemSettingsFile()
 
 void ORNAudioProcessor::migrateDataFolder()
 {
-    OrnDataFolder::migrateLegacyFolder();
+    // Instances of one process take turns, and a move that failed is tried again at the next
+    // start rather than by every instance of this one: each try copies up to the file that
+    // does not fit, and the player is told once.
+    static juce::CriticalSection lock;
+    static juce::StringArray failedFolders;
+    const juce::ScopedLock sl (lock);
+    const auto legacy = OrnDataFolder::getLegacyFolder().getFullPathName();
+
+    if (failedFolders.contains (legacy))
+        return;
+
+    const auto moved = OrnDataFolder::migrateLegacyFolder();
+
+    if (moved.wasOk())
+        return;
+
+    failedFolders.add (legacy);
+    addStartupNotice (TRANS ("Old Data Folder Not Moved"),
+                      TRANS ("Not every file of the data folder of an earlier version could be moved into the new one. "
+                             "What was not moved stays in \"%f\", nothing of it deleted; the next start tries again.")
+                              .replace ("%f", OrnDataFolder::getLegacyFolder().getFullPathName())
+                          + "\n\n" + moved.getErrorMessage());
 }
 
 void ORNAudioProcessor::removeInterruptedSaves()

@@ -88,7 +88,9 @@ public:
 
     static juce::File getDataFolder();
     static juce::File getSystemSettingsFile();
-    static void migrateDataFolder();
+    /** Moves the data folder of an earlier version into the current one; a move that fails is
+        told in the start-up notice. */
+    void migrateDataFolder();
 
     /** True when the file could be read as XML; a missing or broken file changes nothing. A
         file that is there but cannot be opened changes nothing either, and is not saved over
@@ -138,7 +140,8 @@ public:
     OrnUserBank& getUserBank() noexcept { return userBank; }
 
     /** What the player is to be told about the files this instance found (a damaged user bank
-        set aside): a title and a message in the current language. */
+        set aside, an old data folder that could not be moved): a title and a message in the
+        current language. */
     struct StartupNotice
     {
         juce::String title, message;

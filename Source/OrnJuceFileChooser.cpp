@@ -1,8 +1,13 @@
 #include "OrnJuceFileChooser.h"
 
-OrnJuceFileChooser::OrnJuceFileChooser (Launcher l)
-    : launcher (std::move (l))
+OrnJuceFileChooser::OrnJuceFileChooser (Launcher l, OrnChooserFolders& f)
+    : launcher (std::move (l)), folders (f)
 {
+}
+
+juce::File OrnJuceFileChooser::getStartFolder (const juce::String& patterns) const
+{
+    return folders.getStartFolder (patterns);
 }
 
 int OrnJuceFileChooser::flagsFor (const Request& request) noexcept
@@ -16,12 +21,18 @@ int OrnJuceFileChooser::flagsFor (const Request& request) noexcept
 
 void OrnJuceFileChooser::browse (const Request& request, Completion completion)
 {
-    chooser = std::make_unique<juce::FileChooser> (TRANS (request.title), request.initialFile, request.patterns);
+    // Without a start the framework's dialogs open in the process's working folder, wherever
+    // the program was started from.
+    const auto start = request.initialFile != juce::File() ? request.initialFile : folders.getStartFolder (request.patterns);
+    chooser = std::make_unique<juce::FileChooser> (TRANS (request.title), start, request.patterns);
 
-    auto finished = [completion = std::move (completion)] (const juce::FileChooser& c)
+    auto finished = [completion = std::move (completion), patterns = request.patterns, &kept = folders] (const juce::FileChooser& c)
     {
+        const auto chosen = c.getResult();
+        kept.remember (patterns, chosen);
+
         if (completion)
-            completion (c.getResult());
+            completion (chosen);
     };
 
     if (launcher)

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "OrnChooserFolders.h"
 #include "OrnFileChooser.h"
 
 /** The operating system's file dialog through the framework's file chooser. It keeps the one
@@ -14,15 +15,18 @@ public:
     using Launcher = std::function<void (juce::FileChooser& chooser, int flags,
                                          std::function<void (const juce::FileChooser&)> completion)>;
 
-    /** Without a launcher the chooser's own asynchronous dialog opens. */
-    explicit OrnJuceFileChooser (Launcher launcher = {});
+    /** Without a launcher the chooser's own asynchronous dialog opens. The dialogs start in
+        the folders' start folder of their kind and leave a chosen file's folder there. */
+    explicit OrnJuceFileChooser (Launcher launcher = {}, OrnChooserFolders& folders = OrnChooserFolders::forProcess());
 
     void browse (const Request& request, Completion completion) override;
+    juce::File getStartFolder (const juce::String& patterns) const override;
 
     /** The framework's dialog flags for a request. */
     static int flagsFor (const Request& request) noexcept;
 
 private:
     Launcher launcher;
+    OrnChooserFolders& folders;
     std::unique_ptr<juce::FileChooser> chooser;
 };

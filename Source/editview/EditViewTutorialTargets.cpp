@@ -156,3 +156,34 @@ juce::Component* EditViewTutorialTargets::findAudioRow (const OrnMainLargeCompon
     auto* page = audioPageOf (view);
     return page != nullptr ? OrnRaspiAudioSettingsLSComponent::findLabelledControl (page->getDeviceSelector(), labelText) : nullptr;
 }
+
+juce::Rectangle<int> EditViewTutorialTargets::audioPageControls (const OrnMainLargeComponent& view)
+{
+    auto* page = audioPageOf (view);
+    if (page == nullptr || page->getDeviceSelector() == nullptr)
+        return {};
+
+    juce::Rectangle<int> area;
+    std::function<void (juce::Component&)> gather = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+
+            if (dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr
+                || dynamic_cast<juce::ListBox*> (child) != nullptr || dynamic_cast<juce::Slider*> (child) != nullptr)
+            {
+                const auto bounds = view.getLocalArea (child->getParentComponent(), child->getBounds());
+                area = area.isEmpty() ? bounds : area.getUnion (bounds);
+            }
+            else
+            {
+                gather (*child);
+            }
+        }
+    };
+
+    gather (*page->getDeviceSelector());
+    return area;
+}

@@ -37,4 +37,9 @@ struct EditViewTutorialTargets
     /** The control that the device selector of the audio page labels with a text containing
         labelText (any case); null when the page is not open or has no such row. */
     static juce::Component* findAudioRow (const OrnMainLargeComponent&, const juce::String& labelText);
+
+    /** The area of every control that the open audio page shows (its selector's combo boxes,
+        buttons, lists), in the view's coordinates; empty when the page is not open. A card that
+        talks about a row the page lacks keeps these in view. */
+    static juce::Rectangle<int> audioPageControls (const OrnMainLargeComponent&);
 };

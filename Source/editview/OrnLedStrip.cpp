@@ -1,5 +1,7 @@
 #include "editview/OrnLedStrip.h"
 
+#include "OrnCheckedCopy.h"
+
 #include <array>
 
 const char* const OrnLedStrip::refusedMessage = "正方形の画像を縦に2枚以上並べたPNGを指定してください。";
@@ -241,44 +243,10 @@ juce::Image OrnLedStrip::decode (const juce::MemoryBlock& data)
 
 OrnLedStrip::FileRead OrnLedStrip::readFile (const juce::File& file, juce::MemoryBlock& data)
 {
-    data.reset();
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return FileRead::unreadable;
-
-    if (in.getTotalLength() > maxFileBytes)
-        return FileRead::tooLarge;
-
-    in.readIntoMemoryBlock (data, (ssize_t) maxFileBytes + 1);
-
-    if ((juce::int64) data.getSize() > maxFileBytes)
-    {
-        data.reset();
-        return FileRead::tooLarge;
-    }
-
-    return in.getStatus().wasOk() ? FileRead::read : FileRead::unreadable;
+    return OrnRegularFile::readWhole (file, data, maxFileBytes);
 }
 
 bool OrnLedStrip::store (const juce::MemoryBlock& data, const juce::File& target)
 {
-    if (target.getParentDirectory().createDirectory().failed())
-        return false;
-
-    juce::TemporaryFile temporary (target);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk() || ! out.write (data.getData(), data.getSize()))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return OrnCheckedCopy::writeData (data.getData(), data.getSize(), target).wasOk();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrnRegularFile.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** A player's LED picture: a PNG holding a vertical strip of at least two square frames,
@@ -22,9 +24,10 @@ struct OrnLedStrip
     static const char* const unreadableMessage;
     static const char* const chooserUnreadableMessage;
 
-    enum class FileRead { read, unreadable, tooLarge };
+    using FileRead = OrnRegularFile::Read;
 
-    /** The whole file, unless it is larger than maxFileBytes (even when it grows while read). */
+    /** The whole file, unless it is larger than maxFileBytes (even when it grows while read) or
+        no regular file: a pipe in the data folder would hold every start in its open. */
     static FileRead readFile (const juce::File& file, juce::MemoryBlock& data);
 
     /** Width and height from the PNG signature and header chunk; false when the bytes are no
@@ -52,6 +55,7 @@ struct OrnLedStrip
         return strip.isValid() && strip.getWidth() > 0 ? strip.getHeight() / strip.getWidth() : 0;
     }
 
-    /** Replaces the stored file by writing beside it first; a failure leaves the old file. */
-    static bool store (const juce::MemoryBlock& data, const juce::File& target);
+    /** Replaces the stored file through the checked copy; a failure (a full disk) leaves the
+        old file. */
+    [[nodiscard]] static bool store (const juce::MemoryBlock& data, const juce::File& target);
 };

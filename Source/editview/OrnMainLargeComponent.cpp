@@ -8,6 +8,7 @@
 #include "lists/OrnProgramListLarge.h"
 #include "settings/ORNSettingsComponent.h"
 #include "extin/OrnExtSrcCombo.h"
+#include "OrnChooserFolders.h"
 #include "ParameterId.h"
 
 namespace
@@ -22,6 +23,7 @@ using J = juce::Justification;
 
 constexpr juce::uint32 black = 0xff000000, white = 0xffffffff, cyan = 0xff00ffff, red = 0xffff0000, lafColour = 0;
 constexpr int longPressMs = 600;
+constexpr const char* ledPatterns = "*.png";
 
 Child caption (const char* text, juce::Rectangle<int> b, float height = 15.0f, J j = J::centred,
                juce::uint32 colour = black, R role = R::none)
@@ -609,25 +611,31 @@ juce::Rectangle<int> OrnMainLargeComponent::getTargetCardBounds (const juce::Str
 
     auto* tour = getTutorial();
     const auto* layout = tour != nullptr && tour->getCurrentStepId() == stepId ? tour->getCurrentLayout() : nullptr;
-    const auto outline = getTargetHighlightBounds (stepId);
 
-    if (layout == nullptr || outline.isEmpty())
+    if (layout == nullptr)
         return {};
+
+    // A step whose row the audio page lacks (no device: no sample rate, no buffer size) has no
+    // outline; its card then keeps the rows the page does show in view, the Test button among
+    // them, as a player needs them to choose a device.
+    auto keepInView = getTargetHighlightBounds (stepId);
+    if (keepInView.isEmpty() && hasLiveTarget (stepId))
+        keepInView = EditViewTutorialTargets::audioPageControls (*this);
 
     // The view is its own design canvas, so the script's card is in view coordinates already.
     const juce::Rectangle<int> card (layout->card.x, layout->card.y, layout->card.w, layout->card.h);
 
-    if (! card.intersects (outline))
+    if (keepInView.isEmpty() || ! card.intersects (keepInView))
         return {};
 
     // The scripts place their cards beside where the controls of a reference layout stood; the
-    // live controls may lie under such a card. Below the outline first, else above it.
+    // live controls may lie under such a card. Below them first, else above them.
     constexpr int gap = 8, edge = 8;
-    const auto below = card.withY (outline.getBottom() + gap);
+    const auto below = card.withY (keepInView.getBottom() + gap);
     if (below.getBottom() <= getHeight() - edge)
         return below;
 
-    const auto above = card.withY (outline.getY() - gap - card.getHeight());
+    const auto above = card.withY (keepInView.getY() - gap - card.getHeight());
     return above.getY() >= edge ? above : juce::Rectangle<int>();
 }
 
@@ -859,6 +867,7 @@ void OrnMainLargeComponent::chooseLedImage (int row)
 
         safe->ledChooserOpen = false;
         safe->ledChooser.reset();
+        OrnChooserFolders::forProcess().remember (ledPatterns, file);
 
         if (file == juce::File())
             return;
@@ -878,7 +887,7 @@ void OrnMainLargeComponent::chooseLedImage (int row)
     if (chooseLedFile)
         return chooseLedFile (done);
 
-    ledChooser = std::make_unique<juce::FileChooser> ("SET LED PNG", juce::File(), "*.png");
+    ledChooser = std::make_unique<juce::FileChooser> ("SET LED PNG", OrnChooserFolders::forProcess().getStartFolder (ledPatterns), ledPatterns);
     ledChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                              [done] (const juce::FileChooser& chooser) { done (chooser.getResult()); });
 }

@@ -1,12 +1,14 @@
 #include "OrnExtInSelector.h"
 
 #include "ORNAudioProcessor.h"
+#include "OrnChooserFolders.h"
 #include "widgets/BxAlertComponent.h"
 #include "widgets/BxLed.h"
 
 namespace
 {
 namespace param = ork::param;
+constexpr const char* soundFontPatterns = "*.sf2;*.dls";
 constexpr int knobIds[] = { param::soundFontTranspose, param::sampleStart, param::legatoStart, param::legatoCrossfade };
 constexpr int longPressMs = 600;
 constexpr int longPressSlop = 8;
@@ -831,7 +833,8 @@ juce::String OrnExtInSelector::importTargetPath (const juce::String& sourcePath)
 
 void OrnExtInSelector::importSoundFont()
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Import SoundFont", juce::File(), "*.sf2;*.dls", true);
+    fileChooser = std::make_unique<juce::FileChooser> ("Import SoundFont", OrnChooserFolders::forProcess().getStartFolder (soundFontPatterns),
+                                                       soundFontPatterns, true);
 
     juce::Component::SafePointer<juce::Component> panel (&getComponent());
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
@@ -844,6 +847,9 @@ void OrnExtInSelector::importSoundFont()
         const auto url = results.isEmpty() ? juce::URL() : results.getFirst();
         const auto source = url.isLocalFile() ? url.getLocalFile().getFullPathName() : juce::String();
         fileChooser.reset();
+
+        if (url.isLocalFile())
+            OrnChooserFolders::forProcess().remember (soundFontPatterns, url.getLocalFile());
 
         auto* lib = library();
 

@@ -1,10 +1,13 @@
 #include "OrnExtSrcCombo.h"
 
 #include "ORNAudioProcessor.h"
+#include "OrnChooserFolders.h"
 #include "screenhost/OrnScreenHost.h"
 
 namespace
 {
+constexpr const char* soundFontPatterns = "*.sf2;*.dls";
+
 juce::String fileNameOf (const juce::String& path)
 {
     return juce::File::createFileWithoutCheckingPath (path).getFileName();
@@ -221,7 +224,8 @@ void OrnExtSrcCombo::presetsDelivered (const juce::String& fileName, const juce:
 
 void OrnExtSrcCombo::startImport()
 {
-    importChooser = std::make_unique<juce::FileChooser> (TRANS ("Import SoundFont"), juce::File(), "*.sf2;*.dls", true);
+    importChooser = std::make_unique<juce::FileChooser> (TRANS ("Import SoundFont"), OrnChooserFolders::forProcess().getStartFolder (soundFontPatterns),
+                                                         soundFontPatterns, true);
     importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                 [safe = juce::Component::SafePointer<OrnExtSrcCombo> (this)] (const juce::FileChooser& chooser)
     {
@@ -230,6 +234,9 @@ void OrnExtSrcCombo::startImport()
 
         const auto url = chooser.getURLResults().isEmpty() ? juce::URL() : chooser.getURLResults().getFirst();
         safe->importChooser.reset();
+
+        if (url.isLocalFile())
+            OrnChooserFolders::forProcess().remember (soundFontPatterns, url.getLocalFile());
 
         if (url.getFileName().isEmpty() || safe->processor == nullptr)
             return;

@@ -6,6 +6,17 @@
 
 namespace
 {
+// The room an alert keeps left of its text for the icon (the framework's alert layout).
+constexpr int alertIconRoom = 80;
+
+/** The icon inside the box, in that room, clear of the box's rounded edge. */
+juce::Rectangle<float> alertIconArea (juce::Rectangle<int> box) noexcept
+{
+    constexpr int margin = 14;
+    const int side = juce::jmin (alertIconRoom - 2 * margin, box.getHeight() - 2 * margin);
+    return juce::Rectangle<int> (box.getX() + margin, box.getY() + margin, side, side).toFloat();
+}
+
 constexpr int scrollbarWidth = 24;
 constexpr float maxTextButtonFontHeight = 16.0f;
 constexpr int tallButtonHeight = 40;
@@ -124,4 +135,58 @@ int OrnLookAndFeel::getTabButtonBestWidth (juce::TabBarButton& button, int)
 void OrnLookAndFeel::drawTabAreaBehindFrontButton (juce::TabbedButtonBar&, juce::Graphics&, int, int)
 {
     // The tab pages are drawn edge to edge: no line or shadow behind the front tab.
+}
+
+void OrnLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                   juce::TextLayout& textLayout)
+{
+    // As the framework's own look draws it, but with the icon inside the box: that look lets the
+    // icon run off the box's top-left corner, which cuts the point and the left corner of the
+    // warning sign.
+    constexpr float cornerSize = 4.0f;
+
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.reduceClipRegion (bounds);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+    int iconSpaceUsed = 0;
+
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+    {
+        const auto area = alertIconArea (bounds);
+        const bool warning = alert.getAlertType() == juce::MessageBoxIconType::WarningIcon;
+        juce::Path icon;
+
+        if (warning)
+        {
+            icon.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getBottom());
+            icon = icon.createPathWithRoundedCorners (5.0f);
+        }
+        else
+        {
+            icon.addEllipse (area);
+        }
+
+        // The mark sits in the triangle's wider lower part.
+        const auto character = warning ? '!' : alert.getAlertType() == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+        const auto markArea = warning ? area.withTrimmedTop (area.getHeight() * 0.15f) : area;
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (withDefaultMetrics (juce::FontOptions (area.getHeight() * 0.7f, juce::Font::bold)),
+                              juce::String::charToString ((juce::juce_wchar) (juce::uint8) character), markArea.getX(),
+                              markArea.getY(), markArea.getWidth(), markArea.getHeight(), juce::Justification::centred, false);
+        glyphs.createPath (icon);
+        icon.setUsingNonZeroWinding (false);
+
+        g.setColour (warning ? juce::Colour (0x66ff2a00) : juce::Colour (0xff00b0b9).withAlpha (0.4f));
+        g.fillPath (icon);
+        iconSpaceUsed = alertIconRoom;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, juce::Rectangle<int> (bounds.getX() + iconSpaceUsed, 30, bounds.getWidth(),
+                                              bounds.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
 }

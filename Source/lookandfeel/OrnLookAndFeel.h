@@ -32,6 +32,7 @@ public:
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
     int getTabButtonBestWidth (juce::TabBarButton&, int tabDepth) override;
     void drawTabAreaBehindFrontButton (juce::TabbedButtonBar&, juce::Graphics&, int width, int height) override;
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
 
 protected:
     /** An embedded image, decoded once per process through the image cache; invalid when the

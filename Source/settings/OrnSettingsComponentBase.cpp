@@ -962,6 +962,17 @@ void OrnSettingsComponentBase::showHeading (const char* title)
         label->setText (juce::translate (title), juce::dontSendNotification);
 }
 
+void OrnSettingsComponentBase::lightTabOfShownPage()
+{
+    // The standalone audio page covers the shell while it is open; its tab is then the one on
+    // show, and the page area's tab again once it closes.
+    const auto shown = standaloneAudioPage != nullptr ? audioTab : currentPageTab;
+
+    for (auto tab : { midiTab, audioTab, tuningTab, uiTab, resetTab, cloudTab, miscTab, testTab })
+        if (auto* button = get<juce::Button> (tab))
+            button->setToggleState (tab == shown, juce::dontSendNotification);
+}
+
 template <typename Page>
 void OrnSettingsComponentBase::openPage (Slot tab, const char* title, const char* key)
 {
@@ -973,6 +984,8 @@ void OrnSettingsComponentBase::openPage (Slot tab, const char* title, const char
         auto page = std::make_unique<Page> (processor);
         currentPage.reset();
         placePage (std::move (page), title);
+        currentPageTab = tab;
+        lightTabOfShownPage();
     }
     else if (key == nullptr)
     {
@@ -1010,6 +1023,8 @@ void OrnSettingsComponentBase::showAudioPage()
         auto page = std::make_unique<OrnMobileAudioSettingsComponent> (processor);
         currentPage.reset();
         placePage (std::move (page), "AUDIO");
+        currentPageTab = audioTab;
+        lightTabOfShownPage();
     }
 
     setCurrentPage ("audio");
@@ -1076,6 +1091,7 @@ void OrnSettingsComponentBase::showStandaloneAudioPage (bool show)
     screen->addAndMakeVisible (*standaloneAudioPage);
     standaloneAudioPage->setBounds (screen->getLocalBounds());
     standaloneAudioPage->toFront (true);
+    lightTabOfShownPage();
     setCurrentPage ("audio");
 }
 
@@ -1093,4 +1109,6 @@ void OrnSettingsComponentBase::closeStandaloneAudioPage()
     // The page that the audio page covered is the one on show again, and so is its heading.
     if (currentPageTitle != nullptr)
         showHeading (currentPageTitle);
+
+    lightTabOfShownPage();
 }

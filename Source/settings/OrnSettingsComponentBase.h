@@ -167,6 +167,7 @@ private:
     void openPage (Slot tab, const char* title, const char* key);
     void placePage (std::unique_ptr<juce::Component> page, const char* title);
     void showHeading (const char* title);
+    void lightTabOfShownPage();
 
     std::array<juce::Component*, (size_t) numSlots> slots {};
 
@@ -178,6 +179,7 @@ private:
     bool listening = false;
     juce::String currentPageKey;
     const char* currentPageTitle = nullptr;   // the heading of the page in the page area
+    Slot currentPageTab = noSlot;             // the tab of the page in the page area
     std::unique_ptr<OrnSoundFontCopyFlow> soundFontCopy;
 
     // Written by the engine's callbacks on any thread, read on the message thread.

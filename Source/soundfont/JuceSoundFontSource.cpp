@@ -1,5 +1,6 @@
 #include "JuceSoundFontSource.h"
 #include "JuceSoundFontStream.h"
+#include "OrnRegularFile.h"
 
 namespace ork
 {
@@ -11,7 +12,8 @@ JuceSoundFontSource::JuceSoundFontSource (const juce::String& absolutePath)
 
 std::unique_ptr<SoundFontStream> JuceSoundFontSource::createStream() const
 {
-    if (! juce::File::isAbsolutePath (path))
+    // A pipe or a device in a SoundFont's place would hold the reader's thread in its open.
+    if (! juce::File::isAbsolutePath (path) || ! OrnRegularFile::isRegular (juce::File (path)))
         return nullptr;
 
     auto fileStream = std::make_unique<juce::FileInputStream> (juce::File (path));

@@ -163,9 +163,9 @@ public:
     // Import and delete.
 
     void importAsync (const juce::URL& url, ResultCallback callback);
-    juce::Result importFromUrl (const juce::URL& url);
-    juce::Result importFile (const juce::File& source, bool move);
-    juce::Result deleteSoundFont (const juce::File& file);
+    [[nodiscard]] juce::Result importFromUrl (const juce::URL& url);
+    [[nodiscard]] juce::Result importFile (const juce::File& source, bool move);
+    [[nodiscard]] juce::Result deleteSoundFont (const juce::File& file);
 
     //==============================================================================
     // Favourites.
@@ -189,12 +189,12 @@ public:
                       std::function<void (double)> progress, ResultCallback completion);
     bool isStorageCopyBusy() const noexcept { return storageSync->busy.load(); }
 
-    static juce::Result copyStorageFiles (const juce::File& sourceRoot, const juce::File& destinationRoot,
+    [[nodiscard]] static juce::Result copyStorageFiles (const juce::File& sourceRoot, const juce::File& destinationRoot,
                                           const juce::String& assignmentsText, const CancelFlag& cancelFlag,
                                           const std::function<void (double)>& progress);
-    static juce::Result copyFileWithProgress (const juce::File& source, const juce::File& destination,
+    [[nodiscard]] static juce::Result copyFileWithProgress (const juce::File& source, const juce::File& destination,
                                               const CancelFlag& cancelFlag, const std::function<void (juce::int64)>& bytesDone);
-    static juce::Result writeTextFileWithProgress (const void* data, size_t size, const juce::File& destination,
+    [[nodiscard]] static juce::Result writeTextFileWithProgress (const void* data, size_t size, const juce::File& destination,
                                                    const CancelFlag& cancelFlag, const std::function<void (juce::int64)>& bytesDone);
 
     //==============================================================================

@@ -1,14 +1,14 @@
 #include "OrnSoundFontLibrary.h"
 
 #include "JuceSoundFontSource.h"
+#include "OrnCheckedCopy.h"
+#include "OrnRegularFile.h"
 #include "OrnTextFile.h"
 #include "OrnUtf8.h"
 
 namespace
 {
 constexpr int importBufferSize = 16384;
-constexpr int copyStreamBufferSize = 32768;
-constexpr size_t copyChunkSize = 1048576;
 
 juce::Result fail (const juce::String& message) { return juce::Result::fail (message); }
 } // namespace
@@ -132,28 +132,24 @@ juce::Result OrnSoundFontLibrary::importFromUrl (const juce::URL& url)
         return fail ("Could not read " + name);
 
     const auto temporary = folder.getChildFile (name);
-    folder.createDirectory();
-    temporary.deleteFile();
 
-    bool written = false;
-    {
-        juce::FileOutputStream out (temporary, importBufferSize);
+    if (const auto downloaded = OrnCheckedCopy::writeStream (*in, temporary, { [] { return shouldStopJob ({}); }, {} });
+        downloaded.failed())
+        return fail ("Could not download " + name + ": " + downloaded.getErrorMessage());
 
-        if (out.openedOk() && out.writeFromInputStream (*in, -1) > 0)
-        {
-            out.flush();
-            written = out.getStatus().wasOk();
-        }
-    }
-
-    if (! written)
+    if (temporary.getSize() == 0)
     {
         temporary.deleteFile();
-        return fail ("Could not read " + temporary.getFileName());
+        return fail ("Could not download " + name + ": nothing arrived");
     }
 
+    // The move keeps the download until its copy in the library is whole; a download that
+    // could not be imported is ours to remove, and can be fetched again.
     const auto result = importFile (temporary, true);
-    temporary.deleteFile();
+
+    if (temporary.existsAsFile())
+        temporary.deleteFile();
+
     return result;
 }
 
@@ -161,6 +157,10 @@ juce::Result OrnSoundFontLibrary::importFile (const juce::File& source, bool mov
 {
     if (source == juce::File() || ! source.existsAsFile())
         return fail ("File does not exist");
+
+    // A pipe or a device would hold the import's single thread in its open.
+    if (! OrnRegularFile::isRegular (source))
+        return fail ("Could not read " + source.getFileName() + ": it is no regular file");
 
     const auto extension = source.getFileExtension();
 
@@ -194,15 +194,10 @@ juce::Result OrnSoundFontLibrary::importFile (const juce::File& source, bool mov
         }
     }
 
-    if (destination.getFullPathName() != source.getFullPathName())
-    {
-        const bool done = move ? source.moveFileTo (destination) : source.copyFileTo (destination);
+    if (destination.getFullPathName() == source.getFullPathName())
+        return juce::Result::ok();
 
-        if (! done)
-            return fail ("Could not copy SoundFont to " + destination.getFullPathName());
-    }
-
-    return juce::Result::ok();
+    return move ? OrnCheckedCopy::moveFile (source, destination) : OrnCheckedCopy::copyFile (source, destination);
 }
 
 juce::Result OrnSoundFontLibrary::deleteSoundFont (const juce::File& file)
@@ -527,101 +522,14 @@ juce::Result OrnSoundFontLibrary::copyStorageFiles (const juce::File& sourceRoot
     return juce::Result::ok();
 }
 
-namespace
-{
-    /** Writes destination through a temporary file beside it, so that a failed or cancelled
-        write leaves the old file as it was: fill receives the temporary file's stream after
-        the stream is known to be open, and whatever it reports ends the write. */
-    juce::Result replaceThroughTemporary (const juce::File& destination, const OrnSoundFontLibrary::CancelFlag& cancelFlag,
-                                          const std::function<juce::Result()>& check,
-                                          const std::function<juce::Result (juce::FileOutputStream&)>& fill)
-    {
-        if (OrnSoundFontLibrary::shouldStopJob (cancelFlag))
-            return fail ("Cancelled");
-
-        if (const auto created = destination.getParentDirectory().createDirectory(); created.failed())
-            return created;
-
-        juce::TemporaryFile temporary (destination);
-        {
-            juce::FileOutputStream out (temporary.getFile(), copyStreamBufferSize);
-
-            if (const auto checked = check(); checked.failed())
-                return checked;
-
-            if (! out.openedOk())
-                return fail ("Could not create " + destination.getFullPathName());
-
-            if (const auto filled = fill (out); filled.failed())
-                return filled;
-
-            out.flush();
-
-            if (out.getStatus().failed())
-                return out.getStatus();
-        }
-
-        if (OrnSoundFontLibrary::shouldStopJob (cancelFlag))
-            return fail ("Cancelled");
-
-        if (! temporary.overwriteTargetFileWithTemporary())
-            return fail ("Could not replace " + destination.getFullPathName());
-
-        return juce::Result::ok();
-    }
-}
-
 juce::Result OrnSoundFontLibrary::copyFileWithProgress (const juce::File& source, const juce::File& destination,
                                                         const CancelFlag& cancelFlag, const std::function<void (juce::int64)>& bytesDone)
 {
-    std::unique_ptr<juce::FileInputStream> in;
-
-    auto openSource = [&]
-    {
-        in = source.createInputStream();
-        return in == nullptr ? fail ("Could not read " + source.getFileName()) : juce::Result::ok();
-    };
-
-    auto copy = [&] (juce::FileOutputStream& out)
-    {
-        juce::HeapBlock<char> buffer (copyChunkSize);
-
-        while (! in->isExhausted())
-        {
-            if (shouldStopJob (cancelFlag))
-                return fail ("Cancelled");
-
-            const int got = in->read (buffer.get(), (int) copyChunkSize);
-
-            if (got < 1)
-                return fail ("Could not read " + source.getFileName());
-
-            if (! out.write (buffer.get(), (size_t) got))
-                return fail ("Could not write " + destination.getFullPathName());
-
-            if (bytesDone)
-                bytesDone (got);
-        }
-
-        return juce::Result::ok();
-    };
-
-    return replaceThroughTemporary (destination, cancelFlag, openSource, copy);
+    return OrnCheckedCopy::copyFile (source, destination, { [&cancelFlag] { return shouldStopJob (cancelFlag); }, bytesDone });
 }
 
 juce::Result OrnSoundFontLibrary::writeTextFileWithProgress (const void* data, size_t size, const juce::File& destination,
                                                              const CancelFlag& cancelFlag, const std::function<void (juce::int64)>& bytesDone)
 {
-    auto write = [&] (juce::FileOutputStream& out)
-    {
-        if (size > 0 && ! out.write (data, size))
-            return fail ("Could not write " + destination.getFullPathName());
-
-        if (bytesDone)
-            bytesDone ((juce::int64) size);
-
-        return juce::Result::ok();
-    };
-
-    return replaceThroughTemporary (destination, cancelFlag, [] { return juce::Result::ok(); }, write);
+    return OrnCheckedCopy::writeData (data, size, destination, { [&cancelFlag] { return shouldStopJob (cancelFlag); }, bytesDone });
 }

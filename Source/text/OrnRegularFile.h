@@ -18,5 +18,11 @@ public:
         for a damaged file rather than a missing one. */
     static bool isSomethingElse (const juce::File& file);
 
+    enum class Read { read, unreadable, tooLarge };
+
+    /** The whole file, when it is a regular file (nothing else is opened) of at most maxBytes,
+        even when it grows while it is read; data is empty otherwise. */
+    static Read readWhole (const juce::File& file, juce::MemoryBlock& data, juce::int64 maxBytes);
+
     OrnRegularFile() = delete;
 };

@@ -1,6 +1,7 @@
 #include "BxPendingUploads.h"
 #include "BxAtomicFile.h"
 #include "BxCloudPath.h"
+#include "OrnRegularFile.h"
 
 #include <cstring>
 #include <optional>
@@ -226,14 +227,12 @@ juce::MemoryBlock BxPendingUploads::format (const juce::StringArray& paths)
 
 juce::StringArray BxPendingUploads::read (const juce::File& file)
 {
-    juce::FileInputStream in (file);
+    // A pipe in its place would hold the reader in the open.
+    juce::MemoryBlock data;
 
-    if (! in.openedOk())
+    if (OrnRegularFile::readWhole (file, data, maxFileBytes) != OrnRegularFile::Read::read)
         return {};
 
-    // One byte more than a file may hold is enough to tell that it holds too much.
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) maxFileBytes + 1);
     return parse (data.getData(), data.getSize());
 }
 

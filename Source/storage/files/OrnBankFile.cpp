@@ -1,6 +1,7 @@
 #include "OrnBankFile.h"
 
 #include "OrnProgramMigration.h"
+#include "OrnRegularFile.h"
 
 #include <cstring>
 
@@ -137,7 +138,8 @@ juce::Result OrnBankFile::read (juce::InputStream& in, Contents& result)
 
 juce::Result OrnBankFile::read (const juce::File& file, Contents& result)
 {
-    if (! file.existsAsFile())
+    // A pipe or a device in a bank's place would hold the reader in the open.
+    if (! OrnRegularFile::isRegular (file))
         return juce::Result::fail (notABankFileMessage);
 
     juce::FileInputStream in (file);

@@ -73,11 +73,11 @@ public:
     /** Replaces a file that the user keeps: the bank goes to a temporary file beside the target,
         which is flushed and checked before it takes the target's place. On any failure the
         target is left as it was and the temporary file is removed. */
-    static juce::Result replaceFile (const juce::File& target, const uint8_t* programs, uint32_t version,
+    [[nodiscard]] static juce::Result replaceFile (const juce::File& target, const uint8_t* programs, uint32_t version,
                                      const juce::MemoryBlock* soundFontText);
 
     /** Writes a fresh file (an export's temporary file). On failure the file is deleted. */
-    static juce::Result writeNewFile (const juce::File& target, const uint8_t* programs, uint32_t version,
+    [[nodiscard]] static juce::Result writeNewFile (const juce::File& target, const uint8_t* programs, uint32_t version,
                                       const juce::MemoryBlock* soundFontText);
 
     static const char* const notABankFileMessage;

@@ -1,5 +1,7 @@
 #include "OrnDataFolder.h"
 
+#include "OrnCheckedCopy.h"
+
 namespace
 {
 juce::CriticalSection& overrideLock()
@@ -73,36 +75,22 @@ juce::File OrnDataFolder::getLegacyFolder()
     return getApplicationDataRoot().getChildFile ("ORK8810");
 }
 
-void OrnDataFolder::migrateLegacyFolder()
+juce::Result OrnDataFolder::migrateLegacyFolder()
 {
     const auto legacy = getLegacyFolder();
 
     if (! legacy.isDirectory())
-        return;
+        return juce::Result::ok();
 
     const auto current = get();
 
     if (legacy == current)
-        return;
+        return juce::Result::ok();
 
-    for (const auto& entry : legacy.findChildFiles (juce::File::findFilesAndDirectories, false))
-    {
-        const auto destination = current.getChildFile (entry.getFileName());
-
-        if (destination.exists())
-            continue;
-
-        if (entry.isDirectory())
-        {
-            if (entry.copyDirectoryTo (destination))
-                entry.deleteRecursively();
-        }
-        else
-        {
-            entry.moveFileTo (destination);
-        }
-    }
+    const auto moved = OrnCheckedCopy::moveFolderInto (legacy, current);
 
     if (legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
         legacy.deleteFile();
+
+    return moved;
 }

@@ -27,8 +27,11 @@ public:
     static juce::File getLegacyFolder();
 
     /** Moves the entries of the legacy folder that the data folder lacks into it, and removes
-        the legacy folder when nothing is left in it. Entries that exist in both stay put. */
-    static void migrateLegacyFolder();
+        the legacy folder when nothing is left in it. Entries that exist in both stay put (inside
+        folders that both have, too). Each file's original goes only once its copy is whole: a
+        move that fails (a full disk) leaves the rest in the legacy folder, for the next start to
+        try again, and says what failed and why. */
+    [[nodiscard]] static juce::Result migrateLegacyFolder();
 
     /** Redirects the application-data root; an empty file removes the redirection. */
     static void setRootOverride (const juce::File& root);

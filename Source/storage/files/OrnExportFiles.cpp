@@ -1,5 +1,7 @@
 #include "OrnExportFiles.h"
 
+#include "OrnCheckedCopy.h"
+
 juce::File OrnExportFiles::createTemporaryFolder (const juce::File& root, const juce::String& ending)
 {
     for (int attempt = 0; attempt < 8; ++attempt)
@@ -53,35 +55,12 @@ juce::String OrnExportFiles::dateTimeForFileName (juce::Time time)
 
 juce::Result OrnExportFiles::moveOntoTarget (const juce::File& source, const juce::File& target)
 {
-    const auto failure = juce::Result::fail ("the file could not be saved");
+    if (target == juce::File() || target.isDirectory())
+        return juce::Result::fail ("the file could not be saved: a folder stands at " + target.getFullPathName());
 
-    juce::MemoryBlock content;
-    if (target == juce::File() || target.isDirectory() || ! source.loadFileAsData (content))
-        return failure;
+    // The player chose a place in a folder; one that is gone is not made afresh.
+    if (! target.getParentDirectory().isDirectory())
+        return juce::Result::fail ("the file could not be saved: there is no folder " + target.getParentDirectory().getFullPathName());
 
-    if (source == target)
-        return juce::Result::ok();
-
-    {
-        const juce::TemporaryFile beside (target);
-        {
-            juce::FileOutputStream out (beside.getFile());
-            if (! out.openedOk())
-                return failure;
-
-            const bool written = out.write (content.getData(), content.getSize());
-            out.flush();
-
-            if (! written || out.getStatus().failed())
-                return failure;
-        }
-
-        juce::MemoryBlock copied;
-        if (! beside.getFile().loadFileAsData (copied) || copied != content
-            || ! beside.overwriteTargetFileWithTemporary())
-            return failure;
-    }
-
-    source.deleteFile();
-    return juce::Result::ok();
+    return OrnCheckedCopy::moveFile (source, target);
 }

@@ -27,10 +27,10 @@ public:
         digits, 24-hour clock, the month's short name through the localised strings. */
     static juce::String dateTimeForFileName (juce::Time time);
 
-    /** Moves a finished file to the target the user chose. The content is first copied beside
-        the target and compared, and only then takes the target's place, so that a failure
-        leaves an existing target as it was. The source is deleted once the target holds it. */
-    static juce::Result moveOntoTarget (const juce::File& source, const juce::File& target);
+    /** Moves a finished file to the target the user chose, through the checked copy: a failure
+        (a full disk) leaves an existing target as it was and the source in place, and says
+        what failed and why. The source is deleted once the target holds it whole. */
+    [[nodiscard]] static juce::Result moveOntoTarget (const juce::File& source, const juce::File& target);
 
 private:
     OrnExportFiles() = delete;

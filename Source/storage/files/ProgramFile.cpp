@@ -1,6 +1,7 @@
 #include "ProgramFile.h"
 
 #include "OrnEngine.h"
+#include "OrnRegularFile.h"
 #include "OrnTextFile.h"
 #include "OrnUtf8.h"
 
@@ -157,6 +158,10 @@ juce::Result ProgramFile::importIntoCurrentProgram (OrnEngine& engine, const juc
                                                     const Migration& migrate, const AssignmentStore& storeAssignment)
 {
     const auto failure = juce::Result::fail (loadFailedMessage);
+
+    // A pipe or a device the player picked would hold the message thread in the open.
+    if (! OrnRegularFile::isRegular (source))
+        return failure;
 
     juce::FileInputStream stream (source);
     if (! stream.openedOk())

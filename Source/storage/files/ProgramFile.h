@@ -80,11 +80,11 @@ public:
     //==============================================================================
     /** Writes the file beside the target first and moves it over the target only once it is
         complete and flushed, so that a failed write leaves an existing target as it was. */
-    static juce::Result writeFile (const juce::File& target, const ProgramRecord& record, const Assignment& assignment);
+    [[nodiscard]] static juce::Result writeFile (const juce::File& target, const ProgramRecord& record, const Assignment& assignment);
 
     /** Writes the engine's edit buffer (unsaved edits included) with the given assignment.
         Takes the engine's edit guard while it copies the edit buffer. */
-    static juce::Result exportEditBuffer (OrnEngine& engine, const juce::File& target, const Assignment& assignment);
+    [[nodiscard]] static juce::Result exportEditBuffer (OrnEngine& engine, const juce::File& target, const Assignment& assignment);
 
     /** Reads a program file into the current program's slot: the record (migrated when it is
         older) replaces the slot, the assignment goes to the store, and the program is selected

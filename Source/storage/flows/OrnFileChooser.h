@@ -13,7 +13,7 @@ public:
     struct Request
     {
         juce::String title;
-        juce::File initialFile;     ///< none: the dialog's own default location
+        juce::File initialFile;     ///< none: the start folder of the patterns' kind of file
         juce::String patterns;      ///< "*.ork8kprog", several separated by ';'
         bool forSaving = false;     ///< a save dialog; otherwise an open dialog for files
     };
@@ -25,4 +25,8 @@ public:
 
     /** Opens the chooser asynchronously; the completion runs later on the message thread. */
     virtual void browse (const Request& request, Completion completion) = 0;
+
+    /** Where a dialog for these patterns starts when its request names no file: the folder of
+        the last file chosen of that kind, else the user's documents folder. */
+    virtual juce::File getStartFolder (const juce::String& patterns) const = 0;
 };

@@ -44,7 +44,7 @@ struct OrnFlowContext
     /** Where export folders are made; the system's temporary folder when unset. */
     juce::File temporaryRoot;
 
-    /** Where save choosers start; the process's current working folder when unset. */
+    /** Where save choosers start; the chooser's start folder of the file's kind when unset. */
     juce::File workingFolder;
 
     juce::File getTemporaryRoot() const
@@ -52,9 +52,11 @@ struct OrnFlowContext
         return temporaryRoot == juce::File() ? juce::File::getSpecialLocation (juce::File::tempDirectory) : temporaryRoot;
     }
 
-    juce::File getWorkingFolder() const
+    /** The save dialog for a file of that name, proposed in the folder where saves start. */
+    OrnFileChooser::Request saveRequest (const juce::String& fileName, const juce::String& patterns) const
     {
-        return workingFolder == juce::File() ? juce::File::getCurrentWorkingDirectory() : workingFolder;
+        const auto folder = workingFolder == juce::File() ? chooser.getStartFolder (patterns) : workingFolder;
+        return { "Choose a file to save...", folder.getChildFile (fileName), patterns, true };
     }
 
     juce::Time getNow() const { return now ? now() : juce::Time::getCurrentTime(); }

@@ -60,10 +60,9 @@ void OrnProgramFileFlows::readImportedBank (const juce::File& chosen)
     if (chosen == juce::File())
         return;
 
-    juce::FileInputStream in (chosen);
     auto contents = std::make_shared<OrnBankFile::Contents>();
 
-    if (! in.openedOk() || OrnBankFile::read (in, *contents).failed())
+    if (OrnBankFile::read (chosen, *contents).failed())
     {
         context.alerts.showError (loadBankFailedTitle, loadBankFailedMessage);
         return;
@@ -160,8 +159,7 @@ void OrnProgramFileFlows::exportProgram()
         return;
     }
 
-    context.chooser.browse ({ "Choose a file to save...", context.getWorkingFolder().getChildFile (temporary.getFileName()),
-                              "*.ork8kprog", true },
+    context.chooser.browse (context.saveRequest (temporary.getFileName(), "*.ork8kprog"),
                             lifetime.wrap ([this, temporary] (const juce::File& chosen) { finishExport (temporary, chosen, false); }));
 }
 
@@ -183,8 +181,7 @@ void OrnProgramFileFlows::exportBank()
         return;
     }
 
-    context.chooser.browse ({ "Choose a file to save...", context.getWorkingFolder().getChildFile (temporary.getFileName()),
-                              "*.ork8kbank", true },
+    context.chooser.browse (context.saveRequest (temporary.getFileName(), "*.ork8kbank"),
                             lifetime.wrap ([this, temporary] (const juce::File& chosen) { finishExport (temporary, chosen, true); }));
 }
 

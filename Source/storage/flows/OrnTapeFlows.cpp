@@ -2,6 +2,7 @@
 
 #include "OrnEngine.h"
 #include "OrnExportFiles.h"
+#include "OrnRegularFile.h"
 #include "OrnUserBank.h"
 #include "TapeDecoder.h"
 #include "TapeDump.h"
@@ -137,8 +138,7 @@ void OrnTapeFlows::onTapeEncodeFinished (const TapeEncodeResult& result, const s
     }
 
     const auto temporary = result.temporaryFile;
-    context.chooser.browse ({ "Choose a file to save...", context.getWorkingFolder().getChildFile (temporary.getFileName()),
-                              "*" + result.suffix, true },
+    context.chooser.browse (context.saveRequest (temporary.getFileName(), "*" + result.suffix),
                             lifetime.wrap ([this, temporary] (const juce::File& chosen) { onTapeSaveChosen (temporary, chosen); }));
 }
 
@@ -165,9 +165,11 @@ void OrnTapeFlows::importTapeFile (const juce::File& chosen)
         return;
 
     juce::MemoryBlock content;
-    if (! chosen.existsAsFile() || ! chosen.loadFileAsData (content) || content.getSize() == 0)
+    const auto read = OrnRegularFile::readWhole (chosen, content, maxRecordingBytes);
+
+    if (read != OrnRegularFile::Read::read || content.getSize() == 0)
     {
-        context.alerts.showError (importFailedTitle, unreadableMessage);
+        context.alerts.showError (importFailedTitle, read == OrnRegularFile::Read::tooLarge ? tooLargeMessage : unreadableMessage);
         return;
     }
 

@@ -33,6 +33,10 @@ public:
     static constexpr const char* saveFailedMessage = "Failed to write the ZEL tape WAV.";
     static constexpr const char* importFailedTitle = "Failed to import ZEL tape";
     static constexpr const char* unreadableMessage = "Could not read the selected file.";
+    static constexpr const char* tooLargeMessage = "The selected file is larger than a tape recording of 64 programs can be.";
+    /** A recording of 64 programs lasts under two minutes: under 90 MB even as stereo 32-bit
+        samples at 96 kHz. A larger file is no tape, and is refused before it is read. */
+    static constexpr juce::int64 maxRecordingBytes = 128 * 1024 * 1024;
     static constexpr const char* undecodableMessage = "The file could not be decoded as an ZEL4400 tape dump.";
     static constexpr const char* importTitle = "Import ZEL4400 tape";
     static constexpr const char* importQuestion = "Overwrite which program bank with the 64 decoded programs?";

@@ -39,4 +39,4 @@ bool encodeTapeDump (const uint8_t* dump, size_t size, juce::MemoryBlock& wav, j
 /** Writes a recording so that target is either left untouched or holds the complete new file:
     the bytes go to a temporary file beside it, are flushed and checked, and only then replace
     target. Returns false with a reason in error when anything fails. */
-bool writeTapeWavFile (const juce::MemoryBlock& wav, const juce::File& target, juce::String& error);
+[[nodiscard]] bool writeTapeWavFile (const juce::MemoryBlock& wav, const juce::File& target, juce::String& error);

@@ -124,7 +124,7 @@ TEST (UpdateCheck, SkippedVersionHoldsAcrossRestartsUntilANewerOne)
     rig.press (2);
 
     // The settings file is where the start-up move of the old folder leaves it alone.
-    OrnDataFolder::migrateLegacyFolder();
+    ASSERT_TRUE (OrnDataFolder::migrateLegacyFolder().wasOk());
     EXPECT_EQ (UpdateCheck::getSettingsFile()->getValue ("skippedUpdateVersion"), "1.0.40");
 
     rig.restartAfterQuietPeriod();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FrameworkFileDialog.h"
 #include "Gallery.h"
 #include "MessageLoop.h"
 #include "TemporaryRoot.h"
@@ -767,6 +768,17 @@ TEST (EditView, LedPicturesAreCheckedStoredAndDeleted)
     EXPECT_TRUE (view->getLedDisplay (1)->isVisible());
     EXPECT_TRUE (View::ledImageFile (1).existsAsFile());
     EXPECT_FALSE (View::ledImageFile (0).existsAsFile());
+
+    // The next SET's dialog opens where that picture was, not in the process's working folder.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        return;   // the system's dialog would open, which a test cannot drive
+
+    view->chooseLedFile = nullptr;
+    view->chooseLedImage (2);
+    ASSERT_TRUE (messageloop::runUntil ([] { return findFrameworkFileDialog() != nullptr; }, 5000));
+    EXPECT_EQ (frameworkFileDialogFolder(), folder);
+    findFrameworkFileDialog()->exitModalState (0);
+    messageloop::deliverPending();
 }
 
 TEST (EditView, LedStripHeaderIsRefusedBeforeDecoding)

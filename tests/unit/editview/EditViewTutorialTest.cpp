@@ -543,6 +543,39 @@ TEST (EditViewTutorial, AStepWhoseControlThePageLacksShowsItsCardWithoutAnOutlin
         EXPECT_FALSE (overlay.isOutlineShown());
         EXPECT_TRUE (overlay.getCard().isVisible());
         EXPECT_FALSE (overlay.getCard().getBounds().isEmpty());
+
+        // The card leaves every control the page does show in view: the player chooses a device
+        // with them, and tries it with the Device row's Test button.
+        auto* page = dynamic_cast<OrnSettingsComponentBase*> (view.getSettingsComponent())->getStandaloneAudioPage();
+        ASSERT_NE (page, nullptr);
+        const auto cardArea = view.getLocalArea (overlay.getCard().getParentComponent(), overlay.getCard().getBounds());
+        int controls = 0;
+        bool testButtonSeen = false;
+        std::function<void (juce::Component&)> check = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (! child->isShowing())
+                    continue;
+                const bool control = dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr
+                                     || dynamic_cast<juce::ListBox*> (child) != nullptr;
+                if (! control)
+                {
+                    check (*child);
+                    continue;
+                }
+                ++controls;
+                if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == TRANS ("Test"))
+                    testButtonSeen = true;
+                const auto area = view.getLocalArea (child->getParentComponent(), child->getBounds());
+                EXPECT_FALSE (cardArea.intersects (area)) << "card " << cardArea.toString() << " over " << area.toString();
+            }
+        };
+        check (*page);
+        EXPECT_TRUE (testButtonSeen);
+        EXPECT_GE (controls, 5);
+        EXPECT_TRUE (view.getLocalBounds().contains (cardArea));
+
         picture (view, overlay, juce::String ("no-device-") + stepId, false);
     }
 

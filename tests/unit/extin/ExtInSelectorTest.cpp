@@ -1,7 +1,9 @@
+#include "FrameworkFileDialog.h"
 #include "Gallery.h"
 #include "soundfontlib/LibraryTestSupport.h"
 
 #include "ORNAudioProcessor.h"
+#include "OrnChooserFolders.h"
 #include "SectionArtLayout.h"
 #include "extin/OrnExtInSelectorDesktop.h"
 #include "extin/OrnMobileExtInSelectorComponent.h"
@@ -171,6 +173,32 @@ TEST (ExtInSelector, ImportNamesTheRowAndAClashGetsANumber)
         names.add (OrnExtInSelector::baseNameOf (path));
     names.sort (false);
     EXPECT_EQ (names, (juce::StringArray { "TimGM6mb", "TimGM6mb 2" }));
+}
+
+TEST (ExtInSelector, TheImportDialogStartsWhereTheLastSoundFontWasChosen)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "zenity or kdialog is installed: the system's dialog, which a test cannot drive, would open";
+
+    ExtInRig rig;
+    OrnMobileExtInSelectorComponent selector (rig.processor);
+    const auto chosen = juce::File (timidityFont);
+
+    // The first import of the process: where SoundFonts start, not the working folder.
+    selector.importSoundFont();
+    ASSERT_TRUE (pumpUntil ([] { return findFrameworkFileDialog() != nullptr; }, 5000));
+    EXPECT_EQ (frameworkFileDialogFolder(), OrnChooserFolders::forProcess().getStartFolder ("*.sf2;*.dls"));
+    EXPECT_NE (frameworkFileDialogFolder(), chosen.getParentDirectory());
+    ASSERT_TRUE (pickInFrameworkFileDialog (chosen));
+    ASSERT_TRUE (rig.waitForFileCount (1)) << "the picked SoundFont was imported";
+
+    // The next one starts in that SoundFont's folder.
+    ASSERT_TRUE (pumpUntil ([] { return findFrameworkFileDialog() == nullptr; }, 5000));
+    selector.importSoundFont();
+    ASSERT_TRUE (pumpUntil ([] { return findFrameworkFileDialog() != nullptr; }, 5000));
+    EXPECT_EQ (frameworkFileDialogFolder(), chosen.getParentDirectory());
+    findFrameworkFileDialog()->exitModalState (0);
+    pumpFor (30);
 }
 
 TEST (ExtInSelector, AllListsEveryPresetInFileOrderAndChoosingOnePlaysIt)

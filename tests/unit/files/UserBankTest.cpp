@@ -385,7 +385,7 @@ TEST (UserBank, AssignmentsTravelWithTheBank)
     for (auto& c : cases)
     {
         juce::MemoryBlock text (c.text.data(), c.text.size());
-        OrnBankFile::replaceFile (file, programs.data(), OrnBankFile::getWriterVersion(), c.block ? &text : nullptr);
+        ASSERT_TRUE (OrnBankFile::replaceFile (file, programs.data(), OrnBankFile::getWriterVersion(), c.block ? &text : nullptr).wasOk());
 
         OrnEngine engine;
         OrnUserBank bank (engine, folder, factoryBankFile());

@@ -21,6 +21,12 @@ struct FakeChooser : OrnFileChooser
         pending = std::move (completion);   // a new chooser replaces the open one
     }
 
+    juce::File getStartFolder (const juce::String& patterns) const override
+    {
+        const auto found = startFolders.find (patterns);
+        return found != startFolders.end() ? found->second : juce::File();
+    }
+
     bool isOpen() const { return pending != nullptr; }
 
     void choose (const juce::File& file)
@@ -35,6 +41,7 @@ struct FakeChooser : OrnFileChooser
 
     std::vector<Request> requests;
     Completion pending;
+    std::map<juce::String, juce::File> startFolders;   ///< by patterns, where the system's dialog would start
 };
 
 /** Records the alerts; questions wait for the test's answer. */

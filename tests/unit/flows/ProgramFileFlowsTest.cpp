@@ -570,3 +570,33 @@ TEST_F (FileFlowFixture, AnImportedBanksMissingSoundFontsAreNamedOnceEachInOneAl
         EXPECT_EQ (rig.alerts.errors[0].second, juce::String (Flows::missingSoundFontsMessage) + "\n" + c.listed);
     }
 }
+
+TEST_F (FileFlowFixture, WithoutAFolderOfItsOwnASaveIsProposedWhereTheChooserStartsThatKindAndAnOpenNamesNoPlace)
+{
+    // The program's own flows have no working folder: the process's working folder (wherever the
+    // program was started from) is no place to propose.
+    rig.context.workingFolder = juce::File();
+    const auto programs = rig.scratch.getChildFile ("out/programs"), banks = rig.scratch.getChildFile ("out/banks");
+    rig.chooser.startFolders = { { "*.ork8kprog", programs }, { "*.ork8kbank", banks } };
+    prepareEditedProgram();
+    Flows own { rig.context };
+
+    struct Case { std::function<void()> start; juce::File proposed; };
+    const Case cases[] = {
+        { [&own] { own.exportProgram(); }, programs.getChildFile ("FLUTE.ork8kprog") },
+        { [&own] { own.exportBank(); }, banks.getChildFile ("ORK8810 Bank 15 Dec 2026 14-03-05.ork8kbank") },
+        { [&own] { own.importProgram(); }, {} },
+        { [&own] { own.importBank(); }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = rig.chooser.requests.size();
+        c.start();
+        ASSERT_EQ (rig.chooser.requests.size(), before + 1);
+        const auto& request = rig.chooser.requests.back();
+        SCOPED_TRACE (request.patterns.toStdString());
+        EXPECT_EQ (request.initialFile.getFullPathName(), c.proposed.getFullPathName());
+        rig.chooser.cancel();
+    }
+}

@@ -45,6 +45,9 @@ struct ScriptedChooser : OrnFileChooser
         script.pending = std::move (completion);
     }
 
+    // The rig gives the list a folder of its own for saves.
+    juce::File getStartFolder (const juce::String&) const override { return {}; }
+
     ChooserScript& script;
 };
 

@@ -116,3 +116,88 @@ TEST (StandaloneAudioPage, TheStandaloneProgramOpensItFromTheSettingsWithItsBuff
     // Closing the settings saved the standalone state.
     EXPECT_TRUE (properties->containsKey ("filterState"));
 }
+
+TEST (StandaloneAudioPage, TheLitTabIsThatOfThePageOnShowBeforeAndAfterTheAudioPage)
+{
+    TemporaryRoot root;
+    auto* properties = new juce::PropertySet();
+    juce::StandalonePluginHolder holder (properties, true);
+    holder.deviceManager.addAudioDeviceType (std::make_unique<testaudio::QuietDeviceType>());
+    holder.deviceManager.setCurrentAudioDeviceType ("Quiet", true);
+    auto& processor = dynamic_cast<ORNAudioProcessor&> (*holder.processor);
+
+    for (const char* seen : { "first-run_ls", "ftue_ls" })
+        processor.addSeenTutorial (seen);
+
+    OrnMainMobileLSComponent screen (processor);
+    screen.addToDesktop (0);
+    screen.setVisible (true);
+    messageloop::deliverPending();
+    screen.showSettings (true);
+    auto* shell = dynamic_cast<OrnSettingsComponentBase*> (screen.getSettingsComponent());
+    ASSERT_NE (shell, nullptr);
+    ASSERT_NE (screen.getPeer(), nullptr);
+
+    // The player's pointer through the window, as the X display delivers a click: a move there,
+    // the press, the release.
+    const auto clickOn = [&] (juce::Component& target)
+    {
+        const auto at = screen.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+        for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        {
+            screen.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
+                                                juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+            messageloop::deliverPending();
+        }
+    };
+
+    const Slot tabs[] = { Slot::midiTab, Slot::audioTab, Slot::tuningTab, Slot::uiTab, Slot::resetTab, Slot::testTab };
+    const auto litTabs = [&]
+    {
+        juce::StringArray lit;
+        for (auto tab : tabs)
+            if (auto* b = shell->get<juce::Button> (tab); b->getToggleState())
+                lit.add (b->getButtonText());
+        return lit.joinIntoString (",");
+    };
+    const auto tabColourAt = [&] (Slot tab)
+    {
+        auto* b = shell->get<juce::Button> (tab);
+        const auto picture = screen.createComponentSnapshot (screen.getLocalBounds(), true, 1.0f);
+        return picture.getPixelAt (screen.getLocalPoint (b, juce::Point<int> (8, 8)).x,
+                                   screen.getLocalPoint (b, juce::Point<int> (8, 8)).y);
+    };
+
+    EXPECT_EQ (litTabs(), "MIDI") << "the page the settings open with";
+    const auto litColour = tabColourAt (Slot::midiTab), unlitColour = tabColourAt (Slot::tuningTab);
+    EXPECT_NE (litColour, unlitColour);
+
+    struct Case { Slot tab; const char* heading; };
+    const Case cases[] = { { Slot::tuningTab, "TUNING" }, { Slot::uiTab, "UI" }, { Slot::testTab, "TEST" },
+                           { Slot::resetTab, "RESET" }, { Slot::midiTab, "MIDI" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.heading);
+        clickOn (*shell->get<juce::Button> (c.tab));
+        EXPECT_EQ (shell->get<juce::Label> (Slot::titleLabel)->getText(), c.heading);
+        EXPECT_EQ (litTabs(), shell->get<juce::Button> (c.tab)->getButtonText());
+
+        // The audio page covers the shell; closed again, the page and the tab that were on show
+        // before are on show again, and the AUDIO tab is dark.
+        clickOn (*shell->get<juce::Button> (Slot::audioTab));
+        ASSERT_NE (shell->getStandaloneAudioPage(), nullptr);
+        EXPECT_EQ (litTabs(), "AUDIO");
+
+        clickOn (shell->getStandaloneAudioPage()->getCloseButton());
+        ASSERT_EQ (shell->getStandaloneAudioPage(), nullptr);
+        EXPECT_EQ (shell->get<juce::Label> (Slot::titleLabel)->getText(), c.heading);
+        EXPECT_EQ (litTabs(), shell->get<juce::Button> (c.tab)->getButtonText());
+        EXPECT_EQ (tabColourAt (c.tab), litColour);
+        EXPECT_EQ (tabColourAt (Slot::audioTab), unlitColour);
+    }
+
+    clickOn (*shell->get<juce::Button> (Slot::uiTab));
+    saveToGallery (screen, "settings-tabs-ui");
+}
