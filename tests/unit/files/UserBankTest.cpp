@@ -484,11 +484,14 @@ TEST (UserBank, BankStatesAgainstWhatIsOnDiskAfterwards)
         bool copyAfter;       // the cut bank kept beside it
         const char* told;
         const std::vector<uint8_t>& plays;
+        bool readBefore = false;  // an earlier load read it whole; a forced one then meets the fault
     };
 
     const Case cases[] = {
         { "unreadable", Found::wholeBank, false, true, 0, After::unchanged, false, "unreadable", factory },
         { "unreadable on a full disk", Found::wholeBank, false, true, fullDisk, After::unchanged, false, "unreadable", factory },
+        // The bank in memory is the player's: no factory bank takes its place.
+        { "unreadable after it was read", Found::wholeBank, false, true, 0, After::unchanged, false, "unreadable", programs, true },
         { "cut", Found::cutBank, false, false, 0, After::keptPrograms, true, "damaged 64", keptBank },
         { "cut, the write-back failing", Found::cutBank, false, false, fullDisk, After::unchanged, true, "damaged 64, not saved", keptBank },
         { "cut, kept before, the write-back failing", Found::cutBank, true, false, fullDisk, After::unchanged, true, "damaged 64, not saved", keptBank },
@@ -531,6 +534,12 @@ TEST (UserBank, BankStatesAgainstWhatIsOnDiskAfterwards)
         std::tie (bank.onDamagedBank, bank.onUnreadableBank) = tell (told);
         juce::Result refused = juce::Result::ok();
 
+        if (c.readBefore)
+        {
+            bank.load (false);
+            ASSERT_EQ (bankOf (engine), programs) << c.what;
+        }
+
         {
             std::optional<filefaults::ScopedUnreadableFile> unreadable;
             std::optional<filefaults::ScopedFileSizeLimit> limit;
@@ -544,7 +553,7 @@ TEST (UserBank, BankStatesAgainstWhatIsOnDiskAfterwards)
             if (c.room > 0)
                 limit.emplace (c.room);
 
-            bank.load (false);
+            bank.load (c.readBefore);
 
             if (c.unreadable)
             {
