@@ -96,6 +96,7 @@ ORNAudioProcessor::ORNAudioProcessor (RemotePortsFactory makeRemotePorts)
 
     cloudManager = std::make_unique<bxjuce::BxCloudStorageManager>();
 
+    noteDataFolderProblem();
     migrateDataFolder();
     removeInterruptedSaves();
     loadSystemSettings();
@@ -120,7 +121,16 @@ ORNAudioProcessor::ORNAudioProcessor (RemotePortsFactory makeRemotePorts)
 
     engine.addListener (this);
 
+    if (const auto reason = soundFontLibrary->getFavouritesUnreadableReason(); reason.isNotEmpty())
+        noteUnreadableFile (TRANS ("Favourites Not Read"), OrnSoundFontLibrary::getFavouritesFile().getFileName(), reason,
+                            TRANS ("Favourites marked now are not saved over it until it can be read."));
+
     userBank.onDamagedBank = [this] (const OrnUserBank::DamagedBank& damage) { noteDamagedBank (damage); };
+    userBank.onUnreadableBank = [this] (const juce::String& reason)
+    {
+        noteUnreadableFile (TRANS ("User Bank Not Read"), userBank.getUserBankFile().getFileName(), reason,
+                            TRANS ("The factory programs play, and nothing is saved over the bank until it can be read again."));
+    };
     userBank.load (false);
     editEngine (engine, [this] { engine.selectProgram (0); });
 
@@ -892,11 +902,11 @@ void ORNAudioProcessor::migrateDataFolder()
         return;
 
     failedFolders.add (legacy);
-    addNotice ({ TRANS ("Old Data Folder Not Moved"),
-                 TRANS ("Not every file of the data folder of an earlier version could be moved into the new one. "
+    addStartupNotice (TRANS ("Old Data Folder Not Moved"),
+                      TRANS ("Not every file of the data folder of an earlier version could be moved into the new one. "
                              "What was not moved stays in \"%f\", nothing of it deleted; the next start tries again.")
-                         .replace ("%f", OrnDataFolder::getLegacyFolder().getFullPathName())
-                     + "\n\n" + moved.getErrorMessage() });
+                              .replace ("%f", OrnDataFolder::getLegacyFolder().getFullPathName())
+                          + "\n\n" + moved.getErrorMessage());
 }
 
 void ORNAudioProcessor::removeInterruptedSaves()
@@ -913,7 +923,11 @@ void ORNAudioProcessor::noteDamagedBank (const OrnUserBank::DamagedBank& damage)
 {
     juce::String message;
 
-    if (damage.intactPrograms >= OrnEngine::numPrograms)
+    if (damage.fromKeptCopy)
+        message = TRANS ("The user bank was missing: its first %n programs were taken from the copy of it kept as \"%f\" when it was found damaged.")
+                      .replace ("%n", juce::String (damage.intactPrograms))
+                      .replace ("%f", damage.keptAs.getFileName());
+    else if (damage.intactPrograms >= OrnEngine::numPrograms)
         message = TRANS ("The user bank was cut short after its programs: all of them were kept, but the SoundFont choices stored with them could not be read.");
     else if (damage.intactPrograms > 0)
         message = TRANS ("The user bank was cut short: its first %n programs were kept, and the others are factory programs again.")
@@ -921,25 +935,19 @@ void ORNAudioProcessor::noteDamagedBank (const OrnUserBank::DamagedBank& damage)
     else
         message = TRANS ("The user bank could not be read: the factory programs were loaded in its place.");
 
-    if (damage.keptAs != juce::File())
+    // The alert holds a few lines: why the save failed goes to the log.
+    if (damage.writeBackFailure.isNotEmpty())
+        message << "\n\n" << TRANS ("They could not be saved yet (is the disk full?): the damaged file stays in place, and the next start tries again.");
+    else if (damage.keptAs != juce::File() && ! damage.fromKeptCopy)
         message << "\n\n" << TRANS ("The damaged file was kept as \"%f\" in the data folder.").replace ("%f", damage.keptAs.getFileName());
 
-    addNotice ({ TRANS ("User Bank Damaged"), message });
-}
-
-void ORNAudioProcessor::addNotice (StartupNotice notice)
-{
-    // One alert at a time: a notice that waits for an editor takes the next one below its own.
-    if (startupNotice.has_value())
-        startupNotice->message << "\n\n" << notice.title << ": " << notice.message;
-    else
-        startupNotice = std::move (notice);
+    addStartupNotice (TRANS ("User Bank Damaged"), message);
 }
 
 void ORNAudioProcessor::noteUnsavedBank()
 {
-    addNotice ({ TRANS (OrnBankChange::notSavedTitle),
-                 OrnBankChange::failureMessage (unsavedChangesWhat, userBank.getUserBankFile(), TRANS (keptInMemoryMessage)) });
+    addStartupNotice (TRANS (OrnBankChange::notSavedTitle),
+                      OrnBankChange::failureMessage (unsavedChangesWhat, userBank.getUserBankFile(), TRANS (keptInMemoryMessage)));
 }
 
 void ORNAudioProcessor::bankSaveFinished (bool saved)
@@ -973,21 +981,61 @@ void ORNAudioProcessor::UserBankSaver::saveAtQuit()
     if (isUpdatePending() || unsaved)
     {
         cancelPendingUpdate();
-        unsaved = ! owner.userBank.save();
+        unsaved = owner.userBank.save().failed();
     }
+}
+
+void ORNAudioProcessor::noteUnreadableFile (const juce::String& title, const juce::String& file, const juce::String& reason,
+                                            const juce::String& consequence)
+{
+    addStartupNotice (title, TRANS ("\"%f\" in the data folder could not be opened (%r).").replace ("%f", file).replace ("%r", reason)
+                                 + "\n\n" + consequence);
+}
+
+void ORNAudioProcessor::noteDataFolderProblem()
+{
+    if (const auto made = OrnDataFolder::create(); made.failed())
+        addStartupNotice (TRANS ("Data Folder Missing"),
+                          made.getErrorMessage() + "\n\n" + TRANS ("Nothing can be saved: changes last only until the instrument closes."));
+}
+
+void ORNAudioProcessor::addStartupNotice (const juce::String& title, const juce::String& message)
+{
+    startupNotices.push_back ({ title, message });
 }
 
 std::optional<ORNAudioProcessor::StartupNotice> ORNAudioProcessor::takeStartupNotice()
 {
-    return std::exchange (startupNotice, std::nullopt);
+    if (startupNotices.empty())
+        return std::nullopt;
+
+    auto notice = std::move (startupNotices.front());
+    startupNotices.pop_front();
+    return notice;
 }
 
 bool ORNAudioProcessor::loadSystemSettings()
 {
     const auto file = getSystemSettingsFile();
     std::unique_ptr<juce::XmlElement> xml;
+    juce::String reason;
+    const auto status = OrnTextFile::readXml (file, xml, &reason);
+    const bool toldBefore = systemSettingsUnreadable.isNotEmpty();
+    systemSettingsUnreadable.clear();
 
-    if (const auto status = OrnTextFile::readXml (file, xml); status != OrnTextFile::Status::ok)
+    if (status == OrnTextFile::Status::unreadable)
+    {
+        // The player's settings are there: the defaults apply now, and no save replaces them.
+        systemSettingsUnreadable = reason.isNotEmpty() ? reason : juce::String ("it could not be opened");
+
+        if (! toldBefore)
+            noteUnreadableFile (TRANS ("Settings Not Read"), file.getFileName(), systemSettingsUnreadable,
+                                TRANS ("The default settings apply, and nothing is saved over the file until a later start reads it."));
+
+        return false;
+    }
+
+    if (status != OrnTextFile::Status::ok)
     {
         // The next save writes the defaults; the damaged file stays for the user to look at.
         if (status == OrnTextFile::Status::damaged)
@@ -1044,14 +1092,39 @@ void ORNAudioProcessor::saveStateIfStandalone()
         saver();
 }
 
-bool ORNAudioProcessor::saveSystemSettings() const
+juce::Result ORNAudioProcessor::saveSystemSettings() const
 {
+    const auto file = getSystemSettingsFile();
+
+    if (systemSettingsUnreadable.isNotEmpty())
+        return juce::Result::fail (TRANS ("\"%f\" could not be opened at the start (%r), so nothing is saved over it.")
+                                       .replace ("%f", file.getFileName())
+                                       .replace ("%r", systemSettingsUnreadable));
+
     juce::XmlElement root ("OrnSettings");
     root.createNewChildElement ("IcloudSyncEnabled")->addTextElement (icloudSyncEnabled ? "1" : "0");
     root.createNewChildElement ("PresetSaveLocation")->addTextElement (getStorageLocationName (saveLocation));
     root.createNewChildElement ("SeenTutorials")->addTextElement (seenTutorials.joinIntoString (","));
 
-    return root.writeTo (getSystemSettingsFile());
+    if (! root.writeTo (file))
+        return juce::Result::fail (TRANS ("\"%f\" could not be written in the data folder \"%d\".")
+                                       .replace ("%f", file.getFileName())
+                                       .replace ("%d", file.getParentDirectory().getFullPathName()));
+
+    return juce::Result::ok();
+}
+
+void ORNAudioProcessor::keepSystemSettings()
+{
+    const auto saved = saveSystemSettings();
+
+    if (saved.wasOk())
+        return;
+
+    juce::Logger::writeToLog ("ORK8810: " + saved.getErrorMessage());
+
+    if (! std::exchange (systemSettingsFailureTold, true))
+        addStartupNotice (TRANS ("Settings Not Saved"), saved.getErrorMessage());
 }
 
 void ORNAudioProcessor::addSeenTutorial (const juce::String& id)
@@ -1072,12 +1145,13 @@ void ORNAudioProcessor::setStorageLocation (int location)
     if (cloudManager != nullptr)
         cloudManager->selectProvider (location);
 
+    // The bank and the SoundFont choices stored with it stay where they are, and so does a pick
+    // not yet stored: only the library's files are looked up again, and what plays with them.
     if (soundFontLibrary != nullptr)
     {
-        soundFontLibrary->loadLegacyAssignments();
         soundFontLibrary->loadFavourites();
         soundFontLibrary->rescan();
-        soundFontLibrary->programChanged();
+        soundFontLibrary->loadCurrentAssignment();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "editor/UpdateCheck.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -93,11 +94,18 @@ public:
         told in the start-up notice. */
     void migrateDataFolder();
 
-    /** True when the file could be read as XML; a missing or broken file changes nothing. */
+    /** True when the file could be read as XML; a missing or broken file changes nothing. A
+        file that is there but cannot be opened changes nothing either, and is not saved over
+        until a later load reads it; the player is told once. */
     bool loadSystemSettings();
 
-    /** True when the file was written. */
-    bool saveSystemSettings() const;
+    /** Writes the file; a failure says why (also the refusal while the file there could not be
+        read). For a save that the player asked for, who hears of a failure at once. */
+    [[nodiscard]] juce::Result saveSystemSettings() const;
+
+    /** saveSystemSettings where no one waits on the answer (a page closing, a tutorial's end):
+        the first failure is told in the editor on screen, later ones only logged. */
+    void keepSystemSettings();
 
     /** The standalone program writes its whole state (plug-in state and window settings) at
         once after a change the player expects to survive a crash; a plug-in leaves that to its
@@ -148,8 +156,8 @@ public:
         juce::String title, message;
     };
 
-    /** The notice waiting to be shown, which is then gone: the first editor on screen shows it,
-        and no other does. Message thread. */
+    /** The first of the notices waiting to be shown, which is then gone: the first editor on
+        screen shows them one after another, and no other does. Message thread. */
     std::optional<StartupNotice> takeStartupNotice();
 
     ZelPanelState& getPanelState() noexcept { return panelState; }
@@ -282,6 +290,12 @@ private:
     /** Removes what saves of our files in the data folder left when they were cut short. */
     void removeInterruptedSaves();
     void noteDamagedBank (const OrnUserBank::DamagedBank& damage);
+    void noteUnreadableFile (const juce::String& title, const juce::String& file, const juce::String& reason,
+                             const juce::String& consequence);
+    void noteDataFolderProblem();
+
+    /** Queues a notice for the first editor on screen, after those already waiting. */
+    void addStartupNotice (const juce::String& title, const juce::String& message);
 
     void handleEvent (const juce::uint8* data, int size);
     void applyRemoteParameter (const juce::uint8* data, int size);
@@ -334,6 +348,9 @@ private:
     bool icloudSyncEnabled = false;
     juce::StringArray seenTutorials;
     int saveLocation = 0;
+    // Why "SystemSettings.xml" could not be opened; empty once it was read or was not there.
+    juce::String systemSettingsUnreadable;
+    bool systemSettingsFailureTold = false;
 
     juce::AudioProcessLoadMeasurer loadMeasurer;
     std::atomic<bool> sampleRateSupported { true };
@@ -366,7 +383,7 @@ private:
     struct UserBankSaver final : juce::AsyncUpdater
     {
         explicit UserBankSaver (ORNAudioProcessor& p) : owner (p) {}
-        void handleAsyncUpdate() override { finished (owner.userBank.save()); }
+        void handleAsyncUpdate() override { finished (owner.userBank.save().wasOk()); }
         void finished (bool saved);
         void saveAtQuit();
 
@@ -375,7 +392,6 @@ private:
     };
 
     void noteUnsavedBank();
-    void addNotice (StartupNotice notice);
 
     void programChanged (int program) override;
     void programStored (int program) override;
@@ -406,7 +422,7 @@ private:
     static juce::MemoryBlock getFactoryBankFile();
 
     OrnUserBank userBank { engine, OrnDataFolder::get(), getFactoryBankFile() };
-    std::optional<StartupNotice> startupNotice;
+    std::deque<StartupNotice> startupNotices;
     UserBankSaver userBankSaver { *this };
 
     ZelPanelState panelState;

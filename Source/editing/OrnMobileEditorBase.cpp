@@ -906,7 +906,7 @@ void OrnMobileEditorBase::rememberFirstRunSeen()
 {
     processor.addSeenTutorial (firstRunKey);
     processor.addSeenTutorial (firstRunId);
-    processor.saveSystemSettings();
+    processor.keepSystemSettings();
 }
 
 void OrnMobileEditorBase::endFirstRunTutorial()

@@ -16,9 +16,9 @@ OrnStartupNoticePresenter::~OrnStartupNoticePresenter()
 
 void OrnStartupNoticePresenter::timerCallback()
 {
-    if (! editor.isShowing())
+    if (! editor.isShowing() || shownNotice != nullptr)
         return;
 
     if (const auto notice = processor.takeStartupNotice())
-        new bxjuce::BxAlertComponent (&editor, notice->title, notice->message, { TRANS ("OK") }, false, nullptr);
+        shownNotice = new bxjuce::BxAlertComponent (&editor, notice->title, notice->message, { TRANS ("OK") }, false, nullptr);
 }

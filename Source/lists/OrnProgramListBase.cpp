@@ -316,10 +316,10 @@ void OrnProgramListBase::writeConfirmed (int result, int row)
     // A write is done only once the bank file holds it. Otherwise the bank in memory goes back
     // to what the file holds, so that nothing shows the program as stored; the edits stay in
     // the edit buffer and the list stays open for another try.
-    const bool saved = processor.getUserBank().save();
-    processor.bankSaveFinished (saved);
+    const auto saved = processor.getUserBank().save();
+    processor.bankSaveFinished (saved.wasOk());
 
-    if (! saved)
+    if (saved.failed())
     {
         {
             const OrnEngine::EditLock::ScopedLockType guard (engine.getEditLock());
@@ -339,7 +339,7 @@ void OrnProgramListBase::writeConfirmed (int result, int row)
         if (programListBox != nullptr)
             programListBox->repaint();
 
-        alerts.showError ("Error", saveFailedMessage);
+        alerts.showError ("Error", OrnBankChange::saveFailure (processor.getUserBank(), saved, writtenWhat, TRANS (saveFailedMessage)));
         return;
     }
 

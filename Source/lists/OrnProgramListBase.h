@@ -49,6 +49,7 @@ public:
     static constexpr const char* protectedTitle = OrnFlowAlerts::protectedTitle;
     static constexpr const char* protectedMessage = OrnFlowAlerts::protectedMessage;
     static constexpr const char* movedWhat = "The moved programs";
+    static constexpr const char* writtenWhat = "The program";
     static constexpr const char* saveFailedMessage = "Could not save a file, please try again. If the problem persists, please reboot your device.";
 
     /** With reloadUserBank, picks up a user bank file that another instance saved since this one

@@ -121,7 +121,7 @@ OrnSettingsComponentBase::~OrnSettingsComponentBase()
     if (soundFontCopy != nullptr)
         soundFontCopy->cancel();
 
-    processor.saveSystemSettings();
+    processor.keepSystemSettings();
 
     if (auto* holder = juce::StandalonePluginHolder::getInstance())
         holder->savePluginState();
@@ -597,7 +597,7 @@ void OrnSettingsComponentBase::chooseSaveLocation (int index)
         if (previous == 1)
         {
             processor.setStorageLocation (1);
-            processor.saveSystemSettings();
+            saveSystemSettings();
             return;
         }
 
@@ -620,12 +620,12 @@ void OrnSettingsComponentBase::chooseSaveLocation (int index)
                 p.setIcloudSyncEnabled (true);
                 p.setStorageLocation (1);
 
-                if (answer == 1)
-                    p.getUserBank().save();
-                else
+                if (answer != 1)
                     p.getUserBank().load (true);
+                else if (const auto saved = p.getUserBank().save(); saved.failed())
+                    bxjuce::showMessageAlert (safe->findRootSettingsComponent(), juce::translate ("Error"), saved.getErrorMessage());
 
-                p.saveSystemSettings();
+                safe->saveSystemSettings();
                 safe->disableSignOut();
                 return;
             }
@@ -637,7 +637,7 @@ void OrnSettingsComponentBase::chooseSaveLocation (int index)
 
     disableSignOut();
     processor.setStorageLocation (index);
-    processor.saveSystemSettings();
+    saveSystemSettings();
 }
 
 void OrnSettingsComponentBase::switchToLocalStorage()
@@ -645,7 +645,13 @@ void OrnSettingsComponentBase::switchToLocalStorage()
     disableSignOut();
     processor.setStorageLocation (0);
     processor.setIcloudSyncEnabled (false);
-    processor.saveSystemSettings();
+    saveSystemSettings();
+}
+
+void OrnSettingsComponentBase::saveSystemSettings()
+{
+    if (const auto saved = processor.saveSystemSettings(); saved.failed())
+        bxjuce::showMessageAlert (findRootSettingsComponent(), juce::translate ("Error"), saved.getErrorMessage());
 }
 
 bool OrnSettingsComponentBase::isStorageCopyRunning() const noexcept
@@ -665,15 +671,19 @@ void OrnSettingsComponentBase::copySoundFontsToStorage (int destination, int pre
         return selectSaveLocationItem (previousIndex);
 
     if (soundFontCopy == nullptr)
-        soundFontCopy = std::make_unique<OrnSoundFontCopyFlow> (OrnSoundFontCopyFlow::Context::of (*library, [&p = processor] (int to)
+        soundFontCopy = std::make_unique<OrnSoundFontCopyFlow> (OrnSoundFontCopyFlow::Context::of (*library, [&p = processor, owner = juce::Component::SafePointer<OrnSettingsComponentBase> (this)] (int to)
         {
             p.setIcloudSyncEnabled (to == 1);
             p.setStorageLocation (to);
 
             if (to == 1)
-                p.getUserBank().save();
+                if (const auto saved = p.getUserBank().save(); saved.failed() && owner != nullptr)
+                    bxjuce::showMessageAlert (owner->findRootSettingsComponent(), juce::translate ("Error"), saved.getErrorMessage());
 
-            p.saveSystemSettings();
+            if (owner != nullptr)
+                owner->saveSystemSettings();
+            else
+                p.keepSystemSettings();
         }));
 
     const juce::Component::SafePointer<OrnSettingsComponentBase> safe (this);

@@ -162,6 +162,8 @@ private:
     void selectSaveLocationItem (int index);
     void disableSignOut();
     void switchToLocalStorage();
+    /** The settings file after a change the player made here; a failure is said at once. */
+    void saveSystemSettings();
     void saveState();
 
     template <typename Page>

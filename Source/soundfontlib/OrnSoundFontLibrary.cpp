@@ -573,10 +573,14 @@ void OrnSoundFontLibrary::timerCallback()
 
     const auto time = file.existsAsFile() ? file.getLastModificationTime().toMilliseconds() : (juce::int64) 0;
 
-    if (time != favouritesModifiedTime)
+    // One that could not be opened is tried again until it reads, whatever its time says.
+    if (time != favouritesModifiedTime || favouritesUnreadable.isNotEmpty())
     {
+        const bool wasUnreadable = favouritesUnreadable.isNotEmpty();
         loadFavourites();
-        ++fileListSerial;
+
+        if (! wasUnreadable || favouritesUnreadable.isEmpty())
+            ++fileListSerial;
     }
 }
 

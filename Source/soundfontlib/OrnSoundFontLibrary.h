@@ -179,12 +179,18 @@ public:
     bool isFavourite (const juce::String& fileName, int preset) const;
     juce::Array<SoundFontAssignment> getFavourites() const;
     /** True when the file was written and replaced; on failure the old file stays as it was,
-        and so does the time that tells this library's own save from a change made outside. */
+        and so does the time that tells this library's own save from a change made outside.
+        While a favourites file that is there cannot be opened, nothing is saved over it. */
     [[nodiscard]] bool saveFavourites();
 
     static constexpr const char* favouritesNotSavedFormat = "The favourites could not be saved in \"%f\": %r.";
     static constexpr const char* deletedButFavouritesFormat = "The SoundFont was deleted, but its favourites could not be taken out of \"%f\": %r.";
+
+    /** Reads the favourites file. One that is there but cannot be opened leaves the favourites
+        as they are and is tried again every second until it reads. */
     void loadFavourites();
+    /** Why the favourites file that is there could not be opened; empty once it was read. */
+    juce::String getFavouritesUnreadableReason() const { return favouritesUnreadable; }
 
     //==============================================================================
     // Storage copy between local storage (direction 0 copies from it) and the cloud folder.
@@ -249,7 +255,7 @@ private:
     static juce::String toCrLf (const juce::String& text);
     /** Any JSON value, scalars and null included; false when the text is not JSON. */
     static bool parseJson (const juce::String& text, juce::var& result);
-    static juce::String favouritesFailureText (const char* format);
+    juce::String favouritesFailureText (const char* format) const;
 
     OrnEngine& engine;
     SoundFontPlayerState playerState;
@@ -274,6 +280,7 @@ private:
     juce::StringArray placeholderNames;
     juce::StringArray downloadingNames;
     juce::int64 favouritesModifiedTime = 0;
+    juce::String favouritesUnreadable;
 
     std::atomic<int> fileListSerial { 0 };
     std::atomic<int> loadStatus { 0 };

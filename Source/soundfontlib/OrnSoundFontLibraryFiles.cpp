@@ -234,10 +234,14 @@ juce::Result OrnSoundFontLibrary::deleteSoundFont (const juce::File& file)
     return juce::Result::ok();
 }
 
-juce::String OrnSoundFontLibrary::favouritesFailureText (const char* format)
+juce::String OrnSoundFontLibrary::favouritesFailureText (const char* format) const
 {
     const auto file = getFavouritesFile();
-    return TRANS (format).replace ("%f", file.getFileName()).replace ("%r", OrnWriteFailure::reasonFor (file));
+
+    // A file that is there but could not be opened is never written over: that is the reason.
+    const auto reason = favouritesUnreadable.isNotEmpty() ? TRANS ("it could not be opened (%r)").replace ("%r", favouritesUnreadable)
+                                                          : OrnWriteFailure::reasonFor (file);
+    return TRANS (format).replace ("%f", file.getFileName()).replace ("%r", reason);
 }
 
 //==============================================================================
@@ -329,7 +333,7 @@ bool OrnSoundFontLibrary::saveFavourites()
 {
     const auto target = getFavouritesFile();
 
-    if (target == juce::File())
+    if (target == juce::File() || favouritesUnreadable.isNotEmpty())
         return false;
 
     juce::Array<juce::var> list;
@@ -392,13 +396,22 @@ void OrnSoundFontLibrary::loadFavourites()
         return;
 
     favouritesModifiedTime = file.existsAsFile() ? file.getLastModificationTime().toMilliseconds() : 0;
+    favouritesUnreadable.clear();
     juce::Array<SoundFontAssignment> loaded;
 
     if (file.existsAsFile())
     {
         juce::String text;
         juce::var value;
-        const auto status = OrnTextFile::read (file, text);
+        juce::String reason;
+        const auto status = OrnTextFile::read (file, text, OrnTextFile::defaultMaxBytes, &reason);
+
+        // The player's favourites are there: the ones in memory stay, and no save replaces them.
+        if (status == OrnTextFile::Status::unreadable)
+        {
+            favouritesUnreadable = reason.isNotEmpty() ? reason : juce::String ("it could not be opened");
+            return;
+        }
 
         if (status == OrnTextFile::Status::ok && text.isEmpty())
             return;

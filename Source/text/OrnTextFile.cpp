@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-OrnTextFile::Status OrnTextFile::read (const juce::File& file, juce::String& text, juce::int64 maxBytes)
+OrnTextFile::Status OrnTextFile::read (const juce::File& file, juce::String& text, juce::int64 maxBytes, juce::String* reason)
 {
     text = {};
 
@@ -18,7 +18,16 @@ OrnTextFile::Status OrnTextFile::read (const juce::File& file, juce::String& tex
     juce::FileInputStream in (file);
 
     if (! in.openedOk())
-        return Status::missing;
+    {
+        // Gone between the two looks: as missing as before.
+        if (! file.existsAsFile())
+            return Status::missing;
+
+        if (reason != nullptr)
+            *reason = in.getStatus().getErrorMessage();
+
+        return Status::unreadable;
+    }
 
     const auto size = in.getTotalLength();
 
@@ -274,11 +283,11 @@ juce::var OrnTextFile::parseJson (const juce::String& text)
     return isSafeJson (text) ? juce::JSON::parse (text) : juce::var();
 }
 
-OrnTextFile::Status OrnTextFile::readXml (const juce::File& file, std::unique_ptr<juce::XmlElement>& result)
+OrnTextFile::Status OrnTextFile::readXml (const juce::File& file, std::unique_ptr<juce::XmlElement>& result, juce::String* reason)
 {
     result.reset();
     juce::String text;
-    const auto status = read (file, text);
+    const auto status = read (file, text, defaultMaxBytes, reason);
 
     if (status != Status::ok)
         return status;
@@ -287,11 +296,11 @@ OrnTextFile::Status OrnTextFile::readXml (const juce::File& file, std::unique_pt
     return result != nullptr ? Status::ok : Status::damaged;
 }
 
-OrnTextFile::Status OrnTextFile::readJson (const juce::File& file, juce::var& result)
+OrnTextFile::Status OrnTextFile::readJson (const juce::File& file, juce::var& result, juce::String* reason)
 {
     result = juce::var();
     juce::String text;
-    const auto status = read (file, text);
+    const auto status = read (file, text, defaultMaxBytes, reason);
 
     if (status != Status::ok)
         return status;

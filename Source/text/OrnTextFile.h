@@ -24,13 +24,17 @@ public:
 
     enum class Status
     {
-        missing,    ///< no such file, or it could not be opened: nothing to set aside
+        missing,    ///< no such file: nothing to set aside
         ok,
-        damaged     ///< too large, not UTF-8, not parsable, or no regular file (a pipe, a device)
+        damaged,    ///< too large, not UTF-8, not parsable, or no regular file (a pipe, a device)
+        unreadable  ///< there, but it could not be opened (its permissions, another program holding it):
+                    ///< callers neither set it aside nor save over it
     };
 
-    /** The file's text (a UTF-8 byte order mark dropped). An empty file is ok and empty. */
-    static Status read (const juce::File& file, juce::String& text, juce::int64 maxBytes = defaultMaxBytes);
+    /** The file's text (a UTF-8 byte order mark dropped). An empty file is ok and empty. When the
+        file is unreadable and reason is given, it receives the system's words for why. */
+    static Status read (const juce::File& file, juce::String& text, juce::int64 maxBytes = defaultMaxBytes,
+                        juce::String* reason = nullptr);
 
     /** Bytes as text under the same rules as read. */
     static bool decode (const void* data, size_t size, juce::String& text);
@@ -60,8 +64,8 @@ public:
     static constexpr int maxDigits = 18;
     static constexpr int maxExponentDigits = 9;
 
-    static Status readXml (const juce::File& file, std::unique_ptr<juce::XmlElement>& result);
-    static Status readJson (const juce::File& file, juce::var& result);
+    static Status readXml (const juce::File& file, std::unique_ptr<juce::XmlElement>& result, juce::String* reason = nullptr);
+    static Status readJson (const juce::File& file, juce::var& result, juce::String* reason = nullptr);
 
     /** Renames a damaged file to a free "<name>.damaged…" sibling, so the next save does not
         overwrite what the user may still want, and writes a log line. Returns the new file

@@ -175,7 +175,9 @@ int main (int argc, char** argv)
         processor.getStateInformation (state);
         put (out, "fuzz_plugin_state", "state.bin", bytesOf (state));
 
-        processor.saveSystemSettings();
+        if (processor.saveSystemSettings().failed())
+            return 1;
+
         juce::MemoryBlock settings;
         processor.getSystemSettingsFile().loadFileAsData (settings);
         put (out, "fuzz_settings_xml", "SystemSettings.xml", bytesOf (settings));

@@ -42,16 +42,32 @@ juce::File OrnDataFolder::getApplicationDataRoot()
 
 juce::File OrnDataFolder::get()
 {
+    // Where everything goes even when it cannot be made: the processor says why, once, at start.
+    [[maybe_unused]] const auto made = create();
+    return getApplicationDataRoot().getChildFile ("BELMORAX").getChildFile ("ORK8810");
+}
+
+juce::Result OrnDataFolder::create()
+{
     const auto folder = getApplicationDataRoot().getChildFile ("BELMORAX").getChildFile ("ORK8810");
 
     if (folder.isDirectory())
-        return folder;
+        return juce::Result::ok();
+
+    const auto cannot = TRANS ("The data folder \"%f\" could not be made").replace ("%f", folder.getFullPathName());
 
     if (folder.exists() && ! folder.deleteFile())
-        return folder;
+        return juce::Result::fail (cannot + " " + TRANS ("(a file that cannot be removed stands in its place)."));
 
-    folder.createDirectory();
-    return folder;
+    // The system's word for a file where a folder above it should be is a puzzle ("File exists").
+    for (auto above = folder.getParentDirectory(); above != above.getParentDirectory(); above = above.getParentDirectory())
+        if (above.exists() && ! above.isDirectory())
+            return juce::Result::fail (cannot + " " + TRANS ("(\"%p\" on its way is a file, not a folder).").replace ("%p", above.getFileName()));
+
+    if (const auto made = folder.createDirectory(); made.failed())
+        return juce::Result::fail (cannot + " (" + made.getErrorMessage() + ").");
+
+    return juce::Result::ok();
 }
 
 juce::File OrnDataFolder::getLegacyFolder()

@@ -15,8 +15,13 @@ public:
     static juce::File getApplicationDataRoot();
 
     /** The data folder, created when missing. When a file stands in its place it is deleted
-        first; when that fails, the path is returned all the same. */
+        first; when that fails, or the folder cannot be made, the path is returned all the same
+        (create says why). */
     static juce::File get();
+
+    /** Makes the data folder when it is missing (a file in its place deleted first); a failure
+        carries the text to show the player: which folder, and why. */
+    static juce::Result create();
 
     /** The folder used by versions before this one: application-data folder / "ORK8810". */
     static juce::File getLegacyFolder();

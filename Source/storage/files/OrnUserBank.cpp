@@ -18,6 +18,32 @@ namespace
 
     constexpr juce::int64 maxBankFileBytes = OrnBankFile::headerSize + OrnBankFile::programDataSize
                                            + OrnBankFile::soundFontHeaderSize + OrnBankFile::maxSoundFontTextSize;
+
+    const char* const damagedSuffix = ".damaged";
+
+    /** A new file holding bytes, known whole (read back) before it counts; removed when not. */
+    bool writeWholeCopy (const juce::File& target, const juce::MemoryBlock& bytes)
+    {
+        bool written = false;
+        {
+            juce::FileOutputStream out (target);
+
+            if (out.openedOk())
+            {
+                written = bytes.isEmpty() || out.write (bytes.getData(), bytes.getSize());
+                out.flush();
+                written = written && out.getStatus().wasOk();
+            }
+        }
+
+        juce::MemoryBlock onDisk;
+
+        if (written && target.loadFileAsData (onDisk) && onDisk == bytes)
+            return true;
+
+        target.deleteFile();
+        return false;
+    }
 }
 
 OrnUserBank::OrnUserBank (OrnEngine& e, const juce::File& folder, juce::MemoryBlock factoryBank)
@@ -48,16 +74,50 @@ juce::File OrnUserBank::getLegacyBankFile() const
 void OrnUserBank::load (bool force)
 {
     const auto userFile = getUserBankFile();
+    const bool wasUnreadable = unreadableReason.isNotEmpty();
 
     if (userFile.existsAsFile())
     {
         const auto t = lastWriteTime (userFile);
 
-        if (! force && userBankTime >= t)
+        // One that could not be opened is tried again, whatever its time says.
+        if (! force && userBankTime >= t && ! wasUnreadable)
             return;
 
-        if (readUserBank (userFile, t) == UserBankRead::loaded)
+        // Cleared first: a bank that reads again is saved again (a damaged one at once).
+        unreadableReason.clear();
+        juce::String reason;
+
+        switch (readUserBank (userFile, t, reason))
+        {
+            case UserBankRead::loaded:
+                anyBankLoaded = true;
+                return;
+
+            case UserBankRead::unreadable:
+                keepUnreadable (reason, wasUnreadable);
+                return;
+
+            case UserBankRead::absent:
+                break;
+        }
+    }
+    else
+    {
+        unreadableReason.clear();
+
+        // Never saved (a data folder that cannot be written) or taken away since: the bank in
+        // memory is the player's latest, and no factory bank takes its place.
+        if (anyBankLoaded)
             return;
+
+        // Gone, and a copy of it kept when it was found damaged: the programs it held whole are
+        // the player's, not the factory's.
+        if (! userFile.exists() && loadFromKeptCopy())
+        {
+            anyBankLoaded = true;
+            return;
+        }
     }
 
     const auto legacyFile = getLegacyBankFile();
@@ -75,31 +135,66 @@ void OrnUserBank::load (bool force)
 
         // An unreadable legacy bank is left for the user to rescue: nothing is written over it.
         if (converted)
-            save();
+        {
+            anyBankLoaded = true;
+            logFailedSave (save());
+        }
 
         return;
     }
 
     if (loadFactoryBank())
-        save();
+    {
+        anyBankLoaded = true;
+        logFailedSave (save());
+    }
 }
 
-OrnUserBank::UserBankRead OrnUserBank::readUserBank (const juce::File& file, juce::int64 fileTime)
+void OrnUserBank::logFailedSave (const juce::Result& saved) const
+{
+    // For those who look into why; what the player is told is short.
+    if (saved.failed())
+        juce::Logger::writeToLog ("ORK8810: user bank " + getUserBankFile().getFullPathName() + " could not be saved: " + saved.getErrorMessage());
+}
+
+void OrnUserBank::keepUnreadable (const juce::String& reason, bool toldBefore)
+{
+    unreadableReason = reason.isNotEmpty() ? reason : juce::String ("it could not be opened");
+    juce::Logger::writeToLog ("ORK8810: user bank " + getUserBankFile().getFullPathName() + " could not be opened ("
+                              + unreadableReason + "); nothing is saved over it");
+
+    // What plays meanwhile: the bank in memory when one was loaded, else the factory's.
+    if (! anyBankLoaded && loadFactoryBank())
+        anyBankLoaded = true;
+
+    if (! toldBefore && onUnreadableBank != nullptr)
+        onUnreadableBank (unreadableReason);
+}
+
+OrnUserBank::UserBankRead OrnUserBank::readUserBank (const juce::File& file, juce::int64 fileTime, juce::String& reason)
 {
     if (! OrnRegularFile::isRegular (file))
     {
-        setAsideDamaged (file, 0);
+        // A pipe or a device cannot be copied and holds no programs: it only moves out of the way.
+        const auto keptAs = OrnTextFile::setAside (file, "user bank");
+
+        if (onDamagedBank != nullptr)
+            onDamagedBank ({ keptAs, 0, false, {} });
+
         return UserBankRead::absent;
     }
 
-    // Read up front and closed, so that the file can be set aside (no system renames an open
-    // file everywhere), and never more than a bank file can hold.
+    // Read up front and closed, so that its place can be taken, and never more than a bank file
+    // can hold.
     juce::MemoryBlock bytes;
     {
         juce::FileInputStream stream (file);
 
         if (! stream.openedOk())
+        {
+            reason = stream.getStatus().getErrorMessage();
             return UserBankRead::unreadable;
+        }
 
         stream.readIntoMemoryBlock (bytes, (ssize_t) maxBankFileBytes);
     }
@@ -111,11 +206,16 @@ OrnUserBank::UserBankRead OrnUserBank::readUserBank (const juce::File& file, juc
     if (intact < OrnEngine::numPrograms)
     {
         // Cut short (a full disk, a copy that stopped, a crash): what is whole is the player's
-        // own work and stays; the file itself is kept aside before anything replaces it.
-        const auto keptAs = setAsideDamaged (file, juce::jmax (0, intact));
+        // own work and stays; a copy of the file is kept before anything replaces it.
+        DamagedBank damage { keepDamagedCopy (file, bytes), juce::jmax (0, intact), false, {} };
 
         if (intact <= 0)
+        {
+            if (onDamagedBank != nullptr)
+                onDamagedBank (damage);
+
             return UserBankRead::absent;
+        }
 
         keepIntactPrograms (contents, intact);
 
@@ -123,8 +223,10 @@ OrnUserBank::UserBankRead OrnUserBank::readUserBank (const juce::File& file, juc
         if (hooks.loadLegacy != nullptr)
             hooks.loadLegacy();
 
-        if (keptAs != juce::File())
-            save();
+        damage.writeBackFailure = writeBackKept (damage.keptAs, fileTime);
+
+        if (onDamagedBank != nullptr)
+            onDamagedBank (damage);
 
         return UserBankRead::loaded;
     }
@@ -151,15 +253,102 @@ OrnUserBank::UserBankRead OrnUserBank::readUserBank (const juce::File& file, juc
 
     if (cutInAssignments)
     {
-        if (setAsideDamaged (file, OrnEngine::numPrograms) != juce::File() && ! save())
-            userBankTime = 0;
+        DamagedBank damage { keepDamagedCopy (file, bytes), OrnEngine::numPrograms, false, {} };
+        damage.writeBackFailure = writeBackKept (damage.keptAs, fileTime);
+
+        if (onDamagedBank != nullptr)
+            onDamagedBank (damage);
     }
-    else if (migrated && ! save())
+    else if (migrated && save().failed())
     {
         userBankTime = 0;
     }
 
     return UserBankRead::loaded;
+}
+
+juce::String OrnUserBank::writeBackKept (const juce::File& keptAs, juce::int64 damagedFileTime)
+{
+    // Without a whole copy elsewhere the damaged file is all there is of it: it stays.
+    if (keptAs == juce::File())
+        return "no copy of the damaged file could be kept beside it, so it was left in place";
+
+    if (const auto saved = save(); saved.failed())
+    {
+        // The damaged file stays in the bank's place; the programs kept from it play, and the
+        // next start keeps them again. Until then an unforced load has nothing newer to read.
+        userBankTime = damagedFileTime;
+        logFailedSave (saved);
+        return saved.getErrorMessage();
+    }
+
+    return {};
+}
+
+bool OrnUserBank::loadFromKeptCopy()
+{
+    juce::File copy;
+
+    for (const auto& candidate : getKeptCopies())
+        if (copy == juce::File() || candidate.getLastModificationTime() > copy.getLastModificationTime())
+            copy = candidate;
+
+    if (copy == juce::File())
+        return false;
+
+    juce::MemoryBlock bytes;
+    {
+        juce::FileInputStream stream (copy);
+
+        if (! stream.openedOk())
+            return false;
+
+        stream.readIntoMemoryBlock (bytes, (ssize_t) maxBankFileBytes);
+    }
+
+    juce::MemoryInputStream in (bytes, false);
+    OrnBankFile::Contents contents;
+    const int intact = juce::jmin ((int) OrnEngine::numPrograms, OrnBankFile::readIntactPrograms (in, contents));
+
+    if (intact <= 0)
+        return false;
+
+    keepIntactPrograms (contents, intact);
+
+    // A kept copy is a damaged file: its assignments, if any, went with its end.
+    if (hooks.loadLegacy != nullptr)
+        hooks.loadLegacy();
+
+    DamagedBank damage { copy, intact, true, {} };
+
+    if (const auto saved = save(); saved.failed())
+    {
+        logFailedSave (saved);
+        damage.writeBackFailure = saved.getErrorMessage();
+    }
+
+    if (onDamagedBank != nullptr)
+        onDamagedBank (damage);
+
+    return true;
+}
+
+juce::Array<juce::File> OrnUserBank::getKeptCopies() const
+{
+    juce::Array<juce::File> copies;
+    const auto name = getUserBankFile().getFileName();
+
+    for (const auto& entry : juce::RangedDirectoryIterator (dataFolder, false, "*", juce::File::findFiles))
+    {
+        const auto file = entry.getFile();
+        const auto fileName = file.getFileName();
+
+        // "<name>.damaged", and the numbered names of later ones; only regular files are read.
+        if (fileName.startsWith (name) && fileName.endsWith (damagedSuffix) && OrnRegularFile::isRegular (file))
+            copies.add (file);
+    }
+
+    return copies;
 }
 
 void OrnUserBank::keepIntactPrograms (OrnBankFile::Contents& contents, int intact)
@@ -183,14 +372,27 @@ void OrnUserBank::keepIntactPrograms (OrnBankFile::Contents& contents, int intac
     engine.setBank (bank.data());
 }
 
-juce::File OrnUserBank::setAsideDamaged (const juce::File& file, int intact)
+juce::File OrnUserBank::keepDamagedCopy (const juce::File& file, const juce::MemoryBlock& bytes)
 {
-    const auto keptAs = OrnTextFile::setAside (file, "user bank");
+    // A copy kept at an earlier try serves again: each start on a full disk would add one.
+    for (const auto& copy : getKeptCopies())
+    {
+        juce::MemoryBlock kept;
 
-    if (onDamagedBank != nullptr)
-        onDamagedBank ({ keptAs, intact });
+        if (copy.getSize() == (juce::int64) bytes.getSize() && copy.loadFileAsData (kept) && kept == bytes)
+            return copy;
+    }
 
-    return keptAs;
+    const auto target = file.getSiblingFile (file.getFileName() + damagedSuffix).getNonexistentSibling (false);
+
+    if (! writeWholeCopy (target, bytes))
+    {
+        juce::Logger::writeToLog ("ORK8810: user bank " + file.getFullPathName() + " is damaged and no copy of it could be kept");
+        return {};
+    }
+
+    juce::Logger::writeToLog ("ORK8810: user bank " + file.getFullPathName() + " is damaged; a copy is kept as " + target.getFileName());
+    return target;
 }
 
 bool OrnUserBank::restoreAssignments (const juce::MemoryBlock& text)
@@ -223,15 +425,21 @@ bool OrnUserBank::restoreAssignments (const juce::MemoryBlock& text)
 }
 
 //==============================================================================
-bool OrnUserBank::save()
+juce::Result OrnUserBank::save()
 {
     const auto target = getUserBankFile();
 
-    if (writeBank (target, true).failed())
-        return false;
+    if (unreadableReason.isNotEmpty())
+        return juce::Result::fail (TRANS ("The user bank \"%f\" could not be opened (%r), so nothing is saved over it. "
+                                          "It is read again when a program list opens or the instrument starts.")
+                                       .replace ("%f", target.getFileName())
+                                       .replace ("%r", unreadableReason));
+
+    if (const auto written = writeBank (target, true); written.failed())
+        return written;
 
     userBankTime = lastWriteTime (target);
-    return true;
+    return juce::Result::ok();
 }
 
 juce::Result OrnUserBank::exportBank (const juce::File& target)

@@ -17,11 +17,14 @@ OrnBankChange::OrnBankChange (OrnEngine& e, std::function<void()> undo)
 
 bool OrnBankChange::save (OrnUserBank& userBank, OrnFlowAlerts& alerts, const juce::String& what)
 {
-    if (userBank.save())
+    const auto saved = userBank.save();
+
+    if (saved.wasOk())
         return true;
 
     restore();
-    alerts.showError (notSavedTitle, failureMessage (what, userBank.getUserBankFile(), TRANS (putBackMessage)));
+
+    alerts.showError (notSavedTitle, saveFailure (userBank, saved, what, TRANS (putBackMessage)));
     return false;
 }
 
@@ -45,6 +48,17 @@ bool OrnBankChange::refusedWhileProtected (const OrnEngine& e, OrnFlowAlerts& al
 
     alerts.showError (OrnFlowAlerts::protectedTitle, OrnFlowAlerts::protectedMessage);
     return true;
+}
+
+juce::String OrnBankChange::saveFailure (const OrnUserBank& userBank, const juce::Result& saved, const juce::String& what,
+                                         const juce::String& ending)
+{
+    // A bank that could not be read refuses every save, and says why itself; any other
+    // failure is the disk's or the folder's, which the file's place tells.
+    if (userBank.isKeptUnreadable())
+        return saved.getErrorMessage() + "\n\n" + ending;
+
+    return failureMessage (what, userBank.getUserBankFile(), ending);
 }
 
 juce::String OrnBankChange::failureMessage (const juce::String& what, const juce::File& bankFile, const juce::String& ending)

@@ -41,6 +41,11 @@ public:
         and the ending given after a blank line. */
     static juce::String failureMessage (const juce::String& what, const juce::File& bankFile, const juce::String& ending);
 
+    /** What the player is told of a failed save of the bank: the refusal of a bank that could
+        not be read says its own reason; any other failure failureMessage's. */
+    static juce::String saveFailure (const OrnUserBank& userBank, const juce::Result& saved, const juce::String& what,
+                                     const juce::String& ending);
+
     static constexpr const char* notSavedTitle = "Programs not saved";
     static constexpr const char* notSavedFormat = "%w could not be saved in the user bank \"%f\": %r.";
     static constexpr const char* putBackMessage = "The programs are as they were before; please try again.";

@@ -5,6 +5,8 @@
 #include "editor/ORNAudioProcessorEditor.h"
 #include "editor/UpdateCheck.h"
 #include "TemporaryRoot.h"
+#include "FileFaults.h"
+#include "Gallery.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
 #include "bxjuce/widgets/BxUiScale.h"
 #include "playview/PlayComponent.h"
@@ -413,4 +415,136 @@ TEST (EditorShell, ADamagedUserBankIsToldOnceInTheFirstEditorOnScreen)
     unseen->setVisible (true);
     messageloop::runUntil ([] { return false; }, 3 * OrnStartupNoticePresenter::checkIntervalMs);
     EXPECT_EQ (findAlert (*unseen), nullptr);
+}
+
+// The notices of files that could not be read or written, in each layout's alert, as the
+// player meets them in the first editor on screen: into the gallery, to be looked at.
+TEST (EditorShell, StartupNoticesOfUnreadableAndUnsavedFilesInTheGallery)
+{
+    enum class Fault { unreadableBank, writeBackFailing, keptCopyOnAFullDisk, unreadableBankAndFavourites, unreadableSettings, noDataFolder };
+    struct Case { const char* name; Fault fault; const char* titles; };
+    const Case cases[] = {
+        { "bank-unreadable", Fault::unreadableBank, "User Bank Not Read" },
+        { "bank-cut-write-back-failing", Fault::writeBackFailing, "User Bank Damaged" },
+        { "bank-from-kept-copy-write-back-failing", Fault::keptCopyOnAFullDisk, "User Bank Damaged" },
+        { "settings-unreadable", Fault::unreadableSettings, "Settings Not Read" },
+        { "bank-and-favourites-unreadable", Fault::unreadableBankAndFavourites, "Favourites Not Read|User Bank Not Read" },
+        { "data-folder-missing", Fault::noDataFolder, "Data Folder Missing" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (int layout : { 0, 1, 2 })
+        {
+            SCOPED_TRACE (juce::String (c.name) + " " + juce::String (layout));
+            TemporaryRoot root;
+            const auto data = root.get().getChildFile ("BELMORAX").getChildFile ("ORK8810");
+            const auto bankFile = data.getChildFile ("UserPresets.ork8kbank");
+            const auto favourites = data.getChildFile ("SoundFontFavorites.json");
+
+            if (c.fault == Fault::noDataFolder)
+            {
+                ASSERT_TRUE (root.get().getChildFile ("BELMORAX").replaceWithText ("in the way"));
+            }
+            else
+            {
+                ORNAudioProcessor first;
+            }
+
+            if (c.fault == Fault::writeBackFailing || c.fault == Fault::keptCopyOnAFullDisk)
+            {
+                juce::MemoryBlock bank;
+                ASSERT_TRUE (bankFile.loadFileAsData (bank));
+                bank.setSize (16 + 40 * 135);
+                const auto cut = c.fault == Fault::writeBackFailing ? bankFile : bankFile.getSiblingFile ("UserPresets.ork8kbank.damaged");
+                ASSERT_TRUE (cut.replaceWithData (bank.getData(), bank.getSize()));
+
+                if (cut != bankFile)
+                {
+                    ASSERT_TRUE (bankFile.deleteFile());
+                }
+            }
+
+            const auto settingsFile = data.getChildFile ("SystemSettings.xml");
+
+            if (c.fault == Fault::unreadableSettings)
+            {
+                ASSERT_TRUE (settingsFile.replaceWithText ("<OrnSettings/>"));
+            }
+
+            if (c.fault == Fault::unreadableBankAndFavourites)
+            {
+                ASSERT_TRUE (favourites.replaceWithText ("{\"version\": 1, \"favorites\": []}"));
+            }
+
+            std::optional<ORNAudioProcessor> processor;
+            {
+                std::optional<filefaults::ScopedUnreadableFile> unreadable;
+                std::optional<filefaults::ScopedFileSizeLimit> fullDisk;
+
+                if (c.fault == Fault::unreadableBank)
+                    unreadable.emplace (bankFile);
+
+                if (c.fault == Fault::unreadableSettings)
+                    unreadable.emplace (settingsFile);
+
+                if (c.fault == Fault::unreadableBankAndFavourites)
+                    unreadable.emplace (juce::Array<juce::File> { bankFile, favourites });
+
+                if (unreadable.has_value())
+                {
+                    ASSERT_TRUE (unreadable->holds());
+                }
+
+                if (c.fault == Fault::writeBackFailing || c.fault == Fault::keptCopyOnAFullDisk)
+                    fullDisk.emplace (12000);
+
+                processor.emplace();
+            }
+
+            for (const auto* seen : { "first-run", "first-run_ls", "first-run_pt" })
+                processor->addSeenTutorial (seen);
+
+            processor->setEditorState (-1, -1, layout);
+            std::unique_ptr<juce::AudioProcessorEditor> shown (processor->createEditor());
+            shown->addToDesktop (0);
+            shown->setVisible (true);
+            const auto layoutName = juce::StringArray { "desktop", "landscape", "portrait" }[layout];
+
+            // Each notice in an alert of its own, the next once the player has closed one.
+            juce::StringArray titles;
+
+            const auto expected = juce::StringArray::fromTokens (c.titles, "|", {});
+
+            for (int n = 0; n < expected.size(); ++n)
+            {
+                ASSERT_TRUE (messageloop::runUntil ([&shown] { auto* a = findAlert (*shown); return a != nullptr && ! a->isClosing(); },
+                                                    3 * OrnStartupNoticePresenter::checkIntervalMs));
+
+                // Its text laid out and painted, as the player first sees it.
+                messageloop::runUntil ([] { return false; }, 100);
+                auto* alert = findAlert (*shown);
+                titles.add (alert->getTitle());
+                gallery::save (*shown, "notices", juce::String (c.name) + "-" + juce::String (n + 1) + "-" + layoutName);
+                alert->dismiss (1);
+                messageloop::runUntil ([&shown] { return findAlert (*shown) == nullptr; }, 1000);
+            }
+
+            EXPECT_EQ (titles, expected);
+            messageloop::runUntil ([] { return false; }, 2 * OrnStartupNoticePresenter::checkIntervalMs);
+            EXPECT_EQ (findAlert (*shown), nullptr) << "nothing more to tell";
+
+            if (c.fault == Fault::unreadableBank)
+            {
+                // What a refused save says, in the alert that the lists and flows show.
+                const auto refused = processor->getUserBank().save();
+                ASSERT_TRUE (refused.failed());
+                auto* alert = new bxjuce::BxAlertComponent (shown.get(), "Error", refused.getErrorMessage(), { "OK" }, false, nullptr);
+                messageloop::runUntil ([] { return false; }, 100);
+                gallery::save (*shown, "notices", "bank-save-refused-" + layoutName);
+                alert->dismiss (1);
+                messageloop::runUntil ([&shown] { return findAlert (*shown) == nullptr; }, 1000);
+            }
+        }
+    }
 }

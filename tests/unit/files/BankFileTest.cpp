@@ -5,8 +5,7 @@
 #include "OrnProgramMigration.h"
 
 #if JUCE_LINUX || JUCE_MAC
- #include <csignal>
- #include <sys/resource.h>
+ #include "FileFaults.h"
 #endif
 
 using namespace banktest;
@@ -25,31 +24,11 @@ namespace
         juce::MemoryInputStream in (bytes, false);
         return OrnBankFile::read (in, contents);
     }
+}
 
 #if JUCE_LINUX || JUCE_MAC
-    /** Makes every file write beyond a size fail, as a full disk would (works for root too). */
-    struct ScopedFileSizeLimit
-    {
-        explicit ScopedFileSizeLimit (rlim_t bytes)
-        {
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            getrlimit (RLIMIT_FSIZE, &previous);
-            rlimit limit = previous;
-            limit.rlim_cur = bytes;
-            setrlimit (RLIMIT_FSIZE, &limit);
-        }
-
-        ~ScopedFileSizeLimit()
-        {
-            setrlimit (RLIMIT_FSIZE, &previous);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-        rlimit previous {};
-        void (*previousHandler) (int) = nullptr;
-    };
+using filefaults::ScopedFileSizeLimit;
 #endif
-}
 
 TEST (BankFile, LayoutIsByteExact)
 {

@@ -5,7 +5,14 @@
 #include "OrnProgramMigration.h"
 #include "OrnUserBank.h"
 
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
+#include <tuple>
+
+#if JUCE_LINUX
+ #include "FileFaults.h"
+#endif
 
 using namespace banktest;
 
@@ -85,7 +92,7 @@ TEST (UserBank, FirstStartWritesTheFactoryBankAndSecondStartKeepsIt)
         bank.load (false);
         engine.setParameter (3, 42);
         engine.storeProgram (5);
-        ASSERT_TRUE (bank.save());
+        ASSERT_TRUE (bank.save().wasOk());
     }
 
     file.setLastModificationTime (longAgo);
@@ -355,7 +362,7 @@ TEST (UserBank, AssignmentsTravelWithTheBank)
         engine.setBank (programs.data());
         OrnUserBank bank (engine, folder, factoryBankFile());
         bank.setAssignmentHooks (library.hooks());
-        ASSERT_TRUE (bank.save());
+        ASSERT_TRUE (bank.save().wasOk());
     }
 
     const auto bytes = bytesOf (file);
@@ -439,7 +446,178 @@ TEST (UserBank, SaveIntoAMissingFolderFailsAndKeepsTheTime)
     const auto folder = freshFolder ("gone").getChildFile ("not-there");
     OrnUserBank bank (engine, folder, factoryBankFile());
     const auto t = bank.getUserBankTime();
-    EXPECT_FALSE (bank.save());
+    EXPECT_TRUE (bank.save().failed());
     EXPECT_EQ (bank.getUserBankTime(), t);
     EXPECT_FALSE (folder.exists());
 }
+
+#if JUCE_LINUX
+// What a load leaves on disk, for the states a bank can be found in that are not simply good: a
+// bank that cannot be opened is never written over, a damaged one stays in its place until the
+// programs kept from it are on disk, and a copy kept earlier with no bank beside it gives its
+// programs back. A second start, with the disk as it should be, then settles each.
+TEST (UserBank, BankStatesAgainstWhatIsOnDiskAfterwards)
+{
+    const auto programs = patternBank();
+    juce::MemoryOutputStream image;
+    ASSERT_TRUE (OrnBankFile::write (image, programs.data(), OrnBankFile::getWriterVersion(), nullptr));
+    const juce::MemoryBlock whole = image.getMemoryBlock();
+    const juce::MemoryBlock cut (image.getData(), 16 + 64 * 135 + 70);
+    const auto factory = factoryFilePrograms();
+
+    auto keptBank = factory;
+    std::memcpy (keptBank.data(), programs.data(), 64 * 135);
+
+    // Room for the copy of the cut file, not for a whole bank.
+    constexpr rlim_t fullDisk = 12000;
+
+    enum class Found { wholeBank, cutBank, nothing };
+    enum class After { unchanged, keptPrograms, nothing };
+    struct Case
+    {
+        const char* what;
+        Found bank;
+        bool copyThere;       // "UserPresets.ork8kbank.damaged" holds the cut bank
+        bool unreadable;
+        rlim_t room;          // 0: room enough
+        After bankAfter;
+        bool copyAfter;       // the cut bank kept beside it
+        const char* told;
+        const std::vector<uint8_t>& plays;
+        bool readBefore = false;  // an earlier load read it whole; a forced one then meets the fault
+    };
+
+    const Case cases[] = {
+        { "unreadable", Found::wholeBank, false, true, 0, After::unchanged, false, "unreadable", factory },
+        { "unreadable on a full disk", Found::wholeBank, false, true, fullDisk, After::unchanged, false, "unreadable", factory },
+        // The bank in memory is the player's: no factory bank takes its place.
+        { "unreadable after it was read", Found::wholeBank, false, true, 0, After::unchanged, false, "unreadable", programs, true },
+        { "cut", Found::cutBank, false, false, 0, After::keptPrograms, true, "damaged 64", keptBank },
+        { "cut, the write-back failing", Found::cutBank, false, false, fullDisk, After::unchanged, true, "damaged 64, not saved", keptBank },
+        { "cut, kept before, the write-back failing", Found::cutBank, true, false, fullDisk, After::unchanged, true, "damaged 64, not saved", keptBank },
+        { "set aside with no bank", Found::nothing, true, false, 0, After::keptPrograms, true, "copy 64", keptBank },
+        { "set aside with no bank, the write-back failing", Found::nothing, true, false, fullDisk, After::nothing, true, "copy 64, not saved", keptBank },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto folder = freshFolder ("states");
+        const auto file = folder.getChildFile ("UserPresets.ork8kbank");
+        const auto copy = folder.getChildFile ("UserPresets.ork8kbank.damaged");
+        const auto& found = c.bank == Found::wholeBank ? whole : cut;
+
+        if (c.bank != Found::nothing)
+        {
+            ASSERT_TRUE (file.replaceWithData (found.getData(), found.getSize()));
+        }
+
+        if (c.copyThere)
+        {
+            ASSERT_TRUE (copy.replaceWithData (cut.getData(), cut.getSize()));
+        }
+
+        const auto tell = [] (juce::StringArray& told)
+        {
+            return std::pair<std::function<void (const OrnUserBank::DamagedBank&)>, std::function<void (const juce::String&)>> {
+                [&told] (const OrnUserBank::DamagedBank& d)
+                {
+                    told.add (juce::String (d.fromKeptCopy ? "copy " : "damaged ") + juce::String (d.intactPrograms)
+                              + (d.writeBackFailure.isNotEmpty() ? ", not saved" : ""));
+                },
+                [&told] (const juce::String& reason) { told.add (reason.isNotEmpty() ? "unreadable" : "unreadable, no reason"); }
+            };
+        };
+
+        OrnEngine engine;
+        OrnUserBank bank (engine, folder, factoryBankFile());
+        juce::StringArray told;
+        std::tie (bank.onDamagedBank, bank.onUnreadableBank) = tell (told);
+        juce::Result refused = juce::Result::ok();
+
+        if (c.readBefore)
+        {
+            bank.load (false);
+            ASSERT_EQ (bankOf (engine), programs) << c.what;
+        }
+
+        {
+            std::optional<filefaults::ScopedUnreadableFile> unreadable;
+            std::optional<filefaults::ScopedFileSizeLimit> limit;
+
+            if (c.unreadable)
+            {
+                unreadable.emplace (file);
+                ASSERT_TRUE (unreadable->holds()) << c.what;
+            }
+
+            if (c.room > 0)
+                limit.emplace (c.room);
+
+            bank.load (c.readBefore);
+
+            if (c.unreadable)
+            {
+                // Told once: another load (a program list opening) says nothing more.
+                bank.load (false);
+                refused = bank.save();
+            }
+        }
+
+        EXPECT_EQ (told.joinIntoString ("|"), c.told) << c.what;
+        EXPECT_EQ (bankOf (engine), c.plays) << c.what;
+
+        switch (c.bankAfter)
+        {
+            case After::unchanged:    EXPECT_EQ (bytesOf (file), found) << c.what; break;
+            case After::keptPrograms: EXPECT_EQ (programsOf (file), keptBank) << c.what; break;
+            case After::nothing:      EXPECT_FALSE (file.exists()) << c.what; break;
+        }
+
+        EXPECT_EQ (copy.existsAsFile(), c.copyAfter) << c.what;
+
+        if (c.copyAfter)
+        {
+            EXPECT_EQ (bytesOf (copy), cut) << c.what;
+        }
+
+        // Never a second copy of the same file, however often it is met.
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.damaged*").size(), c.copyAfter ? 1 : 0) << c.what;
+        // Nothing half-written is left behind.
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*_temp*").size(), 0) << c.what;
+
+        if (c.unreadable)
+        {
+            // The save says why it was refused, and the file it spared is readable again now:
+            // the next load reads it, and saves go through once more.
+            EXPECT_TRUE (refused.failed()) << c.what;
+            EXPECT_TRUE (refused.getErrorMessage().contains ("UserPresets.ork8kbank")) << refused.getErrorMessage();
+            bank.load (false);
+            EXPECT_EQ (bankOf (engine), programs) << c.what;
+            EXPECT_TRUE (bank.save().wasOk()) << c.what;
+            EXPECT_EQ (programsOf (file), programs) << c.what;
+            continue;
+        }
+
+        // The next start, with room on the disk, keeps the programs for good, and another start
+        // after it finds a sound bank and says nothing.
+        for (const auto* pass : { "next start", "the start after" })
+        {
+            OrnEngine again;
+            OrnUserBank next (again, folder, factoryBankFile());
+            juce::StringArray toldAgain;
+            std::tie (next.onDamagedBank, next.onUnreadableBank) = tell (toldAgain);
+            next.load (false);
+
+            EXPECT_EQ (bankOf (again), keptBank) << c.what << ", " << pass;
+            EXPECT_EQ (programsOf (file), keptBank) << c.what << ", " << pass;
+            EXPECT_EQ (bytesOf (copy), cut) << c.what << ", " << pass;
+            EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.damaged*").size(), 1) << c.what << ", " << pass;
+
+            if (juce::String (pass) == "the start after")
+            {
+                EXPECT_TRUE (toldAgain.isEmpty()) << c.what << ": " << toldAgain.joinIntoString ("|");
+            }
+        }
+    }
+}
+#endif

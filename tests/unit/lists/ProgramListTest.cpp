@@ -405,7 +405,7 @@ TEST (ProgramList, MoveExchangesNeighboursAndTheOrderSurvivesARestart)
         library->setAssignment (c.row, "Moved.sf2", 3);
         library->setAssignment (c.other, "Stays.sf2", 8);
         rig.processor.changeProgramName (c.other, "NEIGHBOUR");
-        rig.processor.getUserBank().save();
+        ASSERT_TRUE (rig.processor.getUserBank().save().wasOk());
 
         auto list = rig.open<OrnProgramListLS> (false);
         list->getListBox()->selectRow (c.row);
@@ -908,7 +908,10 @@ TEST (ProgramList, AWriteTheBankFileCannotTakeIsSaidAndStoresNothing)
         auto* said = findAlert (screen);
         ASSERT_NE (said, nullptr);
         EXPECT_EQ (said->getTitle(), "Error");
-        EXPECT_EQ (said->getMessage(), OrnProgramListBase::saveFailedMessage);
+        // What failed and why, then what to do.
+        EXPECT_TRUE (said->getMessage().startsWith ("The program could not be saved in the user bank \"UserPresets.ork8kbank\": ")) << said->getMessage();
+        EXPECT_TRUE (said->getMessage().contains ("does not exist or is no folder")) << said->getMessage();
+        EXPECT_TRUE (said->getMessage().endsWith (OrnProgramListBase::saveFailedMessage)) << said->getMessage();
 
         EXPECT_EQ (Bytes (rig.engine().getBankData(), rig.engine().getBankData() + OrnEngine::bankSize), bankBefore);
         EXPECT_EQ (rig.processor.getCurrentProgram(), 0);

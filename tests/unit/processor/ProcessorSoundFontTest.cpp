@@ -153,7 +153,10 @@ TEST (ProcessorSoundFont, ProgramChangesFromTheAudioThreadLoadOnTheMessageThread
     ASSERT_TRUE (pumpUntil ([&] { return rig.library().getLoadStatus() == 0; }));
 }
 
-TEST (ProcessorSoundFont, StoringCarriesTheChoiceAndTheSaveLocationReloads)
+// A change of save location looks up the library's files again (the favourites here), but the
+// bank does not change with it: neither the SoundFont choices stored with its programs nor a
+// pick not yet stored give way to a legacy assignments file.
+TEST (ProcessorSoundFont, StoringCarriesTheChoiceAndTheSaveLocationKeepsIt)
 {
     ProcessorRig rig;
     rig.processor.setCurrentProgram (5);
@@ -166,10 +169,11 @@ TEST (ProcessorSoundFont, StoringCarriesTheChoiceAndTheSaveLocationReloads)
     OrnSoundFontLibrary::getFavouritesFile().replaceWithText (R"({"favorites": [{"file": "Fav.sf2", "preset": 1}]})");
     rig.processor.setStorageLocation (0);
 
-    EXPECT_EQ (rig.library().getAssignments().size(), 1u);
+    ASSERT_EQ (rig.library().getAssignments().size(), 1u);
+    EXPECT_EQ (rig.library().getAssignments().at (9), (SoundFontAssignment { "Pick.sf2", 2 }));
     EXPECT_TRUE (rig.library().isFavourite ("Fav.sf2", 1));
     const auto edit = rig.library().getEditSelection();
     EXPECT_EQ (edit.program, 5);
-    EXPECT_EQ (edit.assignment, (SoundFontAssignment { "Legacy.sf2", 4 }));
-    EXPECT_FALSE (edit.modified);
+    EXPECT_EQ (edit.assignment, (SoundFontAssignment { "Pick.sf2", 2 }));
+    EXPECT_TRUE (edit.modified);
 }

@@ -108,3 +108,24 @@ TEST_F (StateTest, DamagedOrMissingAssignmentsLeaveTheAssignmentsAsTheyWere)
     restore (b, withAssignmentsBlock (good, assignmentsBlock (json, (uint32_t) json.size())));
     EXPECT_EQ (b.getSoundFontLibrary()->getAssignments(), (std::map<int, SoundFontAssignment> { { 1, { "Other.sf2", 0 } } }));
 }
+
+// The bank does not change with the save location, and neither do the SoundFont choices stored
+// with its programs: a legacy assignments file (here none) never takes their place.
+TEST_F (StateTest, ChangingTheSaveLocationKeepsEveryProgramsSoundFontChoice)
+{
+    ORNAudioProcessor p;
+    auto& library = *p.getSoundFontLibrary();
+    library.setAssignment (0, "Zero.sf2", 1);
+    library.setAssignment (5, "Five.sf2", 7);
+    const auto chosen = library.getAssignments();
+    ASSERT_EQ (chosen.size(), 2u);
+
+    p.setStorageLocation (2);
+    p.setStorageLocation (0);
+    EXPECT_EQ (library.getAssignments(), chosen);
+
+    // What quitting saves brings them back.
+    ORNAudioProcessor next;
+    restore (next, stateOf (p));
+    EXPECT_EQ (next.getSoundFontLibrary()->getAssignments(), chosen);
+}
