@@ -1037,9 +1037,10 @@ bool ORNAudioProcessor::loadSystemSettings()
 
     if (status != OrnTextFile::Status::ok)
     {
-        // The next save writes the defaults; the damaged file stays for the user to look at.
-        if (status == OrnTextFile::Status::damaged)
-            OrnTextFile::setAside (file, "system settings");
+        // The next save writes the defaults; the damaged file stays for the user to look at,
+        // and while it cannot be moved aside, nothing is saved over it.
+        if (status == OrnTextFile::Status::damaged && OrnTextFile::setAside (file, "system settings") == juce::File())
+            systemSettingsUnreadable = "it is damaged and could not be set aside";
 
         return false;
     }

@@ -221,9 +221,11 @@ void OrnSoundFontLibrary::loadLegacyAssignments()
             if (const auto programs = value.getProperty ("programs", {}); programs.isObject())
                 fillAssignments (programs, loaded);
         }
-        else if (status == OrnTextFile::Status::damaged || text.isNotEmpty())
+        else if ((status == OrnTextFile::Status::damaged || text.isNotEmpty())
+                 && OrnTextFile::setAside (file, "SoundFont assignments") == juce::File())
         {
-            OrnTextFile::setAside (file, "SoundFont assignments");
+            // What stays in the file may still be the player's: the choices in memory stay too.
+            return;
         }
     }
 

@@ -418,8 +418,9 @@ void OrnSoundFontLibrary::loadFavourites()
 
         if (status != OrnTextFile::Status::ok || ! parseJson (text, value))
         {
-            if (status != OrnTextFile::Status::missing)
-                OrnTextFile::setAside (file, "SoundFont favourites");
+            // A damaged file that cannot be moved aside is kept as one that cannot be read.
+            if (status != OrnTextFile::Status::missing && OrnTextFile::setAside (file, "SoundFont favourites") == juce::File())
+                favouritesUnreadable = "it is damaged and could not be set aside";
 
             return;
         }

@@ -3,6 +3,7 @@
 #include "OrnRegularFile.h"
 #include "OrnUtf8.h"
 
+#include <cstdio>
 #include <cstring>
 
 OrnTextFile::Status OrnTextFile::read (const juce::File& file, juce::String& text, juce::int64 maxBytes, juce::String* reason)
@@ -312,7 +313,15 @@ juce::File OrnTextFile::setAside (const juce::File& file, const juce::String& wh
 {
     const auto target = file.getSiblingFile (file.getFileName() + ".damaged").getNonexistentSibling (false);
 
-    if (! file.moveFileTo (target))
+    // A rename within the folder and nothing else: the framework's move would fall back to a
+    // copy whose short write it does not see, and then delete the original.
+   #if JUCE_WINDOWS
+    const bool moved = file.moveFileTo (target);
+   #else
+    const bool moved = std::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+   #endif
+
+    if (! moved)
     {
         juce::Logger::writeToLog ("ORK8810: " + what + " " + file.getFullPathName() + " is damaged and could not be set aside");
         return {};

@@ -70,7 +70,7 @@ public:
     /** Renames a damaged file to a free "<name>.damaged…" sibling, so the next save does not
         overwrite what the user may still want, and writes a log line. Returns the new file
         (juce::File() when the rename failed; the file is then left as it was). */
-    static juce::File setAside (const juce::File& file, const juce::String& what);
+    [[nodiscard]] static juce::File setAside (const juce::File& file, const juce::String& what);
 
     OrnTextFile() = delete;
 };

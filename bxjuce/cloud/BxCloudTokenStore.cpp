@@ -148,8 +148,10 @@ bool BxCloudTokenStore::readFile (const juce::File& file, Tokens& t)
     }
 
     // Tokens that cannot be read mean signing in again; the file is kept aside, not overwritten.
+    // Where even that fails (setAside logs it), the next sign-in replaces it: a sign-in holds
+    // nothing the player made, and a new one is the only way on.
     if (status != OrnTextFile::Status::missing)
-        OrnTextFile::setAside (file, "cloud sign-in");
+        juce::ignoreUnused (OrnTextFile::setAside (file, "cloud sign-in"));
 
     return false;
 }

@@ -1,4 +1,5 @@
 #include "BxLocalStorageProvider.h"
+#include "BxAtomicFile.h"
 #include "BxCloudPath.h"
 
 namespace bxjuce
@@ -55,7 +56,8 @@ void BxLocalStorageProvider::saveFile (const juce::String& path, const juce::Mem
     if (! parent.isDirectory() && ! parent.createDirectory().wasOk())
         return answer (false, "Could not create directory: " + parent.getFullPathName());
 
-    if (! file.replaceWithData (data.getData(), data.getSize()))
+    // Every write checked, so that a full disk is a failure and not a short file.
+    if (! BxAtomicFile::replace (file, data.getData(), data.getSize(), 0644))
         return answer (false, "Failed to write to local file.");
 
     answer (true, {});
