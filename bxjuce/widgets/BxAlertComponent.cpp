@@ -207,6 +207,20 @@ void BxAlertComponent::paint (juce::Graphics& g)
     g.fillRect (panelBounds);
 }
 
+int BxAlertComponent::messageHeightFor (int width) const
+{
+    const auto border = messageLabel.getBorderSize();
+    const auto font = messageLabel.getFont();
+    juce::GlyphArrangement lines;
+    lines.addJustifiedText (font, messageLabel.getText(), 0.0f, 0.0f, (float) juce::jmax (1, width - border.getLeftAndRight()),
+                            juce::Justification::topLeft);
+
+    // The label draws whole lines of the font's height.
+    const auto height = lines.getBoundingBox (0, -1, true).getHeight();
+    const int count = juce::jmax (1, juce::roundToInt (height / font.getHeight()));
+    return juce::roundToInt ((float) count * font.getHeight()) + border.getTopAndBottom();
+}
+
 void BxAlertComponent::resized()
 {
     const int W = getWidth(), H = getHeight();
@@ -223,10 +237,6 @@ void BxAlertComponent::resized()
     }
 
     const int pw = juce::jmin (aw, scaled (520.0f, s));
-    const int ph = juce::jmin (ah, scaled (showProgress ? 250.0f : 220.0f, s));
-    const int px = mx + aw / 2 - pw / 2;
-    const int py = my + ah / 2 - ph / 2;
-    panelBounds = { px, py, pw, ph };
 
     const int padY = scaled (20.0f, s, 10, 24);
     const int padX = scaled (24.0f, s, 12, 28);
@@ -234,14 +244,23 @@ void BxAlertComponent::resized()
     const int gap = scaled (10.0f, s, 6, 14);
     const int btnH = scaled (28.0f, s, 24, 34);
     const int progH = showProgress ? scaled (16.0f, s, 12, 24) : 0;
-
-    const int cx = px + padX, cw = juce::jmax (0, pw - 2 * padX);
-    int cy = py + padY, ch = juce::jmax (0, ph - 2 * padY);
+    const int cw = juce::jmax (0, pw - 2 * padX);
 
     const int shown = juce::jmin (numButtons, 3);
     const bool stacked = cw < stackBelowContentWidth && numButtons > 1;
     const int rows = stacked ? shown : 1;
     const int blockHeight = (showProgress ? gap + progH : 0) + (rows - 1) * gap + rows * btnH;
+
+    // A message longer than the usual box (a reason with a folder's path) makes the box taller,
+    // as far as the screen allows, rather than losing its last lines.
+    const int needed = 2 * padY + titleH + gap + messageHeightFor (cw) + blockHeight;
+    const int ph = juce::jmin (ah, juce::jmax (scaled (showProgress ? 250.0f : 220.0f, s), needed));
+    const int px = mx + aw / 2 - pw / 2;
+    const int py = my + ah / 2 - ph / 2;
+    panelBounds = { px, py, pw, ph };
+
+    const int cx = px + padX;
+    int cy = py + padY, ch = juce::jmax (0, ph - 2 * padY);
 
     const int th = juce::jmin (ch, titleH);
     titleLabel.setBounds (cx, cy, cw, th);

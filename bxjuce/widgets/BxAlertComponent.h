@@ -81,6 +81,9 @@ private:
     bool closing = false;
     double progress = 0.0;
     juce::Rectangle<int> panelBounds;
+    /** The height that the message's lines take at the given width. */
+    int messageHeightFor (int width) const;
+
     juce::Label titleLabel, messageLabel;
     juce::TextButton button1, button2, button3;
     juce::ProgressBar progressBar { progress, juce::ProgressBar::Style::linear };

@@ -245,6 +245,47 @@ TEST (AlertComponent, LayoutAtUiScaleOneAndAHalf)
     messageloop::deliverPending();
 }
 
+TEST (AlertComponent, AMessageLongerThanTheBoxMakesItTallerAsFarAsTheScreenAllows)
+{
+    // A failed save's reason with a long folder path, on the landscape screen.
+    const juce::String reason = "The program could not be saved in the user bank \"UserPresets.ork8kbank\": its folder "
+                                "\"/home/player/.config/a-folder-with-a-long-name/another-folder-with-a-long-name/BELMORAX/ORK8810\" "
+                                "does not exist or is no folder.\n\nCould not save a file, please try again. If the problem "
+                                "persists, please reboot your device.";
+
+    struct Case { int width, height; bool grows; };
+    for (const auto& c : { Case { 568, 320, true }, Case { 568, 200, true }, Case { 1000, 700, false } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height));
+        WhiteParent parent (c.width, c.height);
+        bxjuce::showMessageAlert (&parent, "Error", c.grows ? reason + "\n\n" + reason : juce::String ("Short."));
+        auto* alert = alertIn (parent);
+        ASSERT_NE (alert, nullptr);
+
+        const auto panel = alert->getPanelBounds();
+        EXPECT_TRUE (parent.getLocalBounds().contains (panel));
+        EXPECT_EQ (panel.getHeight() > 220, c.grows && c.height > 220 + 32);
+
+        // Every line of the message is drawn above the button.
+        const auto& label = alert->getMessageLabel();
+        const auto font = label.getFont();
+        juce::GlyphArrangement lines;
+        lines.addJustifiedText (font, label.getText(), 0.0f, 0.0f, (float) (label.getWidth() - label.getBorderSize().getLeftAndRight()),
+                                juce::Justification::topLeft);
+        const auto needed = lines.getBoundingBox (0, -1, true).getHeight() + (float) label.getBorderSize().getTopAndBottom();
+
+        if (panel.getHeight() < c.height - 32)
+        {
+            EXPECT_GE ((float) label.getHeight() + 0.5f, needed);
+        }
+
+        EXPECT_LE (label.getBottom(), alert->getButton (0)->getY());
+
+        alert->closeAsync();
+        messageloop::deliverPending();
+    }
+}
+
 TEST (AlertComponent, StacksButtonsInANarrowParentAndFollowsItsSize)
 {
     WhiteParent parent (300, 400);
