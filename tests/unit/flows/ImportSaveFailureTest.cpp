@@ -6,9 +6,8 @@
 #include "OrnProgramFileFlows.h"
 #include "OrnTapeFlows.h"
 #include "OrnUserBank.h"
+#include "ImportSources.h"
 #include "TinyDisk.h"
-#include "TapeDump.h"
-#include "TapeEncoder.h"
 
 namespace
 {
@@ -47,20 +46,10 @@ namespace
             }
 
             const auto out = rig.scratch.getChildFile ("out");
-            programFile = out.getChildFile ("one.ork8kprog");
-            EXPECT_TRUE (ProgramFile::writeFile (programFile, other.getProgramRecord (12), { "Other.sf2", 7 }).wasOk());
-
-            bankFile = out.getChildFile ("all.ork8kbank");
-            OrnUserBank otherBank (other, out.getChildFile ("other"), {});
-            EXPECT_TRUE (otherBank.exportBank (bankFile).wasOk());
-
-            std::vector<uint8_t> dump ((size_t) TapeBankDump::size);
-            EXPECT_TRUE (buildTapeDump ([&other] (int n) { return other.getProgramRecord (n).bytes; }, dump.data(), 0));
-            juce::MemoryBlock wav;
-            juce::String error;
-            EXPECT_TRUE (encodeTapeDump (dump.data(), dump.size(), wav, error, nullptr, {}));
-            recording = out.getChildFile ("tape.wav");
-            EXPECT_TRUE (recording.replaceWithData (wav.getData(), wav.getSize()));
+            const ImportSources sources (other, out, 12, { "Other.sf2", 7 });
+            programFile = sources.programFile;
+            bankFile = sources.bankFile;
+            recording = sources.recording;
 
             // The player's own state: program 12 with an edit not stored, and a SoundFont choice.
             rig.edit ([] (OrnEngine& e)

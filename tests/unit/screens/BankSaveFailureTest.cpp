@@ -5,9 +5,8 @@
 #include "OrnFileChooser.h"
 #include "ProgramFile.h"
 #include "RemoteProcessorRig.h"
+#include "ImportSources.h"
 #include "TinyDisk.h"
-#include "TapeDump.h"
-#include "TapeEncoder.h"
 #include "bxjuce/widgets/BxAlertComponent.h"
 #include "editor/ORNAudioProcessorEditor.h"
 #include "editor/OrnStartupNoticePresenter.h"
@@ -96,19 +95,10 @@ struct ScreenRig
         }
 
         const auto out = rig.root.get().getChildFile ("out");
-        out.createDirectory();
-        programFile = out.getChildFile ("one.ork8kprog");
-        EXPECT_TRUE (ProgramFile::writeFile (programFile, other.getProgramRecord (3), { "Other.sf2", 5 }).wasOk());
-        bankFile = out.getChildFile ("all.ork8kbank");
-        OrnUserBank otherBank (other, out, {});
-        EXPECT_TRUE (otherBank.exportBank (bankFile).wasOk());
-        std::vector<uint8_t> dump ((size_t) TapeBankDump::size);
-        EXPECT_TRUE (buildTapeDump ([&other] (int n) { return other.getProgramRecord (n).bytes; }, dump.data(), 0));
-        juce::MemoryBlock wav;
-        juce::String error;
-        EXPECT_TRUE (encodeTapeDump (dump.data(), dump.size(), wav, error, nullptr, {}));
-        recording = out.getChildFile ("tape.wav");
-        EXPECT_TRUE (recording.replaceWithData (wav.getData(), wav.getSize()));
+        const ImportSources sources (other, out, 3, { "Other.sf2", 5 });
+        programFile = sources.programFile;
+        bankFile = sources.bankFile;
+        recording = sources.recording;
 
         editor.reset (dynamic_cast<ORNAudioProcessorEditor*> (rig.processor.createEditor()));
         editor->addToDesktop (0);
