@@ -56,8 +56,12 @@ void BxLocalStorageProvider::saveFile (const juce::String& path, const juce::Mem
     if (! parent.isDirectory() && ! parent.createDirectory().wasOk())
         return answer (false, "Could not create directory: " + parent.getFullPathName());
 
-    // Every write checked, so that a full disk is a failure and not a short file.
-    if (! BxAtomicFile::replace (file, data.getData(), data.getSize(), 0644))
+    // Empty data deletes the file, as the store always did; every other write is checked, so
+    // that a full disk is a failure and not a short file.
+    const bool saved = data.getSize() == 0 ? (! file.exists() || file.deleteFile())
+                                           : BxAtomicFile::replace (file, data.getData(), data.getSize(), 0644);
+
+    if (! saved)
         return answer (false, "Failed to write to local file.");
 
     answer (true, {});
