@@ -40,7 +40,17 @@ OrnTextFile::Status OrnPropertiesFileCheck::check (const juce::File& file)
 
 bool OrnPropertiesFileCheck::admit (const juce::File& file, const juce::String& what)
 {
-    if (check (file) != OrnTextFile::Status::damaged)
+    const auto status = check (file);
+
+    // The framework would read a file it cannot open as empty and save its defaults over it:
+    // the player's settings stay as they are, for a later start that can read them.
+    if (status == OrnTextFile::Status::unreadable)
+    {
+        juce::Logger::writeToLog ("ORK8810: " + what + " " + file.getFullPathName() + " cannot be opened; nothing is saved over it");
+        return false;
+    }
+
+    if (status != OrnTextFile::Status::damaged)
         return true;
 
     // Set aside, it no longer stands in the framework's way.

@@ -13,13 +13,14 @@
 class OrnPropertiesFileCheck
 {
 public:
-    /** missing, ok (the framework may read it), or damaged: not a regular file, too large, not
-        checked XML, not a settings document, or a value that the XML reader could not
-        survive. */
+    /** missing, ok (the framework may read it), unreadable (there, but it cannot be opened), or
+        damaged: not a regular file, too large, not checked XML, not a settings document, or a
+        value that the XML reader could not survive. */
     static OrnTextFile::Status check (const juce::File& file);
 
     /** check, and a damaged file set aside. True when the framework may open the path now
-        (a sound file or none); false when a damaged file could not be moved out of its way. */
+        (a sound file or none); false when a damaged file could not be moved out of its way, or
+        when the file is there but cannot be opened (then nothing may be saved over it). */
     static bool admit (const juce::File& file, const juce::String& what);
 
     OrnPropertiesFileCheck() = delete;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FileFaults.h"
 #include "OrnPropertiesFileCheck.h"
 #include "OrnTextFile.h"
 
@@ -243,6 +244,19 @@ TEST (TextFile, FrameworkSettingsFilesAreCheckedFirst)
     }
     EXPECT_EQ (OrnPropertiesFileCheck::check (huge), OrnTextFile::Status::damaged);
     EXPECT_EQ (OrnPropertiesFileCheck::check (folder.getChildFile ("none.settings")), OrnTextFile::Status::missing);
+
+    // There but not to be opened (another program holding it, its permissions): the framework
+    // must not open the path, or it would save its defaults over the player's settings.
+    const auto held = writeBytes (folder, sound);
+    {
+        const filefaults::ScopedUnreadableFile unreadable (held);
+        ASSERT_TRUE (unreadable.holds());
+        EXPECT_EQ (OrnPropertiesFileCheck::check (held), OrnTextFile::Status::unreadable);
+        EXPECT_FALSE (OrnPropertiesFileCheck::admit (held, "test settings"));
+    }
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (held.loadFileAsData (kept));
+    EXPECT_EQ (kept.toString().toStdString(), sound) << "left as it was";
 
     folder.deleteRecursively();
 }
