@@ -316,7 +316,7 @@ juce::File OrnTextFile::setAside (const juce::File& file, const juce::String& wh
     // A rename within the folder and nothing else: the framework's move would fall back to a
     // copy whose short write it does not see, and then delete the original.
    #if JUCE_WINDOWS
-    const bool moved = file.moveFileTo (target);
+    const bool moved = ::_wrename (file.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer()) == 0;
    #else
     const bool moved = std::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
    #endif

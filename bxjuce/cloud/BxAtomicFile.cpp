@@ -13,7 +13,23 @@ bool BxAtomicFile::replace (const juce::File& file, const void* data, size_t siz
 {
    #if JUCE_WINDOWS
     juce::ignoreUnused (posixPermissions);
-    return file.replaceWithData (data, size);
+
+    // The write and the flush checked through the stream's status, which a failed write of the
+    // system sets; the framework's replace would not look at the flush.
+    juce::TemporaryFile temp (file);
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (! out.openedOk() || ! out.write (data, size))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temp.overwriteTargetFileWithTemporary();
    #else
     const auto folder = file.getParentDirectory();
     const auto temp = folder.getNonexistentChildFile ("." + file.getFileName(), ".tmp", false);

@@ -1104,6 +1104,17 @@ void checkInstanceChurn (juce::VST3PluginFormat& format, const juce::PluginDescr
                                                   + " instances without an editor opened a connection to the display");
     }
 }
+
+/** Ends a run of one kind of checks: what failed, or that they all passed, and the exit code. */
+int reportChecks (const char* kind)
+{
+    if (failures > 0)
+        std::printf ("%d check(s) failed\n", failures);
+    else
+        std::printf ("%s checks passed\n", kind);
+
+    return failures > 0 ? 1 : 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -1135,31 +1146,19 @@ int main (int argc, char** argv)
     if (o.churnCycles > 0)
     {
         checkInstanceChurn (format, desc, o.churnCycles);
-        if (failures > 0)
-            std::printf ("%d check(s) failed\n", failures);
-        else
-            std::printf ("churn checks passed\n");
-        return failures > 0 ? 1 : 0;
+        return reportChecks ("churn");
     }
 
     if (o.firstRun)
     {
         checkFirstRun (format, desc);
-        if (failures > 0)
-            std::printf ("%d check(s) failed\n", failures);
-        else
-            std::printf ("first-run checks passed\n");
-        return failures > 0 ? 1 : 0;
+        return reportChecks ("first-run");
     }
 
     if (o.viewsFolder != juce::File())
     {
         checkEditorViews (format, desc, o.viewsFolder);
-        if (failures > 0)
-            std::printf ("%d check(s) failed\n", failures);
-        else
-            std::printf ("editor view checks passed\n");
-        return failures > 0 ? 1 : 0;
+        return reportChecks ("editor view");
     }
 
     std::printf ("found: \"%s\" by \"%s\", %s, version %s, instrument %d\n", desc.name.toRawUTF8(),
